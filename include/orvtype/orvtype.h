@@ -1,0 +1,123 @@
+/*
+ * orvtype: tells which graphics or document format a source holds, by its
+ * content alone.
+ *
+ * The library is stateless and thread-safe: every call opens its source,
+ * reads it, and releases everything before it returns. It never writes to
+ * the source, and no exception or error text crosses this interface: the
+ * only report is the return value.
+ */
+#ifndef ORVTYPE_ORVTYPE_H
+#define ORVTYPE_ORVTYPE_H
+
+#include <stdint.h>
+
+#define ORVTYPE_VERSION_MAJOR 1
+#define ORVTYPE_VERSION_MINOR 0
+#define ORVTYPE_VERSION_PATCH 0
+#define ORVTYPE_VERSION_NUMBER \
+    (ORVTYPE_VERSION_MAJOR * 10000 + ORVTYPE_VERSION_MINOR * 100 + ORVTYPE_VERSION_PATCH)
+
+#if defined(ORVTYPE_STATIC)
+#  define ORV_API
+#elif defined(_WIN32)
+#  if defined(ORVTYPE_BUILDING)
+#    define ORV_API __declspec(dllexport)
+#  else
+#    define ORV_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__) && __GNUC__ >= 4
+#  define ORV_API __attribute__((visibility("default")))
+#else
+#  define ORV_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The no-match value: nothing matched, the list was missing or empty, or the
+ * source could not be opened. */
+#define ORV_NO_MATCH 0xFFFFu
+
+/* Operations a host callback is asked to perform (the `operation` argument). */
+#define ORV_OP_OPEN  1u /* data: zero-terminated path (may be empty); count 0.
+                           Return a nonzero handle, or 0 to decline. */
+#define ORV_OP_READ  2u /* data: destination; count: bytes wanted.
+                           Return the bytes delivered, or (uint64_t)-1. */
+#define ORV_OP_WRITE 3u /* never requested */
+#define ORV_OP_SEEK  4u /* data: int32_t *offset; count: origin (below).
+                           Return the new position from the start, or
+                           (uint64_t)-1. Origin END with offset 0 gives the size. */
+#define ORV_OP_CLOSE 5u /* data: NULL; count 0. The result is ignored. */
+
+/* Seek origins, passed as `count` with ORV_OP_SEEK. */
+#define ORV_SEEK_SET 0u
+#define ORV_SEEK_CUR 1u
+#define ORV_SEEK_END 2u
+
+/*
+ * A host's I/O callback. Operation ORV_OP_OPEN receives the context the host
+ * passed as `blockOrContext`; every later operation receives the handle that
+ * the open returned. Results are taken from the low 32 bits, as signed
+ * values. Every handle the library opens is closed exactly once, before the
+ * identifying call returns.
+ */
+typedef uint64_t (*ORVStreamCallback)(uint64_t handleOrContext, uint32_t operation,
+                                      void *data, uint32_t count);
+
+/*
+ * A memory source: pass its address as `blockOrContext`, with an empty or
+ * NULL path and no callback. The bytes are read in place, never copied,
+ * never written and never freed; exactly `size` bytes are seen.
+ */
+typedef struct ORVMemorySource {
+    const void *data;
+    uint32_t size;
+} ORVMemorySource;
+
+/*
+ * ORVGetFileType: identifies a source against the built-in list of 78 type
+ * codes and returns the code of the first record that matched, as listed
+ * (family in the high byte, subtype in the low byte), or ORV_NO_MATCH.
+ *
+ * The source, in this order of precedence:
+ *   - callback != NULL: a callback source; blockOrContext is its context and
+ *     path is handed to its open operation. If the open declines, the path
+ *     (when not empty) is opened as a file instead.
+ *   - blockOrContext != NULL and path empty or NULL: a memory source,
+ *     blockOrContext pointing to an ORVMemorySource.
+ *   - otherwise: the file at path, opened read-only.
+ *
+ * `reserved` is never read; pass NULL. Any number of calls may run at the same
+ * time on different sources.
+ *
+ * Every readable, non-empty source that no earlier record accepts reaches the
+ * last record, 0x1200, which accepts nearly any data.
+ */
+ORV_API uint16_t ORVGetFileType(void *reserved, const char *path, void *blockOrContext,
+                                ORVStreamCallback callback);
+
+/*
+ * ORVGetFileTypeInstalled: identifies a source against the caller's list and
+ * returns the 0-based index of the first record that matched, or ORV_NO_MATCH.
+ *
+ * `list` is `listLength` bytes of consecutive records, each little-endian:
+ *   uint16 record length (this field included; the next record starts this
+ *   many bytes on), uint16 type code (subtype 0 accepts any subtype of the
+ *   family), then caller data that is never read.
+ * A NULL list or a listLength of 0 or less gives ORV_NO_MATCH without opening
+ * the source. Records are tested while their 4-byte head lies inside the
+ * list; a record of length 0, or one that reaches past the list, ends the
+ * walk after it has been tested. The source arguments are as for
+ * ORVGetFileType.
+ */
+ORV_API uint16_t ORVGetFileTypeInstalled(void *reserved, const char *path, const void *list,
+                                         int32_t listLength, void *blockOrContext,
+                                         ORVStreamCallback callback);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORVTYPE_ORVTYPE_H */

@@ -1,0 +1,9 @@
+// NAPLPS pictures.
+#include "detect/detectors.h"
+
+namespace orv {
+
+// Not yet recognised: bound to its slot so that the family table is whole.
+uint16_t DetectNaplps(const uint8_t *, int32_t, ByteStream *) { return 0; }
+
+}  // namespace orv

@@ -1,0 +1,10 @@
+// X11 text images.
+#include "detect/detectors.h"
+
+namespace orv {
+
+// Not yet recognised: bound to its slot so that the family table is whole.
+uint16_t DetectXbm(const uint8_t *, int32_t, ByteStream *) { return 0; }
+uint16_t DetectXpm(const uint8_t *, int32_t, ByteStream *) { return 0; }
+
+}  // namespace orv

@@ -1,0 +1,63 @@
+// The detection driver: opens the caller's source, prefetches its header,
+// walks a type list against the family table, and releases everything.
+#pragma once
+
+#include <cstdint>
+
+#include "stream/byte_stream.h"
+
+namespace orv {
+
+constexpr uint16_t kNoMatch = 0xFFFF;
+constexpr int32_t kHeaderMax = 2000;
+
+// What the walk did with one record, for tools that explain an answer.
+struct WalkStep {
+    uint16_t index;      // record index in the list
+    uint16_t code;       // the record's type code
+    int32_t offset;      // byte offset of the record in the list
+    int slot;            // family slot used, or -1 when the family has none
+    bool called;         // false: no slot, or a Header-kind slot without header
+    uint16_t result;     // the detector's result (low 16 bits)
+    bool accepted;       // this record ends the walk with a match
+};
+
+// Watches one identification. Absent (null), the walk costs nothing extra.
+class WalkObserver {
+public:
+    virtual ~WalkObserver() = default;
+    // The source is open: its size as measured and the header length.
+    virtual void OnSource(int32_t size, int32_t headerLength) = 0;
+    virtual void OnStep(const WalkStep &step) = 0;
+};
+
+// The source, opened: the stream and the prefetched header.
+struct Source {
+    ByteStream *stream = nullptr;
+    uint8_t *header = nullptr;  // null when headerLength is 0
+    int32_t headerLength = 0;
+    int32_t size = 0;           // the size query's result
+};
+
+// Opens the source by the precedence callback, memory, file; false when no
+// stream could be opened (then nothing is left open).
+bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source);
+
+// Releases the header and closes the stream.
+void ReleaseSource(Source &source);
+
+// Walks `list` over an open source: the index of the first accepted record,
+// or kNoMatch.
+uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
+                      WalkObserver *observer);
+
+// The whole identification behind ORVGetFileTypeInstalled.
+uint16_t Identify(const char *path, const void *list, int32_t listLength, void *blockOrContext,
+                  StreamCallback callback, WalkObserver *observer = nullptr);
+
+// The whole identification behind ORVGetFileType: the built-in list, and the
+// accepted record's type code.
+uint16_t IdentifyDefault(const char *path, void *blockOrContext, StreamCallback callback,
+                         WalkObserver *observer = nullptr);
+
+}  // namespace orv

@@ -1,0 +1,20 @@
+// The C ABI. Nothing below throws: the library is built without exceptions
+// crossing this boundary, and every failure is the no-match value.
+#include "orvtype/orvtype.h"
+
+#include "front/driver.h"
+
+extern "C" {
+
+ORV_API uint16_t ORVGetFileType(void *, const char *path, void *blockOrContext,
+                                ORVStreamCallback callback) {
+    return orv::IdentifyDefault(path, blockOrContext, callback);
+}
+
+ORV_API uint16_t ORVGetFileTypeInstalled(void *, const char *path, const void *list,
+                                         int32_t listLength, void *blockOrContext,
+                                         ORVStreamCallback callback) {
+    return orv::Identify(path, list, listLength, blockOrContext, callback);
+}
+
+}  // extern "C"

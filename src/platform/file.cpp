@@ -1,0 +1,72 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace orv {
+
+#ifdef ORV_COUNT_FILE_CALLS
+namespace {
+thread_local FileCallCounts tCounts{};
+}
+#  define ORV_COUNT(field) (++tCounts.field)
+FileCallCounts FileCallCountsGet() { return tCounts; }
+#else
+#  define ORV_COUNT(field) ((void)0)
+FileCallCounts FileCallCountsGet() { return {}; }
+#endif
+
+FileHandle FileOpenRead(const char *path) {
+    ORV_COUNT(opens);
+    if (path == nullptr || path[0] == '\0') return kNoFile;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. It has no effect
+    // on reads of a regular file, the only kind accepted below.
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return kNoFile;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+int32_t FileSeek(FileHandle file, int32_t offset, int origin) {
+    ORV_COUNT(seeks);
+    int whence;
+    switch (origin) {
+        case 0: whence = SEEK_SET; break;
+        case 1: whence = SEEK_CUR; break;
+        case 2: whence = SEEK_END; break;
+        default: return -1;
+    }
+    off_t result = ::lseek(static_cast<int>(file), static_cast<off_t>(offset), whence);
+    if (result < 0) return -1;
+    return result > INT32_MAX ? INT32_MAX : static_cast<int32_t>(result);
+}
+
+int32_t FileRead(FileHandle file, void *destination, int32_t count) {
+    ORV_COUNT(reads);
+    if (count <= 0) return 0;
+    // Only regular files are opened, and a short read of one means its end:
+    // one read suffices, retried only when a signal interrupts it.
+    ssize_t n;
+    do {
+        n = ::read(static_cast<int>(file), destination, static_cast<size_t>(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+int FileClose(FileHandle file) {
+    ORV_COUNT(closes);
+    return ::close(static_cast<int>(file)) == 0 ? 0 : -1;
+}
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+// Read-only file access over POSIX, with the results the byte stream relies
+// on: -1 for a failed open, seek or read; otherwise the bytes read, the new
+// position, or the length from a seek to the end.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
+
+// Opens an existing regular file for reading only. Anything else (a missing
+// path, a directory, a FIFO, a device) gives kNoFile without blocking.
+FileHandle FileOpenRead(const char *path);
+
+// Positions the file: origin 0 from the start, 1 from the current position,
+// 2 from the end. Returns the new position, or -1. Positions are signed
+// 32-bit in the stream layer, so a file is seen as at most its first
+// 0x7FFFFFFF bytes: a result beyond that is reported as 0x7FFFFFFF.
+int32_t FileSeek(FileHandle file, int32_t offset, int origin);
+
+// Reads up to count bytes at the current position; the count read, or -1.
+int32_t FileRead(FileHandle file, void *destination, int32_t count);
+
+// Closes the file: 0, or -1.
+int FileClose(FileHandle file);
+
+// Counts of the calls above on this thread, for the benchmark's system-call
+// figures and the tests that check I/O is not repeated. Kept only in builds
+// with ORV_COUNT_FILE_CALLS; all zero otherwise.
+struct FileCallCounts {
+    uint64_t opens, seeks, reads, closes;
+};
+FileCallCounts FileCallCountsGet();
+
+}  // namespace orv

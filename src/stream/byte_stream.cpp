@@ -1,0 +1,209 @@
+#include "stream/byte_stream.h"
+
+#include <climits>
+#include <cstring>
+
+#include "platform/memory.h"
+#include "stream/chain.h"
+
+namespace orv {
+
+namespace {
+
+ByteStream *NewStream() {
+    auto *s = static_cast<ByteStream *>(MemAlloc(sizeof(ByteStream)));
+    if (s != nullptr) s->handle = kNoFile;
+    return s;
+}
+
+// A host callback's read result, as the signed low 32 bits. A host that
+// claims more than it was asked for would have detectors trust bytes that
+// were never stored, so the claim is cut to the count asked.
+int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
+    if (count <= 0) return 0;
+    auto got = static_cast<int32_t>(
+        s->callback(s->cbHandle, kOpRead, destination, static_cast<uint32_t>(count)));
+    if (got < 0) return -1;
+    return got > count ? count : got;
+}
+
+// Window hit, memory positioning, or a file refill at target (steps shared by
+// the absolute and the end-relative paths).
+int32_t SeekFileTo(ByteStream *s, int32_t fileResult) {
+    if (fileResult < 0) {
+        s->error = -1;
+        return -1;
+    }
+    s->nextFill = static_cast<uint32_t>(fileResult);
+    if (StreamFill(s) < 0) {
+        s->error = -1;
+        return -1;
+    }
+    return fileResult;
+}
+
+int32_t Refuse(ByteStream *s) {
+    s->error = -1;
+    return -1;
+}
+
+}  // namespace
+
+ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor) {
+    ByteStream *s = NewStream();
+    if (s == nullptr) return nullptr;
+
+    if (descriptor != nullptr && descriptor->callback != nullptr) {
+        s->callback = descriptor->callback;
+        char empty[1] = {0};
+        uint64_t h = s->callback(reinterpret_cast<uint64_t>(descriptor->context), kOpOpen,
+                                 path != nullptr ? const_cast<char *>(path) : empty, 0);
+        if (h != 0) {
+            s->cbHandle = h;
+            return s;
+        }
+        s->callback = nullptr;  // declined: go on as if no callback was given
+    }
+
+    if (path != nullptr && path[0] != '\0') {
+        s->ownsBuffer = 1;
+        s->handle = FileOpenRead(path);
+        if (s->handle == kNoFile) {
+            MemFree(s);
+            return nullptr;
+        }
+        s->buffer = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+        if (s->buffer == nullptr) {
+            FileClose(s->handle);
+            MemFree(s);
+            return nullptr;
+        }
+        s->bufPos = 0;
+        s->bufLast = -1;
+        s->bufLimit = kFileBufferSize - 1;
+        s->bufBase = 0;
+        s->nextFill = 0;
+        int32_t here = FileSeek(s->handle, 0, 1);
+        s->size = FileSeek(s->handle, 0, 2);
+        FileSeek(s->handle, here, 0);
+        return s;
+    }
+
+    if (descriptor != nullptr) {
+        // The memory stream delivers exactly `length` bytes, in place. Stream
+        // positions are signed 32-bit, so a block beyond that range is seen as
+        // its first 0x7FFFFFFF bytes.
+        uint32_t length = descriptor->length > INT32_MAX ? INT32_MAX : descriptor->length;
+        if (length > 0) {
+            s->buffer = const_cast<uint8_t *>(
+                *static_cast<const uint8_t *const *>(descriptor->context));
+        }
+        auto last = static_cast<int32_t>(length) - 1;
+        s->bufPos = 0;
+        s->bufLast = last;
+        s->bufLimit = last;
+        s->bufBase = 0;
+        s->nextFill = kMemoryStream;
+        s->size = static_cast<int32_t>(length);
+        return s;
+    }
+
+    MemFree(s);
+    return nullptr;
+}
+
+int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) {
+    if (stream == nullptr) return 0;
+    if (stream->callback != nullptr) return CallbackRead(stream, destination, count);
+    if (stream->chained != 0) return ChainRead(stream, destination, count);
+    if (count <= 0) return 0;
+
+    auto *out = static_cast<uint8_t *>(destination);
+    int32_t copied = 0;
+    while (copied < count) {
+        if (stream->bufPos > stream->bufLast) {
+            int32_t n = StreamFill(stream);
+            if (n == 0) break;
+            if (n < 0) {
+                stream->error = -1;
+                return -1;
+            }
+        }
+        int32_t avail = stream->bufLast - stream->bufPos + 1;
+        int32_t chunk = count - copied < avail ? count - copied : avail;
+        std::memcpy(out + copied, stream->buffer + stream->bufPos, static_cast<size_t>(chunk));
+        stream->bufPos += chunk;
+        copied += chunk;
+    }
+    return copied;
+}
+
+int32_t StreamFill(ByteStream *stream) {
+    if (StreamIsMemory(stream)) return 0;
+    FileSeek(stream->handle, static_cast<int32_t>(stream->nextFill), 0);
+    int32_t n = FileRead(stream->handle, stream->buffer, kFileBufferSize);
+    if (n < 0) {
+        stream->error = -1;
+        return -1;
+    }
+    stream->bufPos = 0;
+    stream->bufLast = n - 1;
+    stream->bufBase = static_cast<int32_t>(stream->nextFill);
+    stream->nextFill += static_cast<uint32_t>(n);
+    stream->bufLimit = kFileBufferSize - 1;
+    return n;
+}
+
+int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
+    if (stream == nullptr) return -1;
+    if (stream->callback != nullptr) {
+        return CallbackSeek(stream, offset, static_cast<uint32_t>(origin));
+    }
+    if (stream->chained != 0) return ChainSeek(stream, offset, origin);
+
+    int64_t here = static_cast<int64_t>(stream->bufBase) + stream->bufPos;
+    if (origin == 1 && offset == 0) return static_cast<int32_t>(here);
+
+    if (origin == 0 || origin == 1) {
+        int64_t target = origin == 0 ? offset : here + offset;
+        if (target < 0 || target > stream->size) return Refuse(stream);
+        auto t = static_cast<int32_t>(target);
+        if (stream->bufBase <= t && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast) {
+            stream->bufPos = t - stream->bufBase;
+            return t;
+        }
+        if (StreamIsMemory(stream)) {
+            stream->bufPos = t;
+            return t;
+        }
+        return SeekFileTo(stream, FileSeek(stream->handle, t, 0));
+    }
+
+    if (origin == 2) {
+        if (StreamIsMemory(stream)) {
+            int64_t target = static_cast<int64_t>(stream->bufLast) + 1 + offset;
+            if (target < 0 || target > INT32_MAX) return Refuse(stream);
+            stream->bufPos = static_cast<int32_t>(target);
+            return stream->bufPos;
+        }
+        return SeekFileTo(stream, FileSeek(stream->handle, offset, 2));
+    }
+
+    return Refuse(stream);
+}
+
+int32_t StreamClose(ByteStream *stream) {
+    if (stream == nullptr) return -1;
+    int32_t result = 0;
+    if (stream->callback != nullptr) {
+        stream->callback(stream->cbHandle, kOpClose, nullptr, 0);
+    } else if (!StreamIsMemory(stream) && stream->handle != kNoFile) {
+        // Read-only: nothing to flush.
+        result = FileClose(stream->handle) == 0 ? 0 : -1;
+        MemFree(stream->buffer);
+    }
+    MemFree(stream);
+    return result;
+}
+
+}  // namespace orv

@@ -1,0 +1,19 @@
+/* The public header compiles as C and the shared library answers through it. */
+#include <stdio.h>
+#include <string.h>
+
+#include "orvtype/orvtype.h"
+
+int main(void) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    ORVMemorySource source = {png, sizeof png};
+    uint16_t code = ORVGetFileType(NULL, "", &source, NULL);
+    static const unsigned char list[8] = {4, 0, 0x00, 0x6B, 4, 0, 0x00, 0x68};
+    uint16_t index = ORVGetFileTypeInstalled(NULL, NULL, list, sizeof list, &source, NULL);
+    uint16_t none = ORVGetFileType(NULL, NULL, NULL, NULL);
+    if (code != 0x6800 || index != 1 || none != ORV_NO_MATCH) {
+        fprintf(stderr, "code %04X index %u none %04X\n", code, index, none);
+        return 1;
+    }
+    return 0;
+}

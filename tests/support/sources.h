@@ -1,0 +1,65 @@
+// Sources for tests: temporary files, memory sources, and a host callback
+// over bytes that counts its calls and can deliver a few bytes at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvtype/orvtype.h"
+
+namespace orvtest {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ToBytes(const std::string &text);
+
+// A file holding `bytes`, removed when the object goes.
+class TempFile {
+public:
+    explicit TempFile(const Bytes &bytes);
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    const char *path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+// A host's callback source over bytes held in memory.
+struct CallbackHost {
+    Bytes data;
+    int64_t pos = 0;
+    uint32_t maxChunk = 0xFFFFFFFFu;  // deliver at most this many bytes a read
+    bool declineOpen = false;
+    int opens = 0, reads = 0, seeks = 0, closes = 0, writes = 0;
+    int openHandles = 0;
+    std::string openedPath;
+
+    explicit CallbackHost(Bytes bytes) : data(std::move(bytes)) {}
+    static uint64_t Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count);
+};
+
+// The answers for the same bytes by path, by memory and by callback.
+struct Answers {
+    uint16_t path, memory, callback;
+};
+Answers IdentifyEveryWay(const Bytes &bytes);
+
+// The index answer for a caller list of type codes (4-byte records).
+Bytes TypeList(const std::vector<uint16_t> &codes);
+uint16_t IdentifyMemoryInstalled(const Bytes &bytes, const std::vector<uint16_t> &codes);
+
+// Folder of real files, or empty when it is absent.
+std::string CorpusDir();
+
+struct CorpusEntry {
+    std::string path, format;
+    uint16_t expected;
+};
+std::vector<CorpusEntry> CorpusManifest();
+
+Bytes ReadFile(const std::string &path);
+
+}  // namespace orvtest
