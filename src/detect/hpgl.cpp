@@ -57,6 +57,14 @@ constexpr Mnemonic kMnemonics[] = {
 };
 static_assert(sizeof kMnemonics / sizeof kMnemonics[0] == 121);
 
+// Code 0 is the lookup's "no such mnemonic".
+constexpr bool CodesInRange() {
+    for (const Mnemonic &m : kMnemonics)
+        if (m.code < 1 || m.code > 119) return false;
+    return true;
+}
+static_assert(CodesInRange());
+
 constexpr int kEtx = 3, kDc1 = 0x11, kEsc = 27;
 
 constexpr bool IsSeparator(int c) { return OneOf(c, {kEtx, '\n', '\r', 26, ' ', ',', ';'}); }

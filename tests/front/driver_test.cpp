@@ -247,7 +247,9 @@ TEST(Sources, MinimalFileOfEachSignatureFamily) {
         {"0E00", t("HGB3"), 0x0E00},
         {"1100", Bytes{0, 0, 0xD3, 0xA8, 0xA8}, 0x1100},
         {"pict", pict, 0x1300},
-        {"1600", Bytes{1, 0}, 0x1600},
+        // Long enough that the plotter test, which passes any header of 1 or 2
+        // bytes and comes earlier in the list, meets a pair that is no mnemonic.
+        {"1600", Bytes{1, 1, 0, 1, 1, 0x41}, 0x1600},
         {"wmf", at({0xD7, 0xCD, 0xC6, 0x9A}, 40, 0, {}), 0x1A00},
         {"E100", orvtest::Lit("\0\0\0\0DEBR\x40\0\4\0"), 0xE100},
         {"E200", Bytes{0xDC, 0xFE, 0x18, 0x02}, 0xE200},
