@@ -100,9 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     host.control = in.control;
     host.controlSize = in.controlSize;
     tHost = &host;
+    const int64_t live0 = orvfuzz::LiveBlocks();
     const uint16_t code = ORVGetFileType(nullptr, "", &host, &Callback);
     tHost = nullptr;
     orvfuzz::Check(code == ORV_NO_MATCH || orvfuzz::IsDefaultCode(code), "answer not in the list");
     for (const Host::Handle &h : host.handles) orvfuzz::Check(!h.open, "handle left open");
+    orvfuzz::CheckNothingLive(live0);
     return 0;
 }

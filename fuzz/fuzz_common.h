@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "front/family_table.h"
+#include "platform/memory_fault.h"
 
 namespace orvfuzz {
 
@@ -36,6 +37,19 @@ inline Split SplitInput(const uint8_t *data, size_t size) {
     size_t n = data[size - 1];
     if (n > size - 1) n = size - 1;
     return {data, size - 1 - n, data + size - 1 - n, n};
+}
+
+// Blocks from MemAlloc not yet freed (0 without the allocation hook).
+inline int64_t LiveBlocks() {
+#ifdef ORV_FAULT_INJECTION
+    return orv::MemFaultCountsGet().live;
+#else
+    return 0;
+#endif
+}
+
+inline void CheckNothingLive(int64_t before) {
+    Check(LiveBlocks() == before, "allocation left live after a call");
 }
 
 inline bool IsDefaultCode(uint16_t code) {

@@ -25,7 +25,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_CLI=OFF >/dev/null
 # Only the targets: a clang shared library cannot carry the sanitizer runtime.
 build_targets=(orvtype_fuzz_seeds)
-for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+for t in "${targets[@]}"; do build_targets+=("fuzz_$t" "replay_$t"); done
 cmake --build "$build" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target "${build_targets[@]}" >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}"
@@ -61,10 +61,7 @@ for t in "${targets[@]}"; do
   grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs|^#[0-9]+.*DONE' "$log" | tail -3 || true
 
   # Every input of the corpus, timed one by one.
-  slowest="$(find "$dir" -type f -print0 | xargs -0 -n 500 "$exe" -runs=1 2>&1 |
-    sed -n 's/^Executed \(.*\) in \([0-9]*\) ms$/\2 \1/p' | sort -n | tail -1)"
-  echo "slowest input of $t: ${slowest:-none} (ms, file)"
-  if [[ -n "$slowest" && "${slowest%% *}" -gt "$slow_ms" ]]; then
+  if ! ORV_REPLAY_LIMIT_MS="$slow_ms" "$build/fuzz/replay_$t" "$dir"; then
     echo "fuzz $t: an input is slower than ${slow_ms} ms" >&2
     status=1
   fi
