@@ -62,14 +62,6 @@ int CheckCorpus(std::initializer_list<FamilyDetector> detectors) {
         if (own) {
             ++ownFiles;
             for (const FamilyDetector &d : detectors) SweepPrefixes(d.detect, header);
-            // The expected code holds for a host whose callback delivers
-            // what is asked; one that hands out a few bytes a read gives a
-            // short header (its missing bytes zero) and is not checked here.
-            EXPECT_EQ(ORVGetFileType(nullptr, entry.path.c_str(), nullptr, nullptr), entry.expected);
-            ORVMemorySource memory{file.data(), static_cast<uint32_t>(file.size())};
-            EXPECT_EQ(ORVGetFileType(nullptr, "", &memory, nullptr), entry.expected);
-            CallbackHost host(file);
-            EXPECT_EQ(ORVGetFileType(nullptr, "", &host, &CallbackHost::Callback), entry.expected);
         }
     }
     return ownFiles;

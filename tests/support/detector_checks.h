@@ -23,15 +23,14 @@ struct FamilyDetector {
     orv::Detector detect;
 };
 
-// For every corpus file: a detector whose family is the file's expected one
-// must yield a result its record accepts (on the first 2000 bytes), and
-// ORVGetFileType must give the expected code by path, memory and a callback
-// that delivers whole reads;
-// a detector of another family must not be accepted by any of its records
-// that come before the expected record in the built-in list. The files of
-// these families also have every prefix of their header run through every
-// detector given. Returns how many files had an
-// expected code of one of these families (0 when the corpus is absent).
+// For every corpus file, on its first 2000 bytes: a detector of the file's
+// expected family must yield a result the expected record accepts; a
+// detector of another family must not be accepted by any of its records that
+// come before the expected record in the built-in list. The files of these
+// families also have every prefix of their header run through every detector
+// given. Returns how many files had an expected code of one of these
+// families (0 when the corpus is absent). The codes ORVGetFileType gives for
+// them are checked by the corpus test of the front end.
 int CheckCorpus(std::initializer_list<FamilyDetector> detectors);
 
 }  // namespace orvtest
