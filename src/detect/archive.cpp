@@ -8,22 +8,14 @@ namespace orv {
 
 namespace {
 
-// Reads exactly `count` bytes. A host callback may deliver fewer bytes than
-// asked while more follow, so the read is repeated until the bytes are all
-// there or a read delivers nothing (the end) or fails.
+// Anything but the whole count (a short read, or -1 for a failure) fails.
 bool ReadExactly(ByteStream *stream, uint8_t *destination, int32_t count) {
-    int32_t got = 0;
-    while (got < count) {
-        const int32_t n = StreamRead(stream, destination + got, count - got);
-        if (n <= 0 || n > count - got) return false;
-        got += n;
-    }
-    return true;
+    return StreamRead(stream, destination, count) == count;
 }
 
 // One 32-bit value stored least significant byte first; false when fewer
-// than four bytes arrive. Stands for StreamReadLongs of one value, done here
-// over StreamRead.
+// than four bytes arrive: the same as StreamReadLongs of one value, done
+// here over StreamRead.
 bool ReadLong(ByteStream *stream, uint32_t *value) {
     uint8_t b[4];
     if (!ReadExactly(stream, b, 4)) return false;
@@ -48,7 +40,7 @@ constexpr int kChainTypes = 3;
 
 // "PK" 03 04, the signature that starts every member of an archive.
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
-// Self-extracting stubs: the places a first member is commonly found.
+// Fixed offsets where a first member behind a stub is looked for.
 constexpr int32_t kStubMemberOffset = 12784;
 constexpr int32_t kShortStubMemberOffset = 100;
 // The central directory's offset is the last field but the comment length of

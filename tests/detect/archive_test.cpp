@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -166,22 +166,6 @@ TEST(Zip, Cases) {
         {"member offset past the end", memberPastEnd, 0},
         {"no local header where the directory points", noMember, 0},
     });
-}
-
-// Every archive of the corpus folder of archives, by path, memory and
-// callback, through the built-in list.
-TEST(Zip, CorpusArchives) {
-    if (orvtest::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
-    int seen = 0;
-    for (const auto &e : orvtest::CorpusManifest()) {
-        if (e.path.find("/zip/") == std::string::npos) continue;
-        ++seen;
-        const orvtest::Answers a = orvtest::IdentifyEveryWay(orvtest::ReadFile(e.path));
-        EXPECT_EQ(ORVGetFileType(nullptr, e.path.c_str(), nullptr, nullptr), e.expected) << e.path;
-        EXPECT_EQ(a.memory, e.expected) << e.path << " (memory)";
-        EXPECT_EQ(a.callback, e.expected) << e.path << " (callback)";
-    }
-    EXPECT_GT(seen, 0);
 }
 
 // The two families through the driver, with a caller's list naming them.

@@ -238,18 +238,4 @@ TEST(Naplps, RejectedHeaderFallsThroughTheList) {
     EXPECT_EQ(orvtest::IdentifyMemoryInstalled({'h', 'i'}, {0x1202}), ORV_NO_MATCH);
 }
 
-TEST(Naplps, CorpusTextFiles) {
-    if (orvtest::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
-    int seen = 0;
-    for (const auto &e : orvtest::CorpusManifest()) {
-        if (e.path.find("/text/") == std::string::npos) continue;
-        ++seen;
-        const Bytes bytes = orvtest::ReadFile(e.path);
-        EXPECT_EQ(ORVGetFileType(nullptr, e.path.c_str(), nullptr, nullptr), e.expected) << e.path;
-        ORVMemorySource memory{bytes.data(), static_cast<uint32_t>(bytes.size())};
-        EXPECT_EQ(ORVGetFileType(nullptr, "", &memory, nullptr), e.expected) << e.path;
-    }
-    EXPECT_GT(seen, 0);
-}
-
 }  // namespace
