@@ -10,7 +10,7 @@ namespace {
 
 // Families whose detectors have not landed yet; their files are not checked.
 const std::set<uint16_t> kPendingFamilies = {
-    0x0600, 0x1200, 0x1B00, 0x1D00, 0x1F00, 0x2200, 0x7000, 0xE300, 0xE600,
+    0x0600, 0x1B00, 0x1D00, 0x7000, 0xE300, 0xE600,
 };
 
 TEST(Corpus, EveryFileGivesItsExpectedCode) {
