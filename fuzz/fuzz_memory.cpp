@@ -52,9 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ORVMemorySource source{in.sourceSize != 0 ? in.source : nullptr, static_cast<uint32_t>(in.sourceSize)};
     const uint16_t got = ORVGetFileTypeInstalled(nullptr, "", list.empty() ? nullptr : list.data(),
                                                  static_cast<int32_t>(list.size()), &source, nullptr);
-    // An index names a record whose head lies inside the list.
-    orvfuzz::Check(got == ORV_NO_MATCH || static_cast<size_t>(got) * 4 + 4 <= list.size(),
-                   "index past the list");
+    // An index names a record whose head lies inside the list, reached by
+    // records of nonzero length that each lie inside it.
+    if (got != ORV_NO_MATCH) {
+        size_t offset = 0;
+        for (uint16_t i = 0; i < got; ++i) {
+            orvfuzz::Check(offset + 4 <= list.size(), "index past the list");
+            const size_t length = list[offset] | list[offset + 1] << 8;
+            orvfuzz::Check(length != 0 && offset + length <= list.size(), "index past the end of the walk");
+            offset += length;
+        }
+        orvfuzz::Check(offset + 4 <= list.size(), "index past the list");
+    }
     orvfuzz::CheckNothingLive(live0);
     return 0;
 }
