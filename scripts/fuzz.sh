@@ -58,7 +58,9 @@ for t in "${targets[@]}"; do
     status=1
     continue
   fi
-  grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs|^#[0-9]+.*DONE' "$log" | tail -3 || true
+  # Executions: the last status line (single process: "#N DONE", fork mode: "#N: cov").
+  execs="$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')"
+  echo "$t: ${execs:-0} executions in ${seconds}s; $(grep -oE 'cov: [0-9]+' "$log" | tail -1)"
 
   # Every input of the corpus, timed one by one.
   if ! ORV_REPLAY_LIMIT_MS="$slow_ms" "$build/fuzz/replay_$t" "$dir"; then
