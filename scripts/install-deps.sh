@@ -7,10 +7,11 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
+  python3
 )
 # Extra groups: "ci" adds what the full CI run uses.
 if [[ "${1:-}" == "ci" ]]; then
-  packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file)
+  packages+=(clang libclang-rt-14-dev valgrind python3-pytest libbenchmark-dev libmagic-dev file)
 fi
 
 missing=()
