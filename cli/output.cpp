@@ -181,6 +181,13 @@ Json ExplainJson(const Explanation &e, const TypeList &list) {
     return j;
 }
 
+// The driver takes the first slot of a family.
+bool FirstSlotOfFamily(int slot) {
+    for (int i = 0; i < slot; ++i)
+        if (orv::kFamilyTable[i].family == orv::kFamilyTable[slot].family) return false;
+    return true;
+}
+
 std::string DisplayPath(const Input &input) { return input.kind == InputKind::Stdin ? "-" : input.path; }
 
 }  // namespace
@@ -252,7 +259,7 @@ std::string RenderFamilies(const Options &options) {
                        "  slot  family  input   name; media type\n";
     for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
         const orv::FamilySlot &f = orv::kFamilyTable[slot];
-        const bool used = orv::FamilyFind(f.family) == &f;
+        const bool used = FirstSlotOfFamily(slot);
         const char *input = f.inputKind == orv::InputKind::Stream ? "stream" : "header";
         if (json) {
             Json j;

@@ -12,6 +12,12 @@
 
 namespace {
 
+bool FamilyKnown(uint16_t family) {
+    for (const orv::FamilySlot &slot : orv::kFamilyTable)
+        if (slot.family == family) return true;
+    return false;
+}
+
 TEST(TypeNames, EveryFamilyAndBuiltInCodeHasItsOwnEntry) {
     std::set<uint16_t> own;
     for (const orv::TypeName &entry : orv::TypeNames()) own.insert(entry.code);
@@ -28,7 +34,7 @@ TEST(TypeNames, EveryFamilyAndBuiltInCodeHasItsOwnEntry) {
 TEST(TypeNames, EntriesBelongToKnownFamiliesAndShareTheirMediaType) {
     std::set<std::string> names;
     for (const orv::TypeName &entry : orv::TypeNames()) {
-        EXPECT_NE(orv::FamilyFind(entry.code & 0xFF00), nullptr) << std::hex << entry.code;
+        EXPECT_TRUE(FamilyKnown(entry.code & 0xFF00)) << std::hex << entry.code;
         EXPECT_TRUE(names.insert(entry.name).second) << "two codes named " << entry.name;
         // A subtype is a variant of its family's format, never another type.
         const orv::TypeName *family = orv::TypeNameFind(entry.code & 0xFF00);
