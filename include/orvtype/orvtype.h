@@ -120,9 +120,10 @@ ORV_API uint16_t ORVGetFileTypeInstalled(void *reserved, const char *path, const
  * ORVGetTypeName: a short English description of a type code, such as
  * "PNG image" or "PDF 1.1 document".
  *
- * A code the library knows gets its own name; any other code of a known
- * family (a subtype 0 among them) gets the family's name. Returns NULL for a
- * family the library does not know and for ORV_NO_MATCH. 0x1200 is named
+ * Every family, every code of the built-in list and a few further subtypes
+ * (the PDF versions, for one) have a name of their own; any other code of a
+ * known family gets the family's name. Returns NULL for a family the library
+ * does not know and for ORV_NO_MATCH. 0x1200 is named
  * "NAPLPS picture or unclassified data": its record comes last in the
  * built-in list and takes nearly any data that no other record accepted.
  *
