@@ -21,8 +21,14 @@ int32_t ReadChained(ByteStream *s, SectorTable fat, SectorTable mini, uint8_t *o
     const SectorTable table = regular ? fat : mini;
     if (table.entries == nullptr) return 0;
 
+    // A chain of k links passes k + 1 distinct sectors unless it loops, and
+    // the document holds no more than size / 512 sectors (size / 64 mini
+    // sectors): a longer walk can only go round a loop, so it ends the read.
+    const uint64_t size = s->size > 0 ? static_cast<uint64_t>(s->size) : 0;
+    const uint64_t reach = size / kSectorSize;
     uint32_t sector = s->startSector;
-    if (!FollowChain(table, sector, s->chainPos / sectorSize)) return 0;
+    if (s->chainPos / sectorSize > size / sectorSize || !FollowChain(table, sector, s->chainPos / sectorSize))
+        return 0;
 
     int32_t total = 0;
     while (count > 0) {
@@ -35,7 +41,7 @@ int32_t ReadChained(ByteStream *s, SectorTable fat, SectorTable mini, uint8_t *o
             // itself a chain of regular sectors from miniStart.
             const uint64_t p = static_cast<uint64_t>(sector) * kMiniSectorSize + within;
             uint32_t r = s->miniStart;
-            if (!FollowChain(fat, r, p / kSectorSize)) break;
+            if (p / kSectorSize > reach || !FollowChain(fat, r, p / kSectorSize)) break;
             position = SectorPosition(r) + p % kSectorSize;
         }
         // A sector beyond the end of the document did not arrive: reading on
