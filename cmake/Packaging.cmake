@@ -127,15 +127,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The summary above is the first line; cpack indents these.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"tells graphics and document formats by content
- orvtype reads the first bytes of a file (and, for a few formats, its
- records or the streams of a compound document) and answers with a 16-bit
- type code: raster images, metafiles, CAD drawings, page description,
- plotter files, NAPLPS pictures, ZIP archives and more.
- .
- This package holds the shared and static library, the C header, the
- CMake and pkg-config files, the orvtype tool and the Python module.")
+"orvtype reads the first bytes of a file (and, for a few formats, its
+records or the streams of a compound document) and answers with a 16-bit
+type code: raster images, metafiles, CAD drawings, page description,
+plotter files, NAPLPS pictures, ZIP archives and more.
+
+This package holds the shared and static library, the C header, the
+CMake and pkg-config files, the orvtype tool and the Python module.")
 # Depends: from the ELF files; shlibs and the ldconfig trigger for the library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
