@@ -78,12 +78,6 @@ const FamilySlot kFamilyTable[kFamilySlotCount] = {
     {0x1200, DetectNaplps, H},           // 61: last; accepts nearly every header
 };
 
-const FamilySlot *FamilyFind(uint16_t family) {
-    for (const FamilySlot &slot : kFamilyTable)
-        if (slot.family == family) return &slot;
-    return nullptr;
-}
-
 namespace {
 
 // The order is the precedence between formats for ORVGetFileType: the first

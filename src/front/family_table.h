@@ -19,9 +19,6 @@ struct FamilySlot {
 constexpr int kFamilySlotCount = 62;
 extern const FamilySlot kFamilyTable[kFamilySlotCount];
 
-// The first slot of the family (code with its low byte cleared), or null.
-const FamilySlot *FamilyFind(uint16_t family);
-
 constexpr int kDefaultTypeCount = 78;
 constexpr int32_t kDefaultTypeListLength = kDefaultTypeCount * 4;
 
