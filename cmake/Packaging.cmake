@@ -64,28 +64,29 @@ install(CODE "
 ")
 install(FILES "${ORV_GENERATED}/orvtype.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# --- the tool and its manual page
+# --- the tool and its manual page (any section-1 page under cli/, gzipped
+# where gzip exists)
 if(TARGET orvtype_cli)
   install(TARGETS orvtype_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-# Any section-1 page under cli/ (orvtype.1) is installed, gzipped where gzip exists.
-file(GLOB ORV_MAN_PAGES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cli/*.1")
-find_program(ORV_GZIP gzip)
-foreach(page IN LISTS ORV_MAN_PAGES)
-  get_filename_component(name "${page}" NAME)
-  if(ORV_GZIP)
-    set(out "${ORV_GENERATED}/${name}.gz")
-    add_custom_command(OUTPUT "${out}"
-      COMMAND "${ORV_GZIP}" -9 -n -c "${page}" > "${out}"
-      DEPENDS "${page}" VERBATIM)
-    list(APPEND ORV_MAN_OUTPUTS "${out}")
-  else()
-    list(APPEND ORV_MAN_OUTPUTS "${page}")
+  file(GLOB ORV_MAN_PAGES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cli/*.1")
+  find_program(ORV_GZIP gzip)
+  set(ORV_MAN_OUTPUTS "")
+  foreach(page IN LISTS ORV_MAN_PAGES)
+    get_filename_component(name "${page}" NAME)
+    if(ORV_GZIP)
+      set(out "${ORV_GENERATED}/${name}.gz")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND "${ORV_GZIP}" -9 -n -c "${page}" > "${out}"
+        DEPENDS "${page}" VERBATIM)
+      list(APPEND ORV_MAN_OUTPUTS "${out}")
+    else()
+      list(APPEND ORV_MAN_OUTPUTS "${page}")
+    endif()
+  endforeach()
+  if(ORV_MAN_OUTPUTS)
+    add_custom_target(orvtype_man ALL DEPENDS ${ORV_MAN_OUTPUTS})
+    install(FILES ${ORV_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
-endforeach()
-if(ORV_MAN_OUTPUTS)
-  add_custom_target(orvtype_man ALL DEPENDS ${ORV_MAN_OUTPUTS})
-  install(FILES ${ORV_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

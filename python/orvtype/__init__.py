@@ -395,11 +395,12 @@ class _StreamHost:
         else:
             return _FAIL
         position = base + offset
-        # Positions are signed 32-bit values; before the start is no position.
-        if not 0 <= position <= _INT32_MAX:
+        if position < 0:
             return _FAIL
         self.positions[handle] = position
-        return position
+        # Positions are signed 32-bit values: past that, report the largest,
+        # as the library's own file layer does.
+        return min(position, _INT32_MAX)
 
     def finish(self):
         """Restores the object's position and raises what the callback kept."""

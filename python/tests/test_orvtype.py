@@ -145,6 +145,18 @@ def test_stream_starts_at_current_position_and_is_restored():
     assert f.tell() == 0
 
 
+def test_source_larger_than_positions_reach(tmp_path):
+    # A sparse 3 GiB file: its size is past the 32-bit positions, and the
+    # stream route reports the largest position as the file layer does.
+    path = tmp_path / "huge.png"
+    with open(path, "wb") as f:
+        f.write(PNG)
+        f.truncate(3 << 30)
+    with open(path, "rb") as f:
+        assert orvtype.identify_stream(f) == orvtype.identify(path)
+    assert orvtype.identify(path).code == 0x6800
+
+
 def test_unbuffered_file(sample_files):
     with open(sample_files["bmp"], "rb", buffering=0) as f:
         assert orvtype.identify_stream(f).code == 0x6100
@@ -263,7 +275,7 @@ class Failing(io.BytesIO):
     def seek(self, offset, whence=0):
         if self.armed and self.fail_on == "seek":
             raise self.error
-        self.armed = True  # the first seek is the wrapper's own, at the start
+        self.armed = True  # lets the first seek through
         return super().seek(offset, whence)
 
     def tell(self):
