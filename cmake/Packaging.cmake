@@ -13,9 +13,11 @@ set(ORV_GENERATED "${PROJECT_BINARY_DIR}/packaging")
 
 # Only the ORV* functions are in the dynamic symbol table, under one version
 # node, whatever the objects or a static runtime piece might leave visible.
-set(ORV_VERSION_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/orvtype.map")
-target_link_options(orvtype PRIVATE "-Wl,--version-script=${ORV_VERSION_SCRIPT}")
-set_property(TARGET orvtype APPEND PROPERTY LINK_DEPENDS "${ORV_VERSION_SCRIPT}")
+if(NOT APPLE AND NOT WIN32)
+  set(ORV_VERSION_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/orvtype.map")
+  target_link_options(orvtype PRIVATE "-Wl,--version-script=${ORV_VERSION_SCRIPT}")
+  set_property(TARGET orvtype APPEND PROPERTY LINK_DEPENDS "${ORV_VERSION_SCRIPT}")
+endif()
 
 # --- the libraries, the header and the exported targets
 install(TARGETS orvtype orvtype_static
@@ -105,13 +107,13 @@ if(ORV_INSTALL_PYTHON)
 endif()
 
 # --- checks on the built shared library
-if(ORV_BUILD_TESTS)
+if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
   add_test(NAME library_exports
     COMMAND ${CMAKE_COMMAND}
       -DLIBRARY=$<TARGET_FILE:orvtype>
       -DHEADER=${PROJECT_SOURCE_DIR}/include/orvtype/orvtype.h
       -DSONAME=liborvtype.so.${PROJECT_VERSION_MAJOR}
-      -DNM=${CMAKE_NM} -DREADELF=${CMAKE_READELF}
+      -DNM=${CMAKE_NM} -DREADELF=${CMAKE_READELF} -DSANITIZED=${ORV_SANITIZE}
       -P ${PROJECT_SOURCE_DIR}/tests/install/check_library.cmake)
 endif()
 

@@ -1,4 +1,5 @@
-# cmake -DLIBRARY=... -DHEADER=... -DSONAME=... -DNM=nm -DREADELF=readelf -P check_library.cmake
+# cmake -DLIBRARY=... -DHEADER=... -DSONAME=... -DNM=nm -DREADELF=readelf [-DSANITIZED=ON]
+#       -P check_library.cmake
 #
 # The shared library's dynamic symbol table holds exactly the functions the
 # public header marks ORV_API (plus the version node they are bound to), its
@@ -56,6 +57,9 @@ endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed "${dyn}")
 foreach(entry IN LISTS needed)
   string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" lib "${entry}")
+  if(SANITIZED AND lib MATCHES "^lib(a|ub)san\\.so\\.[0-9]+$")
+    continue()  # a sanitizer build needs its runtimes
+  endif()
   if(NOT lib MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|libgcc_s\\.so\\.1|libstdc\\+\\+\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+)$")
     list(APPEND problems "needs a library beyond the C and C++ runtimes: ${lib}")
   endif()
