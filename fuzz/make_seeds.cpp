@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/compound_builder.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -67,6 +69,32 @@ std::vector<Seed> Seeds() {
     s.push_back({"zip", Cat({Bytes{'P', 'K', 3, 4, 20, 0, 0, 0, 0, 0}, Bytes(16, 0), Bytes{1, 0, 0, 0},
                              Text("a")})});
     s.push_back({"ff_run", Cat({Bytes(32, 0xFF), Bytes{0}})});
+    // Compound documents: each stream a detector looks for, with the bytes
+    // that make it answer, one stream of regular sectors, and storages.
+    namespace cfb = orvtest::cfb;
+    const Bytes summaryMark = {0xFE, 0xFF, 0, 0, 5, 1, 2, 0, 0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                               0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9, 1, 0, 0, 0};
+    const Bytes product = {0xFF, 0x57, 0x50, 0x43, 16, 0, 0, 0, 1, 22, 1, 0, 0, 0, 0, 0};
+    const Bytes visio = Cat({Text("Visio (TM) Drawing\r\n"), Bytes(8, 0), Bytes{6, 0}});
+    const std::pair<const char *, cfb::Document> docs[] = {
+        {"cfb_powerpoint", cfb::Streams({{"PowerPoint Document", {0x0F, 0, 0xE8, 0x03, 0, 0, 0, 0}}})},
+        {"cfb_pp97_dual", cfb::Streams({{"PP97_DUALSTORAGE", {}}, {"PowerPoint Document", {3, 0, 0, 0}}})},
+        {"cfb_pp40", cfb::Streams({{"PP40", Cat({Le32(0), Le32(0x04000000)})}})},
+        {"cfb_summary", cfb::Streams({{"\x05SummaryInformation", summaryMark}, {"\x05Global Info", {1}}})},
+        {"cfb_perfectoffice", cfb::Streams({{"PerfectOffice_MAIN", product}})},
+        {"cfb_visio", cfb::Streams({{"VisioDocument", visio}})},
+        {"cfb_designer", cfb::Streams({{"DesignerDoc", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}}})},
+        {"cfb_big_stream", cfb::Streams({{"PowerPoint Document", cfb::Pattern(9000)}, {"DesignerDoc", cfb::Pattern(700)}})},
+    };
+    for (const auto &[name, doc] : docs) s.push_back({name, cfb::Build(doc).bytes});
+    cfb::Document nested = cfb::Streams({{"PowerPoint Document", {0x0F, 0, 0xE8, 0x03}}});
+    nested.entries.push_back({"Storage", 1, {}});
+    nested.entries.push_back({"VisioDocument", 2, visio});
+    nested.entries[0].child = 1;
+    nested.entries[1].right = 2;
+    nested.entries[2].child = 3;
+    s.push_back({"cfb_storage", cfb::Build(nested).bytes});
+
     // Sources followed by a control tail for the callback target: a failed
     // read, a short one, one claiming too much, a failing seek.
     Seed withTail = {"bitmap_steered", s[0].bytes};

@@ -15,6 +15,7 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
+#include "support/compound_builder.h"
 #include "support/sources.h"
 
 #ifdef ORV_FAULT_INJECTION
@@ -191,6 +192,24 @@ uint64_t CheckEveryWay(const std::string &what, const Bytes &bytes) {
 TEST(AllocationFailure, PlainFileEveryWay) {
     EXPECT_GT(CheckEveryWay("bitmap", Bitmap()), 0u);
     EXPECT_GT(CheckEveryWay("text", orvtest::ToBytes("%!PS-Adobe-3.0\n%%EOF\n")), 0u);
+    ReportSites();
+}
+
+// A presentation: "PowerPoint Document" in the mini stream, and a summary
+// stream of regular sectors beside it that is not the marked kind.
+Bytes Presentation() {
+    namespace cfb = orvtest::cfb;
+    return cfb::Build(cfb::Streams({{"\x05SummaryInformation", cfb::Pattern(5000)},
+                                    {"PowerPoint Document", {0x0F, 0x00, 0xE8, 0x03, 0, 0, 0, 0}}}))
+        .bytes;
+}
+
+TEST(AllocationFailure, CompoundDocumentEveryWay) {
+    const Bytes doc = Presentation();
+    ASSERT_EQ(orvtest::IdentifyEveryWay(doc).memory, 0xE308);
+    const uint64_t n = CheckEveryWay("presentation", doc);
+    EXPECT_GT(n, 0u);
+    std::printf("allocations made by path, memory and callback: %llu\n", static_cast<unsigned long long>(n));
     ReportSites();
 }
 

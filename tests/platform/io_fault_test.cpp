@@ -13,6 +13,7 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
+#include "support/compound_builder.h"
 #include "support/sources.h"
 
 namespace {
@@ -206,6 +207,24 @@ TEST(CallbackFaults, EveryOperationOfPlainSources) {
                 static_cast<unsigned long long>(all.failedOfKind[ORV_OP_READ]),
                 static_cast<unsigned long long>(all.failedOfKind[ORV_OP_SEEK]),
                 static_cast<unsigned long long>(all.failedOfKind[ORV_OP_CLOSE]));
+}
+
+TEST(CallbackFaults, EveryOperationOfACompoundDocument) {
+    namespace cfb = orvtest::cfb;
+    const Bytes doc = cfb::Build(cfb::Streams({{"\x05SummaryInformation", cfb::Pattern(5000)},
+                                               {"PowerPoint Document", {0x0F, 0x00, 0xE8, 0x03, 0, 0, 0, 0}}}))
+                          .bytes;
+    FaultyHost clean(doc);
+    ASSERT_EQ(IdentifyThrough(clean, ""), 0xE308);
+    Coverage c = CheckEveryOperationFails("presentation", doc, 0xFFFFFFFFu);
+    EXPECT_GT(c.failedOfKind[ORV_OP_READ], 0u);
+    EXPECT_GT(c.failedOfKind[ORV_OP_SEEK], 0u);
+    std::printf("callback operations failed: %llu runs (open %llu, read %llu, seek %llu, close %llu)\n",
+                static_cast<unsigned long long>(c.runs),
+                static_cast<unsigned long long>(c.failedOfKind[ORV_OP_OPEN]),
+                static_cast<unsigned long long>(c.failedOfKind[ORV_OP_READ]),
+                static_cast<unsigned long long>(c.failedOfKind[ORV_OP_SEEK]),
+                static_cast<unsigned long long>(c.failedOfKind[ORV_OP_CLOSE]));
 }
 
 TEST(CallbackFaults, DeclinedOpenWithPathReadsTheFile) {
