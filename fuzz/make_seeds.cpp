@@ -75,7 +75,7 @@ std::vector<Seed> Seeds() {
     const Bytes summaryMark = {0xFE, 0xFF, 0, 0, 5, 1, 2, 0, 0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
                                0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9, 1, 0, 0, 0};
     const Bytes product = {0xFF, 0x57, 0x50, 0x43, 16, 0, 0, 0, 1, 22, 1, 0, 0, 0, 0, 0};
-    const Bytes visio = Cat({Text("Visio (TM) Drawing\r\n"), Bytes(8, 0), Bytes{6, 0}});
+    const Bytes visio = Cat({Text("Visio (TM) Drawing\r\n"), Bytes(6, 0), Bytes{6, 0}});
     const std::pair<const char *, cfb::Document> docs[] = {
         {"cfb_powerpoint", cfb::Streams({{"PowerPoint Document", {0x0F, 0, 0xE8, 0x03, 0, 0, 0, 0}}})},
         {"cfb_pp97_dual", cfb::Streams({{"PP97_DUALSTORAGE", {}}, {"PowerPoint Document", {3, 0, 0, 0}}})},
