@@ -24,6 +24,9 @@ ByteStream *NewStream() {
 // caller trusts bytes that were never stored.
 int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
     auto *out = static_cast<uint8_t *>(destination);
+    // A host may also claim bytes it never stored: they read as zero, not as
+    // whatever the destination held before.
+    if (count > 0) std::memset(out, 0, static_cast<size_t>(count));
     int32_t total = 0;
     while (total < count) {
         auto got = static_cast<int32_t>(s->callback(s->cbHandle, kOpRead, out + total,

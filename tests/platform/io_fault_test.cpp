@@ -14,6 +14,7 @@
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
 #include "support/compound_builder.h"
+#include "stream/byte_stream.h"
 #include "support/sources.h"
 
 namespace {
@@ -225,6 +226,30 @@ TEST(CallbackFaults, EveryOperationOfACompoundDocument) {
                 static_cast<unsigned long long>(c.failedOfKind[ORV_OP_READ]),
                 static_cast<unsigned long long>(c.failedOfKind[ORV_OP_SEEK]),
                 static_cast<unsigned long long>(c.failedOfKind[ORV_OP_CLOSE]));
+}
+
+// A host whose reads claim the whole count but store only its first byte.
+uint64_t ClaimingHost(uint64_t handle, uint32_t operation, void *data, uint32_t count) {
+    if (operation == ORV_OP_OPEN) return handle;
+    if (operation == ORV_OP_READ) {
+        if (count > 0) static_cast<uint8_t *>(data)[0] = 'W';
+        return count;
+    }
+    if (operation == ORV_OP_SEEK) return 0;
+    return 0;
+}
+
+TEST(CallbackFaults, ClaimedButUnstoredBytesReadAsZero) {
+    int context = 0;
+    orv::StreamDescriptor d{&context, 0, &ClaimingHost};
+    orv::ByteStream *s = orv::StreamOpenFile("", &d);
+    ASSERT_NE(s, nullptr);
+    uint8_t buf[16];
+    std::memset(buf, 0xAA, sizeof buf);
+    ASSERT_EQ(orv::StreamRead(s, buf, sizeof buf), 16);
+    EXPECT_EQ(buf[0], 'W');
+    for (size_t i = 1; i < sizeof buf; ++i) EXPECT_EQ(buf[i], 0) << i;
+    orv::StreamClose(s);
 }
 
 TEST(CallbackFaults, DeclinedOpenWithPathReadsTheFile) {
