@@ -5,7 +5,9 @@
 #   ORV_FUZZ_JOBS=4   processes per target (libFuzzer fork mode)
 #   ORV_CORPUS_DIR    the shared corpus (default: beside the project)
 # Fails on any crash, leak, sanitizer report, input running past 1 s while
-# fuzzing, or input of the resulting corpus slower than 100 ms. The working
+# fuzzing, or input of the resulting corpus slower than 100 ms, and, when the
+# test build (build/test, or ORV_BUILD_DIR) has the replay drivers, on any
+# memcheck error over that corpus. The working
 # corpora live in fuzz/corpus-work/ (git-ignored) and persist between runs;
 # crashing inputs are left in fuzz/corpus-work/artifacts/.
 set -euo pipefail
@@ -19,6 +21,7 @@ corpus="${ORV_CORPUS_DIR:-$root/../shared/corpus}"
 build="${ORV_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 work="$root/fuzz/corpus-work"
 slow_ms="${ORV_FUZZ_SLOW_MS:-100}"
+replay_build="${ORV_BUILD_DIR:-$root/build/test}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORV_BUILD_FUZZERS=ON -DORV_SANITIZE=ON -DORV_FAULT_INJECTION=ON \
@@ -66,6 +69,19 @@ for t in "${targets[@]}"; do
   if ! ORV_REPLAY_LIMIT_MS="$slow_ms" "$build/fuzz/replay_$t" "$dir"; then
     echo "fuzz $t: an input is slower than ${slow_ms} ms" >&2
     status=1
+  fi
+  # And under memcheck with a plain build (that of scripts/test.sh), which
+  # sees branches on bytes never stored that the sanitizers do not.
+  plain="$replay_build/fuzz/replay_$t"
+  if [[ -x "$plain" ]] && command -v valgrind >/dev/null; then
+    if ! valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all \
+         --log-file="$work/$t.memcheck.log" "$plain" "$dir" >/dev/null; then
+      echo "fuzz $t: memcheck reports errors; see $work/$t.memcheck.log" >&2
+      head -30 "$work/$t.memcheck.log" >&2
+      status=1
+    else
+      echo "$t: corpus clean under memcheck"
+    fi
   fi
 done
 exit $status
