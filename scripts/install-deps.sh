@@ -10,7 +10,8 @@ packages=(
 )
 # Extra groups: "ci" adds what the full CI run uses.
 if [[ "${1:-}" == "ci" ]]; then
-  packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file)
+  packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file
+    hyperfine strace)
 fi
 
 missing=()
