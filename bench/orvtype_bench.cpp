@@ -15,6 +15,8 @@
 //   --counts-only     print the call counts and stop
 //   --trace FILE      identify FILE once by path between two marker writes to
 //                     stderr, for strace to frame the system calls
+//   --repeat METHOD N run METHOD over the corpus N times, untimed, for a
+//                     profiler (valgrind --tool=callgrind, perf record)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <magic.h>
@@ -298,6 +300,8 @@ int main(int argc, char **argv) {
     std::vector<char *> args(argv, argv + argc);
     bool countsOnly = false;
     const char *trace = nullptr;
+    const char *repeatMethod = nullptr;
+    long repeatCount = 0;
     for (size_t i = 1; i < args.size();) {
         if (std::strcmp(args[i], "--counts-only") == 0) {
             countsOnly = true;
@@ -305,6 +309,10 @@ int main(int argc, char **argv) {
         } else if (std::strcmp(args[i], "--trace") == 0 && i + 1 < args.size()) {
             trace = args[i + 1];
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        } else if (std::strcmp(args[i], "--repeat") == 0 && i + 2 < args.size()) {
+            repeatMethod = args[i + 1];
+            repeatCount = std::strtol(args[i + 2], nullptr, 10);
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 3);
         } else {
             ++i;
         }
@@ -323,15 +331,26 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "orvtype_bench: no corpus at %s (set ORV_CORPUS_DIR)\n", dir.c_str());
         return 2;
     }
-    CheckResults();
-    PrintCallCounts();
-    if (countsOnly) return 0;
-
     gMagic = magic_open(MAGIC_NONE);  // `file`'s default flags
     if (gMagic == nullptr || magic_load(gMagic, nullptr) != 0) {
         std::fprintf(stderr, "orvtype_bench: libmagic: %s\n", gMagic ? magic_error(gMagic) : "open failed");
         return 2;
     }
+    if (repeatMethod != nullptr) {
+        for (const Method &m : kMethods) {
+            if (std::strcmp(m.name, repeatMethod) != 0) continue;
+            uint64_t sum = 0;
+            for (long r = 0; r < repeatCount; ++r)
+                for (const CorpusFile &f : gFiles) sum += m.run(f);
+            std::printf("%s x %ld: %llu\n", m.name, repeatCount, static_cast<unsigned long long>(sum));
+            return 0;
+        }
+        std::fprintf(stderr, "orvtype_bench: no method %s\n", repeatMethod);
+        return 2;
+    }
+    CheckResults();
+    PrintCallCounts();
+    if (countsOnly) return 0;
 
     for (const Method &m : kMethods) {
         benchmark::RegisterBenchmark((std::string("corpus/") + m.name).c_str(), CorpusPass, &m)

@@ -27,24 +27,47 @@ int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
     return got > count ? count : got;
 }
 
-// Window hit, memory positioning, or a file refill at target (steps shared by
-// the absolute and the end-relative paths).
-int32_t SeekFileTo(ByteStream *s, int32_t fileResult) {
-    if (fileResult < 0) {
-        s->error = -1;
-        return -1;
-    }
-    s->nextFill = static_cast<uint32_t>(fileResult);
-    if (StreamFill(s) < 0) {
-        s->error = -1;
-        return -1;
-    }
-    return fileResult;
-}
-
 int32_t Refuse(ByteStream *s) {
     s->error = -1;
     return -1;
+}
+
+// The file's end is known from open, except for a file too long for the
+// 32-bit positions (its size reads 0x7FFFFFFF, and bytes lie beyond).
+bool AtKnownEnd(const ByteStream *s, int64_t position) {
+    return s->size >= 0 && s->size < INT32_MAX && position >= s->size;
+}
+
+// A file stream at or past its known end, where a refill would read
+// nothing: the stream is left positioned at `position` with nothing to
+// deliver, as after such a refill. When the window held ends right there it
+// is kept, so that a later seek back into it costs no I/O.
+void SettleAtEnd(ByteStream *s, int32_t position) {
+    if (s->bufLast >= 0 && static_cast<int64_t>(s->bufBase) + s->bufLast + 1 == position &&
+        s->nextFill == static_cast<uint32_t>(position)) {
+        s->bufPos = s->bufLast + 1;
+    } else {
+        s->bufPos = 0;
+        s->bufLast = -1;
+        s->bufBase = position;
+        s->nextFill = static_cast<uint32_t>(position);
+    }
+    s->bufLimit = kFileBufferSize - 1;
+}
+
+// A file stream positioned at target, outside its window: a refill from
+// there, unless there is nothing to read.
+int32_t SeekFileTo(ByteStream *s, int64_t target) {
+    if (target < 0) return Refuse(s);
+    if (target > INT32_MAX) target = INT32_MAX;
+    const auto t = static_cast<int32_t>(target);
+    if (AtKnownEnd(s, t)) {
+        SettleAtEnd(s, t);
+        return t;
+    }
+    s->nextFill = static_cast<uint32_t>(t);
+    if (StreamFill(s) < 0) return Refuse(s);
+    return t;
 }
 
 }  // namespace
@@ -67,7 +90,8 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
 
     if (path != nullptr && path[0] != '\0') {
         s->ownsBuffer = 1;
-        s->handle = FileOpenRead(path);
+        // The size is the length the open measured: no seeks, nothing read.
+        s->handle = FileOpenRead(path, &s->size);
         if (s->handle == kNoFile) {
             MemFree(s);
             return nullptr;
@@ -83,9 +107,6 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
         s->bufLimit = kFileBufferSize - 1;
         s->bufBase = 0;
         s->nextFill = 0;
-        int32_t here = FileSeek(s->handle, 0, 1);
-        s->size = FileSeek(s->handle, 0, 2);
-        FileSeek(s->handle, here, 0);
         return s;
     }
 
@@ -140,8 +161,12 @@ int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) {
 
 int32_t StreamFill(ByteStream *stream) {
     if (StreamIsMemory(stream)) return 0;
-    FileSeek(stream->handle, static_cast<int32_t>(stream->nextFill), 0);
-    int32_t n = FileRead(stream->handle, stream->buffer, kFileBufferSize);
+    if (AtKnownEnd(stream, stream->nextFill)) {
+        SettleAtEnd(stream, static_cast<int32_t>(stream->nextFill));
+        return 0;
+    }
+    // One positioned read where a seek and a read would be two.
+    int32_t n = FileReadAt(stream->handle, stream->nextFill, stream->buffer, kFileBufferSize);
     if (n < 0) {
         stream->error = -1;
         return -1;
@@ -176,7 +201,7 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
             stream->bufPos = t;
             return t;
         }
-        return SeekFileTo(stream, FileSeek(stream->handle, t, 0));
+        return SeekFileTo(stream, t);
     }
 
     if (origin == 2) {
@@ -186,6 +211,17 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
             stream->bufPos = static_cast<int32_t>(target);
             return stream->bufPos;
         }
+        if (stream->size >= 0 && stream->size < INT32_MAX) {
+            // The end is known: the target may lie in the window held.
+            int64_t target = static_cast<int64_t>(stream->size) + offset;
+            if (target >= 0 && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast &&
+                target >= stream->bufBase) {
+                stream->bufPos = static_cast<int32_t>(target - stream->bufBase);
+                return static_cast<int32_t>(target);
+            }
+            return SeekFileTo(stream, target);
+        }
+        // Too long for the known length: ask the file where its end is.
         return SeekFileTo(stream, FileSeek(stream->handle, offset, 2));
     }
 
