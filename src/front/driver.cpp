@@ -18,7 +18,7 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
         // The host's memory source; `bytes` is the variable the descriptor's
         // context leads to.
         const auto *memory = static_cast<const ORVMemorySource *>(blockOrContext);
-        if (memory->data == nullptr) return false;
+        if (memory->data == nullptr && memory->size != 0) return false;
         const void *bytes = memory->data;
         StreamDescriptor d{&bytes, memory->size, nullptr};
         stream = StreamOpenFile(nullptr, &d);
@@ -49,8 +49,23 @@ void ReleaseSource(Source &source) {
     source = Source{};
 }
 
+namespace {
+
+const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) {
+    if (slots == kFamilyTable && count == kFamilySlotCount) return FamilyFind(family);
+    for (int i = 0; i < count; ++i)
+        if (slots[i].family == family) return &slots[i];
+    return nullptr;
+}
+
+}  // namespace
+
 uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
-                      WalkObserver *observer) {
+                      WalkObserver *observer, const FamilySlot *slots, int slotCount) {
+    if (slots == nullptr) {
+        slots = kFamilyTable;
+        slotCount = kFamilySlotCount;
+    }
     int32_t offset = 0;
     uint16_t index = 0;
     // An index is kept in 16 bits and 0xFFFF means no match, so the walk ends
@@ -61,8 +76,8 @@ uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLen
         const uint16_t code = static_cast<uint16_t>(record[2] | record[3] << 8);
 
         WalkStep step{index, code, offset, -1, false, 0, false};
-        if (const FamilySlot *slot = FamilyFind(code & 0xFF00)) {
-            step.slot = static_cast<int>(slot - kFamilyTable);
+        if (const FamilySlot *slot = FindSlot(slots, slotCount, code & 0xFF00)) {
+            step.slot = static_cast<int>(slot - slots);
             if (slot->inputKind == InputKind::Stream) {
                 step.called = true;
                 step.result = slot->detector(nullptr, 0, source.stream);

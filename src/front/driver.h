@@ -46,10 +46,13 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
 // Releases the header and closes the stream.
 void ReleaseSource(Source &source);
 
+struct FamilySlot;
+
 // Walks `list` over an open source: the index of the first accepted record,
-// or kNoMatch.
+// or kNoMatch. The family table is the built-in one unless a test gives its
+// own (`slots`, `slotCount`).
 uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
-                      WalkObserver *observer);
+                      WalkObserver *observer, const FamilySlot *slots = nullptr, int slotCount = 0);
 
 // The whole identification behind ORVGetFileTypeInstalled.
 uint16_t Identify(const char *path, const void *list, int32_t listLength, void *blockOrContext,

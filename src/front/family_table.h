@@ -19,7 +19,8 @@ struct FamilySlot {
 constexpr int kFamilySlotCount = 62;
 extern const FamilySlot kFamilyTable[kFamilySlotCount];
 
-// The first slot of the family (code with its low byte cleared), or null.
+// The first slot of kFamilyTable for the family (a code with its low byte
+// cleared), or null; a lookup in an index built at compile time.
 const FamilySlot *FamilyFind(uint16_t family);
 
 constexpr int kDefaultTypeCount = 78;

@@ -16,15 +16,23 @@ ByteStream *NewStream() {
     return s;
 }
 
-// A host callback's read result, as the signed low 32 bits. A host that
-// claims more than it was asked for would have detectors trust bytes that
-// were never stored, so the claim is cut to the count asked.
+// A host's read, continued until `count` bytes have arrived or the host
+// delivers nothing: hosts may deliver fewer bytes than asked before their end
+// (as read(2) does), and a single short read would leave a header of zeros
+// behind the bytes that came. Results are the signed low 32 bits; a host that
+// claims more than it was asked for is cut to the count asked, so that no
+// caller trusts bytes that were never stored.
 int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
-    if (count <= 0) return 0;
-    auto got = static_cast<int32_t>(
-        s->callback(s->cbHandle, kOpRead, destination, static_cast<uint32_t>(count)));
-    if (got < 0) return -1;
-    return got > count ? count : got;
+    auto *out = static_cast<uint8_t *>(destination);
+    int32_t total = 0;
+    while (total < count) {
+        auto got = static_cast<int32_t>(s->callback(s->cbHandle, kOpRead, out + total,
+                                                    static_cast<uint32_t>(count - total)));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += got > count - total ? count - total : got;
+    }
+    return total;
 }
 
 int32_t Refuse(ByteStream *s) {

@@ -14,6 +14,12 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes ToBytes(const std::string &text);
 
+// The bytes of a literal, embedded zeros included, its terminator excluded.
+template <size_t N>
+Bytes Lit(const char (&text)[N]) {
+    return Bytes(text, text + N - 1);
+}
+
 // A file holding `bytes`, removed when the object goes.
 class TempFile {
 public:

@@ -1,0 +1,221 @@
+// The fixed signature tests, as one table of (header, detector, expected).
+#include <gtest/gtest.h>
+
+#include "front/family_table.h"
+#include "front/signatures.h"
+#include "support/sources.h"
+
+using orvtest::Bytes;
+
+namespace {
+
+Bytes B(std::initializer_list<int> bytes) { return Bytes(bytes.begin(), bytes.end()); }
+template <size_t N>
+Bytes T(const char (&text)[N]) {
+    return orvtest::Lit(text);
+}
+Bytes Pad(Bytes b, size_t n, uint8_t fill = 0) {
+    b.resize(n, fill);
+    return b;
+}
+Bytes At(size_t offset, const Bytes &what, size_t n, uint8_t fill = 0) {
+    Bytes b(n, fill);
+    std::copy(what.begin(), what.end(), b.begin() + static_cast<long>(offset));
+    return b;
+}
+
+Bytes XwdHeader() {
+    Bytes h(100, 0);
+    h[7] = 7;    // version
+    h[11] = 2;   // format
+    h[15] = 24;  // depth
+    h[35] = 32;  // bitmap unit
+    h[43] = 32;  // bitmap pad
+    h[55] = 4;   // visual class
+    return h;
+}
+Bytes With(Bytes b, size_t at, uint8_t value) {
+    b[at] = value;
+    return b;
+}
+
+Bytes Targa(uint8_t mapType, uint8_t imageType, uint8_t byte7, uint8_t b16, uint8_t b17) {
+    Bytes h(18, 0);
+    h[1] = mapType;
+    h[2] = imageType;
+    h[7] = byte7;
+    h[16] = b16;
+    h[17] = b17;
+    return h;
+}
+
+Bytes Pict(size_t n, size_t opcodeAt, const Bytes &opcode, bool macBinary = false) {
+    Bytes h(n, 0);
+    if (macBinary) h[1] = 8;
+    std::copy(opcode.begin(), opcode.end(), h.begin() + static_cast<long>(opcodeAt));
+    return h;
+}
+
+struct Case {
+    const char *name;
+    orv::Detector detector;
+    Bytes header;
+    uint16_t expected;
+};
+
+const Case kCases[] = {
+    {"bmp BM", orv::DetectBitmap, T("BM"), 1},
+    {"bmp BA", orv::DetectBitmap, T("BA"), 1},
+    {"bmp one byte", orv::DetectBitmap, T("B"), 0},
+    {"gif 3 bytes too short", orv::DetectGif, T("GIF"), 0},
+    {"gif 9 bytes", orv::DetectGif, T("GIF89a\1\0\1"), 1},
+    {"psd version 1", orv::DetectPhotoshop, B({'8', 'B', 'P', 'S', 1, 0}), 1},
+    {"psd bytes 00 01 give 0x100", orv::DetectPhotoshop, B({'8', 'B', 'P', 'S', 0, 1}), 0x0100},
+    {"psd version 0", orv::DetectPhotoshop, B({'8', 'B', 'P', 'S', 0, 0}), 0},
+    {"psd 5 bytes", orv::DetectPhotoshop, B({'8', 'B', 'P', 'S', 1}), 0},
+    {"gem 8 words", orv::DetectGemRaster, B({0x77, 1, 0x77, 8, 0, 0, 0, 0}), 1},
+    {"gem 9 words", orv::DetectGemRaster, B({0, 1, 0, 9, 0, 0, 0, 0}), 1},
+    {"gem 10 words", orv::DetectGemRaster, B({0, 1, 0, 10, 0, 0, 0, 0}), 0},
+    {"gem 7 bytes", orv::DetectGemRaster, B({0, 1, 0, 8, 0, 0, 0}), 0},
+    {"jpeg", orv::DetectJpeg, B({0xFF, 0xD8}), 1},
+    {"jpeg one byte", orv::DetectJpeg, B({0xFF}), 0},
+    {"ff run", orv::DetectFfRun, Pad(Bytes(32, 0xFF), 33, 0x00), 1},
+    {"ff run of 33", orv::DetectFfRun, Bytes(33, 0xFF), 0},
+    {"ff run 32 bytes", orv::DetectFfRun, Bytes(32, 0xFF), 0},
+    {"pcx v5", orv::DetectPcx, B({0x0A, 5, 1, 8}), 1},
+    {"pcx v1", orv::DetectPcx, B({0x0A, 1, 1, 8}), 0},
+    {"pcx 3 bytes", orv::DetectPcx, B({0x0A, 5, 1}), 0},
+    {"png", orv::DetectPng, B({0x89, 'P', 'N', 'G', 13, 10, 26, 10}), 1},
+    {"png 7 bytes", orv::DetectPng, B({0x89, 'P', 'N', 'G', 13, 10, 26}), 0},
+    {"sun", orv::DetectSunRaster, Pad(B({0x59, 0xA6, 0x6A, 0x95}), 32), 1},
+    {"sun 31 bytes", orv::DetectSunRaster, Pad(B({0x59, 0xA6, 0x6A, 0x95}), 31), 0},
+    {"tiff II", orv::DetectTiff, Pad(B({'I', 'I', 42, 0}), 8), 1},
+    {"tiff MM", orv::DetectTiff, Pad(B({'M', 'M', 0, 42}), 8), 1},
+    {"tiff mixed order", orv::DetectTiff, Pad(B({'I', 'I', 0, 42}), 8), 0},
+    {"tiff 7 bytes", orv::DetectTiff, Pad(B({'I', 'I', 42, 0}), 7), 0},
+    {"xwd", orv::DetectXWindowDump, XwdHeader(), 1},
+    {"xwd 99 bytes", orv::DetectXWindowDump, Pad(XwdHeader(), 99), 0},
+    {"xwd version 6", orv::DetectXWindowDump, With(XwdHeader(), 7, 6), 0},
+    {"xwd format 3", orv::DetectXWindowDump, With(XwdHeader(), 11, 3), 0},
+    {"xwd depth 3", orv::DetectXWindowDump, With(XwdHeader(), 15, 3), 0},
+    {"xwd unit 24", orv::DetectXWindowDump, With(XwdHeader(), 35, 24), 0},
+    {"xwd pad 24", orv::DetectXWindowDump, With(XwdHeader(), 43, 24), 0},
+    {"xwd visual 5", orv::DetectXWindowDump, With(XwdHeader(), 55, 5), 0},
+    {"word 50 C3", orv::DetectWord50C3, B({0x50, 0xC3}), 1},
+    {"icon", orv::DetectIcon, B({0, 0, 1, 0}), 1},
+    {"icon cursor type", orv::DetectIcon, B({0, 0, 2, 0}), 0},
+    {"icon array IC", orv::DetectIcon, At(14, T("IC"), 16, 0), 0},  // needs "BA" too
+    {"icon array BA IC", orv::DetectIcon, [] { Bytes b = At(14, T("IC"), 16); b[0] = 'B'; b[1] = 'A'; return b; }(), 1},
+    {"icon array BA CI", orv::DetectIcon, [] { Bytes b = At(14, T("CI"), 16); b[0] = 'B'; b[1] = 'A'; return b; }(), 1},
+    {"icon array 15 bytes", orv::DetectIcon, [] { Bytes b = At(14, T("I"), 15); b[0] = 'B'; b[1] = 'A'; return b; }(), 0},
+    {"scitex", orv::DetectScitexCt, At(80, T("CT"), 82), 1},
+    {"scitex 81 bytes", orv::DetectScitexCt, At(80, T("C"), 81), 0},
+    {"sgi", orv::DetectSgi, B({0x01, 0xDA}), 1},
+    {"riff VKP space", orv::DetectRiffDrawing, T("RIFF\0\0\0\0VKP "), 3},
+    {"riff vkp 5", orv::DetectRiffDrawing, T("RIFF\0\0\0\0vkp5"), 5},
+    {"riff VKP 8", orv::DetectRiffDrawing, T("RIFF\0\0\0\0VKP8"), 8},
+    {"riff VKP 9", orv::DetectRiffDrawing, T("RIFF\0\0\0\0VKP9"), 0},
+    {"riff other form", orv::DetectRiffDrawing, T("RIFF\0\0\0\0WAVE"), 0},
+    {"riff WL", orv::DetectRiffDrawing, Pad(T("WL"), 12), 0xFFFE},
+    {"riff 11 bytes", orv::DetectRiffDrawing, T("RIFF\0\0\0\0VKP"), 0},
+    {"never", orv::DetectNever, T("anything at all"), 0},
+    {"0500 byte 7", orv::DetectFixed0500, B({1, 0xFF, 0, 4, 3, 0, 0, 9}), 9},
+    {"0500 byte 7 is 01", orv::DetectFixed0500, B({1, 0xFF, 0, 4, 3, 0, 0, 1}), 0xFFFF},
+    {"0500 byte 7 is 00", orv::DetectFixed0500, B({1, 0xFF, 0, 4, 3, 0, 0, 0}), 0},
+    {"0500 7 bytes", orv::DetectFixed0500, B({1, 0xFF, 0, 4, 3, 0, 0}), 0},
+    {"0B00 12 04", orv::DetectFixed0B00, B({1, 0x12, 0, 4}), 1},
+    {"0B00 0A 02", orv::DetectFixed0B00, B({1, 0x0A, 0, 2}), 1},
+    {"0B00 12 02", orv::DetectFixed0B00, B({1, 0x12, 0, 2}), 0},
+    {"0C00", orv::DetectFixed0C00, B({0xFF, 0xFF, 0, 0, 0, 0, 2, 0}), 1},
+    {"0C00 byte 6", orv::DetectFixed0C00, B({0xFF, 0xFF, 0, 0, 0, 0, 1, 0}), 0},
+    {"0D00 Falc", orv::DetectTagFalcTpltSmbl, T("Falc"), 1},
+    {"0D00 smbl", orv::DetectTagFalcTpltSmbl, T("smbl"), 1},
+    {"0D00 case", orv::DetectTagFalcTpltSmbl, T("FALC"), 0},
+    {"0E00", orv::DetectTagHgb3, T("HGB3"), 1},
+    {"1100", orv::DetectFixed1100, B({0, 0, 0xD3, 0xA8, 0xA8}), 1},
+    {"1100 4 bytes", orv::DetectFixed1100, B({0, 0, 0xD3, 0xA8}), 0},
+    {"pict v2", orv::DetectPict, Pict(600, 522, B({0x11, 0x02, 0xFF})), 1},
+    {"pict v1 after padding", orv::DetectPict, Pict(600, 530, B({0x11, 0x01})), 1},
+    {"pict 523 bytes", orv::DetectPict, Pict(523, 522, B({0x11})), 0},
+    {"pict v2 third byte missing", orv::DetectPict, Pict(524, 522, B({0x11, 0x02})), 0},
+    {"pict macbinary", orv::DetectPict, Pict(700, 650, B({0x11, 0x02, 0xFF}), true), 1},
+    {"pict macbinary 600 bytes", orv::DetectPict, Pict(600, 522, B({0x11, 0x02, 0xFF}), true), 0},
+    {"pict nothing", orv::DetectPict, Pict(600, 522, B({0x12, 0x02})), 0},
+    {"1600 chain", orv::DetectRecordWalk, B({1, 1, 0, 2, 1, 0, 1, 0}), 1},
+    {"1600 02 02 7E", orv::DetectRecordWalk, B({2, 2, 2, 0x7E, 9, 9}), 1},
+    {"1600 02 02 other", orv::DetectRecordWalk, B({2, 2, 2, 0x7F}), 0},
+    {"1600 02 x=3", orv::DetectRecordWalk, B({2, 1, 3}), 0},
+    {"1600 other type", orv::DetectRecordWalk, B({3, 0}), 0},
+    {"1600 length byte missing", orv::DetectRecordWalk, B({1}), 0},
+    {"1600 data byte missing", orv::DetectRecordWalk, B({1, 0, 2, 5}), 0},
+    {"1600 length past end", orv::DetectRecordWalk, B({1, 200, 0}), 1},
+    {"wmf placeable", orv::DetectWindowsMetafile, Pad(B({0xD7, 0xCD, 0xC6, 0x9A}), 40), 1},
+    {"wmf placeable 30 bytes", orv::DetectWindowsMetafile, Pad(B({0xD7, 0xCD, 0xC6, 0x9A}), 30), 0},
+    {"emf", orv::DetectWindowsMetafile, At(40, T(" EMF"), 44, 1), 1},
+    {"emf 43 bytes", orv::DetectWindowsMetafile, At(40, T(" EM"), 43, 1), 0},
+    {"wmf standard", orv::DetectWindowsMetafile, Pad(B({2, 0, 9, 0}), 40), 1},
+    {"wmf standard type 3", orv::DetectWindowsMetafile, Pad(B({3, 0, 9, 0}), 40), 0},
+    {"E100", orv::DetectDebr, Pad(B({0, 0, 0, 0, 'D', 'E', 'B', 'R', 0x40, 0, 4, 0}), 12), 1},
+    {"E100 11 bytes", orv::DetectDebr, B({0, 0, 0, 0, 'D', 'E', 'B', 'R', 0x40, 0, 4}), 0},
+    {"E200 first", orv::DetectFixedE200, B({0xDC, 0xFE, 0xD2, 0x01}), 1},
+    {"E200 second", orv::DetectFixedE200, B({0xDC, 0xFE, 0x18, 0x02}), 2},
+    {"E400", orv::DetectTagShow, T("SHOW"), 1},
+    {"E500", orv::DetectTagHgb1, T("HGB1"), 1},
+    {"E500 3 bytes", orv::DetectTagHgb1, T("HGB"), 0},
+    {"targa truecolour", orv::DetectTarga, Targa(0, 2, 0, 24, 0x20), 1},
+    {"targa mapped", orv::DetectTarga, Targa(1, 1, 24, 8, 0), 1},
+    {"targa map type 2", orv::DetectTarga, Targa(2, 2, 0, 24, 0), 0},
+    {"targa image type 4", orv::DetectTarga, Targa(0, 4, 0, 24, 0), 0},
+    {"targa no map but map spec", orv::DetectTarga, Targa(0, 2, 24, 24, 0), 0},
+    {"targa map entry size 8", orv::DetectTarga, Targa(1, 1, 8, 8, 0), 0},
+    {"targa depth 0", orv::DetectTarga, Targa(0, 2, 0, 0, 0), 0},
+    {"targa descriptor 33", orv::DetectTarga, Targa(0, 2, 0, 24, 33), 0},
+    {"targa 17 bytes", orv::DetectTarga, Pad(Targa(0, 2, 0, 24, 0), 17), 0},
+};
+
+class SignatureTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SignatureTest, GivesItsSubtype) {
+    const Case &c = GetParam();
+    // An exactly-sized copy: a read past the header is a sanitizer report.
+    auto *header = new uint8_t[c.header.size()];
+    std::copy(c.header.begin(), c.header.end(), header);
+    EXPECT_EQ(c.detector(header, static_cast<int32_t>(c.header.size()), nullptr), c.expected);
+    delete[] header;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) {
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignatureTest, ::testing::ValuesIn(kCases), CaseName);
+
+// Where the built-in list puts two passing formats, the earlier record wins,
+// and a result above 0xFF is taken only by a record of subtype 0.
+TEST(SignaturePrecedence, BuiltInOrderAndSubtypes) {
+    Bytes bitmapArrayOfIcons = At(14, T("IC"), 64);
+    bitmapArrayOfIcons[0] = 'B';
+    bitmapArrayOfIcons[1] = 'A';
+    EXPECT_EQ(orvtest::IdentifyEveryWay(bitmapArrayOfIcons).memory, 0x6100);
+
+    Bytes psd = Pad(B({'8', 'B', 'P', 'S', 0, 1}), 64, 0x20);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled(psd, {0x6F01}), ORV_NO_MATCH);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled(psd, {0x6F00}), 0);
+
+    Bytes riff5 = Pad(T("RIFF\0\0\0\0VKP5"), 64, 0x20);
+    EXPECT_EQ(ORVGetFileType(nullptr, nullptr, nullptr, nullptr), ORV_NO_MATCH);
+    EXPECT_EQ(orvtest::IdentifyEveryWay(riff5).path, 0x0105);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled(riff5, {0x0103}), ORV_NO_MATCH);
+
+    Bytes wl = Pad(T("WL"), 64, 0x20);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled(wl, {0x0103, 0x0100}), 1);
+    EXPECT_NE(orvtest::IdentifyEveryWay(wl).memory & 0xFF00, 0x0100);
+
+    Bytes f0500 = Pad(B({1, 0xFF, 0, 4, 3, 0, 0, 1}), 64, 0x20);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled(f0500, {0x0501, 0x0500}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// Reading and positioning of file, memory and callback streams.
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "stream/byte_stream.h"
+#include "support/sources.h"
+
+using orvtest::Bytes;
+using orvtest::TempFile;
+
+namespace {
+
+Bytes Counting(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);
+    return b;
+}
+
+struct FileStream {
+    TempFile file;
+    orv::ByteStream *s;
+    explicit FileStream(const Bytes &bytes) : file(bytes), s(orv::StreamOpenFile(file.path(), nullptr)) {}
+    ~FileStream() { orv::StreamClose(s); }
+};
+
+struct MemoryStream {
+    const uint8_t *bytes;
+    orv::ByteStream *s;
+    explicit MemoryStream(const Bytes &b) : bytes(b.data()) {
+        orv::StreamDescriptor d{&bytes, static_cast<uint32_t>(b.size()), nullptr};
+        s = orv::StreamOpenFile(nullptr, &d);
+    }
+    ~MemoryStream() { orv::StreamClose(s); }
+};
+
+uint64_t FileReads() { return orv::FileCallCountsGet().reads + orv::FileCallCountsGet().seeks; }
+
+TEST(FileStream, ReadsAcrossTheRefillBoundary) {
+    Bytes data = Counting(12288);
+    FileStream f(data);
+    ASSERT_NE(f.s, nullptr);
+    EXPECT_EQ(f.s->size, 12288);
+    Bytes out(20000);
+    // Exactly one buffer: one fill delivers it all, the next fill returns 0.
+    EXPECT_EQ(orv::StreamRead(f.s, out.data(), 20000), 12288);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    EXPECT_EQ(orv::StreamFill(f.s), 0);
+
+    Bytes more = Counting(30000);
+    FileStream g(more);
+    ASSERT_EQ(orv::StreamSeek(g.s, 12280, 0), 12280);
+    EXPECT_EQ(orv::StreamRead(g.s, out.data(), 16), 16);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 16, more.begin() + 12280));
+}
+
+TEST(FileStream, PositioningSteps) {
+    Bytes data = Counting(100);
+    FileStream f(data);
+    uint8_t buf[200];
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 0), 0);
+    EXPECT_EQ(orv::StreamSeek(f.s, 0, 1), 0);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 10), 10);
+
+    // Inside the window: no I/O, and the next read starts there.
+    uint64_t before = FileReads();
+    EXPECT_EQ(orv::StreamSeek(f.s, 4, 0), 4);
+    EXPECT_EQ(orv::StreamSeek(f.s, 0, 1), 4);
+    EXPECT_EQ(FileReads(), before);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
+    EXPECT_EQ(buf[0], data[4]);
+
+    // The size is allowed, one past it refused; a refused target leaves the position.
+    EXPECT_EQ(orv::StreamSeek(f.s, 100, 0), 100);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 1), 0);
+    EXPECT_EQ(orv::StreamSeek(f.s, 6, 0), 6);
+    EXPECT_EQ(f.s->error, 0);
+    EXPECT_EQ(orv::StreamSeek(f.s, 101, 0), -1);
+    EXPECT_EQ(f.s->error, -1);
+    EXPECT_EQ(orv::StreamSeek(f.s, -7, 1), -1);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
+    EXPECT_EQ(buf[0], data[6]);
+
+    // Origin 2 is not bounded by the size; reads past the end deliver nothing.
+    EXPECT_EQ(orv::StreamSeek(f.s, -4, 2), 96);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 100), 4);
+    EXPECT_EQ(orv::StreamSeek(f.s, 50, 2), 150);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 10), 0);
+    EXPECT_EQ(orv::StreamSeek(f.s, 7, 3), -1);
+}
+
+TEST(FileStream, RefusedTargetAfterPartialRead) {
+    Bytes data = Counting(20);
+    FileStream f(data);
+    uint8_t buf[4];
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 4), 4);
+    EXPECT_EQ(orv::StreamSeek(f.s, 26, 0), -1);
+    EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
+    EXPECT_EQ(buf[0], data[4]);
+    EXPECT_EQ(buf[1], data[5]);
+    EXPECT_EQ(orv::StreamSeek(f.s, -4, 2), 16);
+    FileStream tiny(Counting(3));
+    EXPECT_EQ(orv::StreamSeek(tiny.s, -4, 2), -1);
+}
+
+TEST(FileStream, OpenFailures) {
+    EXPECT_EQ(orv::StreamOpenFile(nullptr, nullptr), nullptr);
+    EXPECT_EQ(orv::StreamOpenFile("", nullptr), nullptr);
+    EXPECT_EQ(orv::StreamOpenFile("/nonexistent/orvtype", nullptr), nullptr);
+    EXPECT_EQ(orv::StreamOpenFile("/", nullptr), nullptr);  // a directory
+    EXPECT_EQ(orv::StreamClose(nullptr), -1);
+    EXPECT_EQ(orv::StreamRead(nullptr, nullptr, 5), 0);
+    EXPECT_EQ(orv::StreamSeek(nullptr, 0, 0), -1);
+}
+
+// The memory stream delivers exactly the bytes it was given, zeros included.
+TEST(MemoryStream, DeliversExactlyItsSize) {
+    Bytes data{0x41, 0x42, 0x43, 0, 0};
+    MemoryStream m(data);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, 2), 5);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, 0), 0);
+    uint8_t buf[10] = {};
+    EXPECT_EQ(orv::StreamRead(m.s, buf, 10), 5);
+    EXPECT_EQ(buf[2], 0x43);
+
+    // Absolute positioning reaches the size, and reads there deliver nothing.
+    EXPECT_EQ(orv::StreamSeek(m.s, 5, 0), 5);
+    EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 0);
+    EXPECT_EQ(orv::StreamSeek(m.s, 6, 0), -1);
+    EXPECT_EQ(orv::StreamSeek(m.s, 1, 0), 1);
+    EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 1);
+    EXPECT_EQ(buf[0], 0x42);
+    EXPECT_EQ(orv::StreamSeek(m.s, 3, 2), 8);
+    EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 0);
+    EXPECT_EQ(orv::StreamSeek(m.s, -6, 2), -1);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, 1), 8);
+
+    Bytes empty;
+    MemoryStream e(empty);
+    EXPECT_EQ(orv::StreamSeek(e.s, 0, 2), 0);
+    EXPECT_EQ(orv::StreamRead(e.s, buf, 4), 0);
+}
+
+TEST(MemoryStream, ReadsInPlaceAndLeavesTheBytes) {
+    Bytes data = Counting(64);
+    Bytes copy = data;
+    {
+        MemoryStream m(data);
+        EXPECT_EQ(m.s->buffer, data.data());
+        uint8_t buf[64];
+        EXPECT_EQ(orv::StreamRead(m.s, buf, 64), 64);
+    }
+    EXPECT_EQ(data, copy);
+}
+
+// A host that returns more than it was asked for is cut to the count asked.
+uint64_t Boastful(uint64_t ctx, uint32_t op, void *, uint32_t count) {
+    if (op == orv::kOpOpen) return ctx;
+    if (op == orv::kOpRead) return count + 100;
+    return 0;
+}
+
+TEST(CallbackStream, HandsEveryOperationToTheHost) {
+    orvtest::CallbackHost host(Counting(50));
+    orv::StreamDescriptor d{&host, 0, &orvtest::CallbackHost::Callback};
+    orv::ByteStream *s = orv::StreamOpenFile("name", &d);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(host.openedPath, "name");
+    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 50);
+    EXPECT_EQ(orv::StreamSeek(s, 10, 0), 10);
+    uint8_t buf[8];
+    EXPECT_EQ(orv::StreamRead(s, buf, 8), 8);
+    EXPECT_EQ(buf[0], host.data[10]);
+    EXPECT_EQ(orv::StreamClose(s), 0);
+    EXPECT_EQ(host.closes, 1);
+
+    int dummy = 0;
+    orv::StreamDescriptor b{&dummy, 0, &Boastful};
+    orv::ByteStream *boast = orv::StreamOpenFile(nullptr, &b);
+    ASSERT_NE(boast, nullptr);
+    EXPECT_EQ(orv::StreamRead(boast, buf, 8), 8);
+    orv::StreamClose(boast);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "support/detector_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "front/family_table.h"
+
+namespace orvtest {
+
+namespace {
+constexpr size_t kHeaderMax = 2000;
+
+bool RecordAccepts(uint16_t record, uint16_t result) {
+    return result != 0 && ((record & 0xFF) == 0 || (record & 0xFF) == result);
+}
+}  // namespace
+
+uint16_t RunExact(orv::Detector detect, const Bytes &header) {
+    auto copy = std::make_unique<uint8_t[]>(std::max<size_t>(header.size(), 1));
+    std::copy(header.begin(), header.end(), copy.get());
+    return detect(header.empty() ? nullptr : copy.get(), static_cast<int32_t>(header.size()), nullptr);
+}
+
+void SweepPrefixes(orv::Detector detect, const Bytes &header) {
+    const size_t top = std::min(header.size(), kHeaderMax);
+    for (size_t n = 1; n <= top; ++n) RunExact(detect, Bytes(header.begin(), header.begin() + n));
+}
+
+int CheckCorpus(std::initializer_list<FamilyDetector> detectors) {
+    int ownFiles = 0;
+    for (const CorpusEntry &entry : CorpusManifest()) {
+        SCOPED_TRACE(entry.path);
+        Bytes file = ReadFile(entry.path);
+        Bytes header(file.begin(), file.begin() + std::min(file.size(), kHeaderMax));
+        if (header.empty()) continue;
+        int expectedIndex = orv::kDefaultTypeCount;
+        for (int i = 0; i < orv::kDefaultTypeCount; ++i)
+            if (orv::DefaultTypeCode(i) == entry.expected) {
+                expectedIndex = i;
+                break;
+            }
+        bool own = false;
+        for (const FamilyDetector &d : detectors) {
+            const uint16_t result = RunExact(d.detect, header);
+            for (int i = 0; i < orv::kDefaultTypeCount; ++i) {
+                const uint16_t record = orv::DefaultTypeCode(i);
+                if ((record & 0xFF00) != d.family) continue;
+                if (i < expectedIndex) {
+                    EXPECT_FALSE(RecordAccepts(record, result))
+                        << "family " << std::hex << d.family << " result " << result << " taken by record "
+                        << record << " before expected " << entry.expected;
+                } else if (i == expectedIndex) {
+                    EXPECT_TRUE(RecordAccepts(record, result))
+                        << "family " << std::hex << d.family << " result " << result;
+                }
+            }
+            if ((entry.expected & 0xFF00) == d.family) own = true;
+        }
+        if (own) {
+            ++ownFiles;
+            for (const FamilyDetector &d : detectors) SweepPrefixes(d.detect, header);
+        }
+    }
+    return ownFiles;
+}
+
+}  // namespace orvtest

@@ -1,0 +1,36 @@
+// Checks shared by the header detectors' tests: every prefix of a header fed
+// to a detector in a buffer of exactly that size (so that a read past the end
+// shows under the sanitizers), and the corpus files of a group's families.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "front/detector.h"
+#include "support/sources.h"
+
+namespace orvtest {
+
+// The detector over header[0, n) for n = 1 .. min(size, 2000), each prefix in
+// its own allocation of n bytes.
+void SweepPrefixes(orv::Detector detect, const Bytes &header);
+
+// The detector over exactly these bytes, in an allocation of their size.
+uint16_t RunExact(orv::Detector detect, const Bytes &header);
+
+struct FamilyDetector {
+    uint16_t family;  // low byte 0
+    orv::Detector detect;
+};
+
+// For every corpus file, on its first 2000 bytes: a detector of the file's
+// expected family must yield a result the expected record accepts; a
+// detector of another family must not be accepted by any of its records that
+// come before the expected record in the built-in list. The files of these
+// families also have every prefix of their header run through every detector
+// given. Returns how many files had an expected code of one of these
+// families (0 when the corpus is absent). The codes ORVGetFileType gives for
+// them are checked by the corpus test of the front end.
+int CheckCorpus(std::initializer_list<FamilyDetector> detectors);
+
+}  // namespace orvtest
