@@ -236,7 +236,8 @@ void CheckResults() {
     for (const CorpusFile &f : gFiles) {
         auto p = ByPath(f), m = ByMemory(f), cb = ByCallback(f);
         if (p != m || p != cb) ++uneven;
-        if (p != f.expected) ++wrong;
+        if (p != f.expected && ++wrong <= 5)
+            std::printf("  %s: 0x%04X, manifest 0x%04X\n", f.rel.c_str(), static_cast<unsigned>(p), f.expected);
     }
     std::printf("Results: %zu of %zu files differ from the manifest; %zu differ between path, memory and callback.\n",
                 wrong, gFiles.size(), uneven);

@@ -58,6 +58,25 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
     return nullptr;
 }
 
+// The built-in list over the built-in table with nobody watching: the same
+// walk over records whose slots were found at compile time.
+uint16_t WalkDefaultList(const Source &source) {
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const DefaultRecord &r = kDefaultRecords[static_cast<size_t>(i)];
+        if (r.detector == nullptr) continue;
+        uint16_t result;
+        if (r.inputKind == InputKind::Stream) {
+            result = r.detector(nullptr, 0, source.stream);
+        } else if (source.headerLength > 0) {
+            result = r.detector(source.header, source.headerLength, nullptr);
+        } else {
+            continue;
+        }
+        if (result != 0 && (r.subtype == 0 || r.subtype == result)) return static_cast<uint16_t>(i);
+    }
+    return kNoMatch;
+}
+
 }  // namespace
 
 uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
@@ -65,6 +84,10 @@ uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLen
     if (slots == nullptr) {
         slots = kFamilyTable;
         slotCount = kFamilySlotCount;
+    }
+    if (observer == nullptr && slots == kFamilyTable && slotCount == kFamilySlotCount &&
+        list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength) {
+        return WalkDefaultList(source);
     }
     int32_t offset = 0;
     uint16_t index = 0;

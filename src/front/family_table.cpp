@@ -133,6 +133,18 @@ constexpr std::array<uint8_t, kDefaultTypeListLength> BuildDefaultList() {
 
 const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList = BuildDefaultList();
 
+constexpr std::array<DefaultRecord, kDefaultTypeCount> kDefaultRecords = [] {
+    std::array<DefaultRecord, kDefaultTypeCount> records{};
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const uint8_t slot = kFamilyIndex[kDefaultCodes[i] >> 8];
+        if (slot != 0) {
+            records[i] = {kFamilyTable[slot - 1].detector, kFamilyTable[slot - 1].inputKind,
+                          static_cast<uint8_t>(kDefaultCodes[i] & 0xFF)};
+        }
+    }
+    return records;
+}();
+
 uint16_t DefaultTypeCode(int index) {
     return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[index] : 0xFFFF;
 }

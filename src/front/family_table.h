@@ -30,6 +30,16 @@ constexpr int32_t kDefaultTypeListLength = kDefaultTypeCount * 4;
 // little-endian, as a host would pass its own.
 extern const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList;
 
+// The records of the built-in list with their families' first slots looked
+// up once, at compile time: the walk of the built-in list without a lookup
+// per record. A null detector: the family has no slot.
+struct DefaultRecord {
+    Detector detector;
+    InputKind inputKind;
+    uint8_t subtype;
+};
+extern const std::array<DefaultRecord, kDefaultTypeCount> kDefaultRecords;
+
 // The type code of record `index` of the built-in list.
 uint16_t DefaultTypeCode(int index);
 
