@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
+  python3
 )
 # Extra groups: "ci" adds what the full CI run uses.
 if [[ "${1:-}" == "ci" ]]; then

@@ -116,6 +116,38 @@ ORV_API uint16_t ORVGetFileTypeInstalled(void *reserved, const char *path, const
                                          int32_t listLength, void *blockOrContext,
                                          ORVStreamCallback callback);
 
+/*
+ * ORVGetTypeName: a short English description of a type code, such as
+ * "PNG image" or "PDF 1.1 document".
+ *
+ * Every family, every code of the built-in list and a few further subtypes
+ * (the PDF versions, for one) have a name of their own; any other code of a
+ * known family gets the family's name. Returns NULL for a family the library
+ * does not know and for ORV_NO_MATCH. 0x1200 is named
+ * "NAPLPS picture or unclassified data": its record comes last in the
+ * built-in list and takes nearly any data that no other record accepted.
+ *
+ * The string is static: never free or modify it. No allocation; safe to call
+ * from any thread.
+ */
+ORV_API const char *ORVGetTypeName(uint16_t code);
+
+/*
+ * ORVGetTypeMime: the media type of a type code, such as "image/png" or
+ * "application/pdf": the registered one where it exists, else the one in
+ * customary use.
+ *
+ * Codes resolve as for ORVGetTypeName (the code's own entry, else its
+ * family's). Returns NULL where the format has no media type, where the
+ * family mixes formats of different types, for a family the library does not
+ * know and for ORV_NO_MATCH. A host that needs a value then uses
+ * "application/octet-stream".
+ *
+ * The string is static: never free or modify it. No allocation; safe to call
+ * from any thread.
+ */
+ORV_API const char *ORVGetTypeMime(uint16_t code);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,6 +3,7 @@
 #include "orvtype/orvtype.h"
 
 #include "front/driver.h"
+#include "front/type_names.h"
 
 extern "C" {
 
@@ -15,6 +16,16 @@ ORV_API uint16_t ORVGetFileTypeInstalled(void *, const char *path, const void *l
                                          int32_t listLength, void *blockOrContext,
                                          ORVStreamCallback callback) {
     return orv::Identify(path, list, listLength, blockOrContext, callback);
+}
+
+ORV_API const char *ORVGetTypeName(uint16_t code) {
+    const orv::TypeName *entry = orv::TypeNameFind(code);
+    return entry != nullptr ? entry->name : nullptr;
+}
+
+ORV_API const char *ORVGetTypeMime(uint16_t code) {
+    const orv::TypeName *entry = orv::TypeNameFind(code);
+    return entry != nullptr ? entry->mime : nullptr;
 }
 
 }  // extern "C"

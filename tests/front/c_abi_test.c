@@ -11,6 +11,13 @@ int main(void) {
     static const unsigned char list[8] = {4, 0, 0x00, 0x6B, 4, 0, 0x00, 0x68};
     uint16_t index = ORVGetFileTypeInstalled(NULL, NULL, list, sizeof list, &source, NULL);
     uint16_t none = ORVGetFileType(NULL, NULL, NULL, NULL);
+    const char *name = ORVGetTypeName(code);
+    const char *mime = ORVGetTypeMime(code);
+    if (name == NULL || mime == NULL || strcmp(mime, "image/png") != 0 ||
+        ORVGetTypeName(ORV_NO_MATCH) != NULL) {
+        fprintf(stderr, "name or media type of %04X missing\n", code);
+        return 1;
+    }
     if (code != 0x6800 || index != 1 || none != ORV_NO_MATCH) {
         fprintf(stderr, "code %04X index %u none %04X\n", code, index, none);
         return 1;

@@ -1,0 +1,244 @@
+#include "options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "orvtype/orvtype.h"
+
+namespace cli {
+
+namespace {
+
+#define ORV_STR2(x) #x
+#define ORV_STR(x) ORV_STR2(x)
+constexpr const char *kVersion = "orvtype " ORV_STR(ORVTYPE_VERSION_MAJOR) "." ORV_STR(
+    ORVTYPE_VERSION_MINOR) "." ORV_STR(ORVTYPE_VERSION_PATCH);
+
+// The help reads like a manual's synopsis: the forms of the command, what it
+// does, the options by group, then the exit status and examples.
+class SynopsisFormatter : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode mode) const override {
+        return make_usage(app, name) + "\n" + app->get_description() + "\n\n" + make_groups(app, mode) +
+               "\n" + make_footer(app);
+    }
+    std::string make_usage(const CLI::App *, std::string) const override {
+        return "Usage: orvtype [OPTIONS] PATH...\n"
+               "       orvtype [OPTIONS] --files-from FILE [-0] [PATH...]\n"
+               "       orvtype [OPTIONS] --list CODE[,CODE...] PATH...\n"
+               "       orvtype --families [--json]\n";
+    }
+    std::string make_group(std::string group, bool positional, std::vector<const CLI::Option *> opts) const override {
+        std::string out = group + ":\n";
+        for (const CLI::Option *opt : opts) out += make_option(opt, positional);
+        return out;
+    }
+    // Only the value's name: which options exclude which is told in words.
+    std::string make_option_opts(const CLI::Option *opt) const override {
+        return opt->get_type_size() != 0 && !opt->get_type_name().empty() ? " " + opt->get_type_name()
+                                                                            : std::string();
+    }
+};
+
+constexpr const char *kFooter =
+    "CODE is a type code in hexadecimal, such as 0x6800. --mime, --code and --json\n"
+    "exclude one another.\n"
+    "\n"
+    "Exit status: 0 when every path was identified, 1 when some were not\n"
+    "recognised (0xFFFF), 2 when some could not be read or the arguments were wrong.\n"
+    "\n"
+    "Examples:\n"
+    "  orvtype picture.png scan.tif\n"
+    "  orvtype -r -j 8 --json archive/ > types.jsonl\n"
+    "  find . -name '*.dat' -print0 | orvtype --files-from - -0 --mime\n"
+    "  orvtype --list 0x6B00,0x6100 --explain scan.bmp";
+
+bool ParseCode(const std::string &token, uint16_t &code) {
+    size_t i = 0;
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) i = 2;
+    if (i == token.size() || token.size() - i > 4) return false;
+    unsigned value = 0;
+    for (; i < token.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
+        if (!std::isxdigit(c)) return false;
+        value = value * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    code = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::string &error) {
+    std::string token;
+    auto flush = [&]() {
+        if (token.empty()) return true;
+        uint16_t code;
+        if (!ParseCode(token, code)) {
+            error = "not a type code: \"" + token + "\" (expected hexadecimal such as 0x6800)";
+            return false;
+        }
+        codes.push_back(code);
+        token.clear();
+        return true;
+    };
+    bool comment = false;
+    for (char c : text) {
+        if (comment) {
+            if (c == '\n') comment = false;
+            continue;
+        }
+        if (c == '#') {
+            if (!flush()) return false;
+            comment = true;
+        } else if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+            if (!flush()) return false;
+        } else {
+            token += c;
+        }
+    }
+    return flush();
+}
+
+int ParseOptions(int argc, char **argv, Options &options) {
+    CLI::App app{"Tells which graphics or document format each PATH holds, by its content\n"
+                 "alone, and prints one line per file: PATH: NAME (0xCODE). A PATH of \"-\" is\n"
+                 "standard input.",
+                 "orvtype"};
+    app.formatter(std::make_shared<SynopsisFormatter>());
+    app.get_formatter()->column_width(32);
+    app.footer(kFooter);
+    app.add_option("PATH", options.paths, "Files to identify")->group("");
+
+    const std::string out = "Output";
+    app.add_flag("-b,--brief", options.brief, "Leave the path out of each line")->group(out);
+    bool mime = false, code = false, json = false;
+    auto *mimeOpt = app.add_flag("--mime", mime,
+                                 "Print the media type instead of the name\n"
+                                 "(application/octet-stream when there is none)")
+                        ->group(out);
+    auto *codeOpt = app.add_flag("--code", code, "Print only the type code")->group(out);
+    auto *jsonOpt = app.add_flag("--json", json,
+                                 "Print JSON Lines: one object per path with path,\n"
+                                 "code, code_hex, name, mime (and index)")
+                        ->group(out);
+    mimeOpt->excludes(codeOpt)->excludes(jsonOpt);
+    codeOpt->excludes(jsonOpt);
+    app.add_flag("--explain", options.explain,
+                 "Show every record tried: index, code and name, the\n"
+                 "detector's result, accepted or not, where the walk stopped")
+        ->group(out);
+    auto *familiesOpt =
+        app.add_flag("--families", options.families,
+                     "Print the families and the built-in type codes with\n"
+                     "their names and media types, and exit")
+            ->group(out);
+
+    const std::string in = "Input";
+    app.add_flag("-r,--recursive", options.recursive,
+                 "Walk folders; symbolic links are followed, but no\n"
+                 "folder is walked twice")
+        ->group(in);
+    auto *filesFromOpt = app.add_option("--files-from", options.filesFrom,
+                                        "Read the paths to identify from FILE, one a line;\n"
+                                        "\"-\" reads them from standard input")
+                             ->type_name("FILE")
+                             ->group(in);
+    app.add_flag("-0,--null", options.nulSeparated,
+                 "The names of --files-from end with NUL, not newline")
+        ->needs(filesFromOpt)
+        ->group(in);
+
+    const std::string id = "Identification";
+    std::vector<std::string> listCodes;
+    std::string listFile;
+    auto *listOpt = app.add_option("--list", listCodes,
+                                   "Identify against these type codes, in order, and\n"
+                                   "print the index of the record that matched")
+                        ->type_name("CODE[,CODE...]")
+                        ->expected(1)
+                        ->allow_extra_args(false)
+                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                        ->group(id);
+    auto *listFileOpt = app.add_option("--list-file", listFile,
+                                       "As --list, with the codes read from FILE\n"
+                                       "(separated by commas or white space; # comments)")
+                            ->type_name("FILE")
+                            ->excludes(listOpt)
+                            ->group(id);
+    auto *jobsOpt = app.add_option("-j,--jobs", options.jobs, "Identify N files at a time (default: the cores)")
+        ->type_name("N")
+        ->group(id);
+    const std::string other = "Other";
+    app.set_help_flag("-h,--help", "Print this help and exit")->group(other);
+    app.set_version_flag("--version", kVersion, "Print the version and exit")->group(other);
+    familiesOpt->excludes(filesFromOpt)->excludes(listOpt)->excludes(listFileOpt);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        app.exit(e);
+        return 2;
+    }
+
+    auto usage = [](const std::string &message) {
+        std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", message.c_str());
+        return 2;
+    };
+
+    if (jobsOpt->count() > 0 && (options.jobs < 1 || options.jobs > 4096))
+        return usage("--jobs: from 1 to 4096");
+
+    options.form = json ? Form::Json : mime ? Form::Mime : code ? Form::Code : Form::Name;
+    if (options.families) {
+        if (!options.paths.empty()) return usage("--families takes no paths");
+        return -1;
+    }
+    if (options.paths.empty() && !options.filesFrom) return usage("no path given");
+
+    int stdinUses = 0;
+    for (const std::string &path : options.paths) stdinUses += path == "-";
+    if (options.filesFrom && *options.filesFrom == "-") ++stdinUses;
+    if (stdinUses > 1) return usage("standard input can be read only once");
+
+    if (listOpt->count() > 0 || listFileOpt->count() > 0) {
+        std::string text;
+        if (listFileOpt->count() > 0) {
+            std::FILE *f = std::fopen(listFile.c_str(), "rb");
+            if (f == nullptr) return usage(listFile + ": " + std::strerror(errno));
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+            const bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            if (failed) return usage(listFile + ": read error");
+        } else {
+            for (const std::string &c : listCodes) text += c + ",";
+        }
+        std::vector<uint16_t> codes;
+        std::string error;
+        if (!ParseCodes(text, codes, error)) return usage(error);
+        if (codes.empty()) return usage("the type list is empty");
+        // An index is 16 bits and 0xFFFF means no match.
+        if (codes.size() > 0xFFFF) return usage("the type list holds more than 65535 codes");
+        options.list = std::move(codes);
+    }
+
+    if (options.jobs == 0) {
+        options.jobs = std::thread::hardware_concurrency();
+        if (options.jobs == 0) options.jobs = 1;
+    }
+    return -1;
+}
+
+}  // namespace cli

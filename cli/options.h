@@ -1,0 +1,36 @@
+// The command line: what the user asked for, parsed and checked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Form { Name, Mime, Code, Json };
+
+struct Options {
+    std::vector<std::string> paths;           // as given; "-" is standard input
+    Form form = Form::Name;
+    bool brief = false;                       // leave out "PATH: "
+    bool explain = false;
+    bool recursive = false;
+    bool families = false;
+    unsigned jobs = 0;                        // resolved to at least 1
+    std::optional<std::string> filesFrom;     // "-" is standard input
+    bool nulSeparated = false;
+    std::optional<std::vector<uint16_t>> list;  // a caller list of type codes
+};
+
+// Parses the command line. Returns -1 when the run goes on, otherwise the
+// exit status (0 after --help or --version, 2 after a usage error, whose
+// message is already on stderr).
+int ParseOptions(int argc, char **argv, Options &options);
+
+// Type codes in hexadecimal, with or without "0x", separated by commas or
+// white space; "#" starts a comment that runs to the end of the line. False,
+// with a message, on a malformed code.
+bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::string &error);
+
+}  // namespace cli

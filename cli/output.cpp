@@ -1,0 +1,306 @@
+#include "output.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "front/family_table.h"
+#include "orvtype/orvtype.h"
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Hex(uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+std::string ResultHex(uint16_t result) {
+    char text[8];
+    std::snprintf(text, sizeof text, result > 0xFF ? "0x%04X" : "0x%02X", result);
+    return text;
+}
+
+Json OrNull(const char *text) { return text != nullptr ? Json(text) : Json(nullptr); }
+
+// The length in bytes of the UTF-8 sequence at `i`, or 0 when it is not well
+// formed.
+size_t Utf8Length(const std::string &s, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;         // overlong
+        if (c == 0xED) hi = 0x9F;         // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;         // overlong
+        if (c == 0xF4) hi = 0x8F;         // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
+std::string Lossy(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8Length(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+// Paths are bytes. A name that is UTF-8 is the "path" string itself; any
+// other also gets "path_bytes", its exact bytes, beside a readable "path".
+void PutPath(Json &j, const std::string &path) {
+    if (IsUtf8(path)) {
+        j["path"] = path;
+        return;
+    }
+    j["path"] = Lossy(path);
+    Json bytes = Json::array();
+    for (char c : path) bytes.push_back(static_cast<unsigned char>(c));
+    j["path_bytes"] = std::move(bytes);
+}
+
+std::string Dump(const Json &j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Why the walk ended, from the last record it tested.
+struct Stop {
+    std::string reason;  // "accepted", "end of list", "record length 0", "record past the end of the list"
+    int index = -1;      // the last record tested
+};
+
+Stop WhereStopped(const Explanation &e, const TypeList &list) {
+    Stop stop;
+    if (e.steps.empty()) {
+        stop.reason = "end of list";
+        return stop;
+    }
+    const orv::WalkStep &last = e.steps.back();
+    stop.index = last.index;
+    if (last.accepted) {
+        stop.reason = "accepted";
+        return stop;
+    }
+    const uint8_t *record = list.data() + last.offset;
+    const int length = record[0] | record[1] << 8;
+    if (length == 0)
+        stop.reason = "record length 0";
+    else if (static_cast<int64_t>(last.offset) + length > list.length())
+        stop.reason = "record past the end of the list";
+    else
+        stop.reason = "end of list";
+    return stop;
+}
+
+const char *StepOutcome(const orv::WalkStep &step) {
+    if (step.accepted) return "accepted";
+    if (step.slot < 0) return "no family";
+    if (!step.called) return "no header";
+    if (step.result != 0) return "other subtype";
+    return "rejected";
+}
+
+const char *NameOf(uint16_t code) {
+    const char *name = ORVGetTypeName(code);
+    return name != nullptr ? name : "unknown family";
+}
+
+std::string ExplainText(const Explanation &e, const TypeList &list) {
+    std::string text;
+    char line[512];
+    if (!e.opened) return "    the source could not be opened\n";
+    std::snprintf(line, sizeof line, "    source: %d bytes, header %d bytes\n", e.size, e.headerLength);
+    text += line;
+    text += "    record  code    result  outcome        name\n";
+    for (const orv::WalkStep &step : e.steps) {
+        std::snprintf(line, sizeof line, "    %6u  %s  %-6s  %-13s  %s\n", step.index, Hex(step.code).c_str(),
+                      step.called ? ResultHex(step.result).c_str() : "-", StepOutcome(step),
+                      NameOf(step.code));
+        text += line;
+    }
+    if (e.incomplete) text += "    (some records are missing: out of memory)\n";
+    const Stop stop = WhereStopped(e, list);
+    if (stop.index < 0)
+        text += "    walk stopped: the list is empty\n";
+    else if (stop.reason == "accepted")
+        text += "    walk stopped at record " + std::to_string(stop.index) + ": accepted\n";
+    else
+        text += "    walk stopped after record " + std::to_string(stop.index) + ": " + stop.reason +
+                ", no match\n";
+    return text;
+}
+
+Json ExplainJson(const Explanation &e, const TypeList &list) {
+    Json j;
+    j["opened"] = e.opened;
+    if (!e.opened) return j;
+    j["size"] = e.size;
+    j["header_length"] = e.headerLength;
+    Json records = Json::array();
+    for (const orv::WalkStep &step : e.steps) {
+        Json r;
+        r["index"] = step.index;
+        r["code"] = step.code;
+        r["code_hex"] = Hex(step.code);
+        r["name"] = OrNull(ORVGetTypeName(step.code));
+        r["slot"] = step.slot >= 0 ? Json(step.slot) : Json(nullptr);
+        r["called"] = step.called;
+        r["result"] = step.called ? Json(step.result) : Json(nullptr);
+        r["accepted"] = step.accepted;
+        records.push_back(std::move(r));
+    }
+    j["records"] = std::move(records);
+    if (e.incomplete) j["incomplete"] = true;
+    const Stop stop = WhereStopped(e, list);
+    j["stopped"] = {{"index", stop.index >= 0 ? Json(stop.index) : Json(nullptr)}, {"reason", stop.reason}};
+    return j;
+}
+
+// The driver takes the first slot of a family.
+bool FirstSlotOfFamily(int slot) {
+    for (int i = 0; i < slot; ++i)
+        if (orv::kFamilyTable[i].family == orv::kFamilyTable[slot].family) return false;
+    return true;
+}
+
+std::string DisplayPath(const Input &input) { return input.kind == InputKind::Stdin ? "-" : input.path; }
+
+}  // namespace
+
+bool IsUtf8(const std::string &text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8Length(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
+            std::string &out, std::string &err) {
+    const std::string path = DisplayPath(input);
+    if (input.kind == InputKind::Note) {
+        err += "orvtype: " + path + ": " + input.message + "\n";
+        return;
+    }
+    if (!outcome.error.empty()) {
+        err += "orvtype: " + path + ": " + outcome.error + "\n";
+        if (options.form == Form::Json) {
+            Json j;
+            PutPath(j, path);
+            j["error"] = outcome.error;
+            out += Dump(j);
+        }
+        return;
+    }
+
+    const bool matched = outcome.code != 0xFFFF;
+    const char *name = matched ? ORVGetTypeName(outcome.code) : nullptr;
+    const char *mime = matched ? ORVGetTypeMime(outcome.code) : nullptr;
+
+    if (options.form == Form::Json) {
+        Json j;
+        PutPath(j, path);
+        j["code"] = outcome.code;
+        j["code_hex"] = Hex(outcome.code);
+        j["name"] = OrNull(name);
+        j["mime"] = OrNull(mime);
+        if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
+        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list);
+        out += Dump(j);
+        return;
+    }
+
+    std::string line;
+    if (!options.brief) line += path + ": ";
+    if (!list.builtIn && matched) line += "[" + std::to_string(outcome.index) + "] ";
+    switch (options.form) {
+        case Form::Mime: line += mime != nullptr ? mime : "application/octet-stream"; break;
+        case Form::Code: line += Hex(outcome.code); break;
+        default:
+            line += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
+            line += " (" + Hex(outcome.code) + ")";
+            break;
+    }
+    out += line + "\n";
+    if (options.explain) out += ExplainText(outcome.explanation, list);
+}
+
+std::string RenderFamilies(const Options &options) {
+    std::string text;
+    const bool json = options.form == Form::Json;
+    char line[512];
+    if (!json) text += "Families, in the order of the family table (the first slot of a family is used):\n"
+                       "  slot  family  input   name; media type\n";
+    for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
+        const orv::FamilySlot &f = orv::kFamilyTable[slot];
+        const bool used = FirstSlotOfFamily(slot);
+        const char *input = f.inputKind == orv::InputKind::Stream ? "stream" : "header";
+        if (json) {
+            Json j;
+            j["table"] = "family";
+            j["slot"] = slot;
+            j["family"] = f.family;
+            j["family_hex"] = Hex(f.family);
+            j["input"] = input;
+            j["used"] = used;
+            j["name"] = OrNull(ORVGetTypeName(f.family));
+            j["mime"] = OrNull(ORVGetTypeMime(f.family));
+            text += Dump(j);
+            continue;
+        }
+        const char *mime = ORVGetTypeMime(f.family);
+        std::snprintf(line, sizeof line, "  %4d  %s  %-6s  %s%s%s%s\n", slot, Hex(f.family).c_str(), input,
+                      NameOf(f.family), mime != nullptr ? "; " : "", mime != nullptr ? mime : "",
+                      used ? "" : " (second slot, never used)");
+        text += line;
+    }
+    if (!json) text += "\nBuilt-in type list, in the order tried (the first record that matches wins):\n"
+                       "  index  code    name; media type\n";
+    for (int index = 0; index < orv::kDefaultTypeCount; ++index) {
+        const uint16_t code = orv::DefaultTypeCode(index);
+        if (json) {
+            Json j;
+            j["table"] = "builtin";
+            j["index"] = index;
+            j["code"] = code;
+            j["code_hex"] = Hex(code);
+            j["name"] = OrNull(ORVGetTypeName(code));
+            j["mime"] = OrNull(ORVGetTypeMime(code));
+            text += Dump(j);
+            continue;
+        }
+        const char *mime = ORVGetTypeMime(code);
+        std::snprintf(line, sizeof line, "  %5d  %s  %s%s%s\n", index, Hex(code).c_str(), NameOf(code),
+                      mime != nullptr ? "; " : "", mime != nullptr ? mime : "");
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace cli

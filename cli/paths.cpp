@@ -1,0 +1,169 @@
+#include "paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace cli {
+
+bool ReadAll(int fd, std::string &bytes) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+namespace {
+
+std::string Join(const std::string &folder, const char *name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + name;
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+class Walker {
+public:
+    Walker(bool recursive, std::vector<Input> &inputs, const std::function<void(size_t)> &progress)
+        : recursive_(recursive), inputs_(inputs), progress_(progress) {}
+
+    void Add(const std::string &path) {
+        if (!recursive_) return Push(path, InputKind::File);
+        struct stat st;
+        // Anything that cannot be measured here is reported by the
+        // identification, which opens the path itself.
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Push(path, InputKind::File);
+        Folder(path, st);
+    }
+
+private:
+    void Push(const std::string &path, InputKind kind, std::string message = {}) {
+        inputs_.push_back(Input{path, kind, std::move(message)});
+        if (progress_ && inputs_.size() % 4096 == 0) progress_(inputs_.size());
+    }
+
+    void Folder(const std::string &path, const struct stat &st) {
+        // Symbolic links are followed, so a link to a folder above it would
+        // walk forever; every folder is walked once, known by device and inode.
+        if (!walked_.insert({st.st_dev, st.st_ino}).second)
+            return Push(path, InputKind::Note, "folder already walked (a symbolic link loop or a second name), not followed");
+
+        DIR *dir = ::opendir(path.c_str());
+        if (dir == nullptr) return Push(path, InputKind::Error, "cannot open folder: " + Reason(errno));
+        struct Entry {
+            std::string name;
+            unsigned char type;
+        };
+        std::vector<Entry> entries;
+        int readError = 0;
+        for (;;) {
+            errno = 0;
+            struct dirent *d = ::readdir(dir);
+            if (d == nullptr) {
+                readError = errno;
+                break;
+            }
+            if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+            entries.push_back(Entry{d->d_name, d->d_type});
+        }
+        ::closedir(dir);
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry &a, const Entry &b) { return a.name < b.name; });
+
+        for (const Entry &entry : entries) {
+            const std::string child = Join(path, entry.name.c_str());
+            switch (entry.type) {
+                case DT_REG: Push(child, InputKind::File); continue;
+                case DT_FIFO:
+                case DT_SOCK:
+                case DT_CHR:
+                case DT_BLK: Push(child, InputKind::Note, "not a regular file, skipped"); continue;
+                default: break;  // folders, links and unknown types are measured
+            }
+            struct stat cst;
+            if (::stat(child.c_str(), &cst) != 0) {
+                const int error = errno;
+                struct stat lst;
+                if (error == ENOENT && ::lstat(child.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+                    Push(child, InputKind::Error, "broken symbolic link");
+                else
+                    Push(child, InputKind::Error, Reason(error));
+            } else if (S_ISDIR(cst.st_mode)) {
+                Folder(child, cst);
+            } else if (S_ISREG(cst.st_mode)) {
+                Push(child, InputKind::File);
+            } else {
+                Push(child, InputKind::Note, "not a regular file, skipped");
+            }
+        }
+        if (readError != 0) Push(path, InputKind::Error, "cannot read folder: " + Reason(readError));
+    }
+
+    bool recursive_;
+    std::vector<Input> &inputs_;
+    const std::function<void(size_t)> &progress_;
+    std::set<std::pair<dev_t, ino_t>> walked_;
+};
+
+}  // namespace
+
+bool CollectInputs(const Options &options, std::vector<Input> &inputs, std::string &error,
+                   const std::function<void(size_t)> &progress) {
+    Walker walker(options.recursive, inputs, progress);
+    for (const std::string &path : options.paths) {
+        if (path == "-")
+            inputs.push_back(Input{path, InputKind::Stdin, {}});
+        else
+            walker.Add(path);
+    }
+    if (!options.filesFrom) return true;
+
+    // Names from the list are taken as they are: "-" there is a file of that
+    // name, not standard input.
+    const std::string &from = *options.filesFrom;
+    std::string text;
+    if (from == "-") {
+        if (!ReadAll(STDIN_FILENO, text)) {
+            error = "standard input: " + Reason(errno);
+            return false;
+        }
+    } else {
+        int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = from + ": " + Reason(errno);
+            return false;
+        }
+        const bool ok = ReadAll(fd, text);
+        const int readError = errno;
+        ::close(fd);
+        if (!ok) {
+            error = from + ": " + Reason(readError);
+            return false;
+        }
+    }
+    const char separator = options.nulSeparated ? '\0' : '\n';
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) walker.Add(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace cli

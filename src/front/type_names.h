@@ -1,0 +1,24 @@
+// Names and media types of the type codes: one constant table, behind
+// ORVGetTypeName and ORVGetTypeMime.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace orv {
+
+struct TypeName {
+    uint16_t code;     // a family (low byte 0) or one subtype of it
+    const char *name;  // short English description
+    const char *mime;  // registered or customary media type, or null
+};
+
+// Sorted by code; every family of the family table and every code of the
+// built-in list has an entry.
+std::span<const TypeName> TypeNames();
+
+// The entry of `code`, else the entry of its family, else null. 0xFFFF has
+// none.
+const TypeName *TypeNameFind(uint16_t code);
+
+}  // namespace orv

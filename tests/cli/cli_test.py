@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Drives the built orvtype tool on small fixtures made here.
+
+Usage: cli_test.py ORVTYPE [TestClass...]
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = None
+
+# Headers of the signature families; padded so that every test has its bytes.
+PNG = b"\x89PNG\r\n\x1a\n" + b"\0" * 24
+GIF = b"GIF89a" + b"\x01\0\x01\0\0\0\0"
+BMP = b"BM" + b"\0" * 30
+TIFF = b"II*\0" + b"\x08\0\0\0" + b"\0" * 8
+TIFF_LINE = "TIFF image (0x6B00)"
+
+
+def run(args, stdin=None, input_bytes=None, cwd=None):
+    """Runs the tool; returns (status, stdout bytes, stderr text)."""
+    proc = subprocess.run([BINARY] + args, stdin=stdin, input=input_bytes, cwd=cwd,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    return proc.returncode, proc.stdout, proc.stderr.decode("utf-8", "replace")
+
+
+class Fixture(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="orvtype-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def make(self, name, data):
+        path = os.path.join(os.fsencode(self.dir), os.fsencode(name))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def lines(self, out):
+        return out.decode("utf-8", "surrogateescape").splitlines()
+
+
+class Forms(Fixture):
+    def test_each_form_one_line_per_file_in_the_order_given(self):
+        self.make("a.png", PNG)
+        self.make("b.gif", GIF)
+        self.make("empty", b"")
+        paths = ["b.gif", "a.png", "empty"]
+        cases = [
+            ([], ["b.gif: GIF image (0x6200)", "a.png: PNG image (0x6800)",
+                  "empty: unrecognised (0xFFFF)"]),
+            (["-b"], ["GIF image (0x6200)", "PNG image (0x6800)", "unrecognised (0xFFFF)"]),
+            (["--mime"], ["b.gif: image/gif", "a.png: image/png",
+                          "empty: application/octet-stream"]),
+            (["--code"], ["b.gif: 0x6200", "a.png: 0x6800", "empty: 0xFFFF"]),
+            (["--code", "--brief"], ["0x6200", "0x6800", "0xFFFF"]),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                status, out, _ = run(options + paths, cwd=self.dir)
+                self.assertEqual(self.lines(out), expected)
+                self.assertEqual(status, 1)  # "empty" is not recognised
+
+    def test_families_table(self):
+        status, out, _ = run(["--families"])
+        self.assertEqual(status, 0)
+        text = out.decode()
+        self.assertIn("0x6800  header  PNG image; image/png", text)
+        self.assertIn("NAPLPS picture or unclassified data", text)
+        status, out, _ = run(["--families", "--json"])
+        objects = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(sum(o["table"] == "family" for o in objects), 62)
+        builtin = [o for o in objects if o["table"] == "builtin"]
+        self.assertEqual(len(builtin), 78)
+        self.assertTrue(all(o["name"] for o in builtin))
+        self.assertEqual(builtin[-1]["code"], 0x1200)
+
+    def test_help_and_version(self):
+        status, out, _ = run(["--help"])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.decode().startswith("Usage: orvtype [OPTIONS] PATH..."))
+        status, out, _ = run(["--version"])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.decode().startswith("orvtype "))
+
+
+class Json(Fixture):
+    def test_objects_read_back_and_paths_round_trip(self):
+        names = [b"plain.png", b"new\nline.gif", b"bad\xff\xfe.bmp", "caf\u00e9.tif".encode()]
+        datas = [PNG, GIF, BMP, TIFF]
+        paths = [self.make(n, d) for n, d in zip(names, datas)]
+        missing = os.path.join(os.fsencode(self.dir), b"missing\xff")
+        status, out, err = run(["--json"] + [os.fsdecode(p) for p in paths + [missing]])
+        self.assertEqual(status, 2)
+        objects = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        self.assertEqual(len(objects), 5)
+        for obj, path in zip(objects, paths + [missing]):
+            exact = bytes(obj["path_bytes"]) if "path_bytes" in obj else obj["path"].encode()
+            self.assertEqual(exact, path)
+        self.assertNotIn("path_bytes", objects[1])  # valid UTF-8 with a newline
+        self.assertIn("path_bytes", objects[2])
+        self.assertEqual([o.get("code") for o in objects[:4]], [0x6800, 0x6200, 0x6100, 0x6B00])
+        for o in objects[:4]:
+            self.assertEqual(int(o["code_hex"], 16), o["code"])
+            self.assertTrue(o["name"])
+        self.assertEqual(objects[0]["mime"], "image/png")
+        self.assertIn("error", objects[4])
+        self.assertNotIn("code", objects[4])
+        self.assertIn("missing", err)
+
+    def test_caller_list_index_and_explain(self):
+        tif = self.make("scan.tif", TIFF)
+        status, out, _ = run(["--json", "--explain", "--list", "0x6800,6B00", os.fsdecode(tif)])
+        self.assertEqual(status, 0)
+        obj = json.loads(out)
+        self.assertEqual((obj["index"], obj["code"]), (1, 0x6B00))
+        records = obj["explain"]["records"]
+        self.assertEqual([r["accepted"] for r in records], [False, True])
+        self.assertEqual(obj["explain"]["stopped"], {"index": 1, "reason": "accepted"})
+        status, out, _ = run(["--json", "--list", "0x6800", os.fsdecode(tif)])
+        self.assertEqual(status, 1)
+        obj = json.loads(out)
+        self.assertIsNone(obj["index"])
+        self.assertEqual(obj["code"], 0xFFFF)
+
+
+class Recursion(Fixture):
+    def test_symlink_loop_is_not_followed_and_broken_entries_do_not_stop_the_walk(self):
+        self.make("top/a.png", PNG)
+        self.make("top/sub/b.gif", GIF)
+        self.make("top/z/c.bmp", BMP)
+        top = os.path.join(self.dir, "top")
+        os.symlink("..", os.path.join(top, "sub", "up"))       # a loop
+        os.symlink(".", os.path.join(top, "z", "self"))        # another
+        os.symlink("sub/b.gif", os.path.join(top, "link.gif"))  # a file by link
+        os.symlink("nowhere", os.path.join(top, "m-dangling"))
+        status, out, err = run(["-r", "top"], cwd=self.dir)
+        self.assertEqual(self.lines(out), [
+            "top/a.png: PNG image (0x6800)",
+            "top/link.gif: GIF image (0x6200)",
+            "top/sub/b.gif: GIF image (0x6200)",
+            "top/z/c.bmp: Windows or OS/2 bitmap (0x6100)",
+        ])
+        self.assertIn("top/m-dangling: broken symbolic link", err)
+        self.assertIn("top/sub/up: folder already walked", err)
+        self.assertIn("top/z/self: folder already walked", err)
+        self.assertEqual(status, 2)  # the broken link could not be read
+
+    def test_unreadable_folder_is_reported_and_the_walk_goes_on(self):
+        self.make("top/a-locked/x.png", PNG)
+        self.make("top/b.gif", GIF)
+        locked = os.path.join(self.dir, "top", "a-locked")
+        os.chmod(locked, 0)
+        self.addCleanup(os.chmod, locked, 0o755)
+        command = []
+        if os.geteuid() == 0:
+            # Permissions do not hold for root: walk as nobody.
+            if shutil.which("setpriv") is None:
+                self.skipTest("running as root without setpriv")
+            os.chmod(self.dir, 0o755)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        proc = subprocess.run(command + [BINARY, "-r", "top"], cwd=self.dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stderr:
+            self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
+        self.assertEqual(self.lines(proc.stdout), ["top/b.gif: GIF image (0x6200)"])
+        self.assertIn("top/a-locked: cannot open folder: Permission denied", proc.stderr.decode())
+        self.assertEqual(proc.returncode, 2)
+
+    def test_folder_without_recursion_is_an_error(self):
+        self.make("top/a.png", PNG)
+        status, out, err = run(["top"], cwd=self.dir)
+        self.assertEqual((status, out), (2, b""))
+        self.assertIn("top: is a directory", err)
+
+
+class FilesFrom(Fixture):
+    def test_nul_separated_names_from_stdin(self):
+        names = [self.make(b"one\nname.png", PNG), self.make(b"two.gif", GIF)]
+        listing = b"".join(n + b"\0" for n in names)
+        status, out, _ = run(["--files-from", "-", "-0", "--json"], input_bytes=listing)
+        self.assertEqual(status, 0)
+        objects = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([o["path"].encode() for o in objects], names)
+        self.assertEqual([o["code"] for o in objects], [0x6800, 0x6200])
+
+    def test_newline_separated_names_from_a_file_after_the_arguments(self):
+        self.make("a.png", PNG)
+        self.make("b.gif", GIF)
+        self.make("list", b"b.gif\n\na.png\n")
+        status, out, _ = run(["-b", "--files-from", "list", "a.png"], cwd=self.dir)
+        self.assertEqual((status, self.lines(out)),
+                         (0, ["PNG image (0x6800)", "GIF image (0x6200)", "PNG image (0x6800)"]))
+
+    def test_missing_list_and_stdin_used_twice(self):
+        self.assertEqual(run(["--files-from", os.path.join(self.dir, "none")])[0], 2)
+        self.assertEqual(run(["--files-from", "-", "-"], input_bytes=b"")[0], 2)
+        self.assertEqual(run(["-0", "x"])[0], 2)
+
+
+class Stdin(Fixture):
+    def test_pipe_is_read_into_memory(self):
+        status, out, _ = run(["-"], input_bytes=GIF)
+        self.assertEqual((status, out), (0, b"-: GIF image (0x6200)\n"))
+        status, out, _ = run(["--code", "-b", "-"], input_bytes=b"")
+        self.assertEqual((status, out), (1, b"0xFFFF\n"))
+
+    def test_seekable_stdin_is_read_from_its_offset(self):
+        path = self.make("x", b"junk" + TIFF)
+        with open(path, "rb") as f:
+            _, out, _ = run(["--explain", "-"], stdin=f)
+            self.assertIn("source: %d bytes" % (len(TIFF) + 4), out.decode())
+            f.seek(4)
+            status, out, _ = run(["--explain", "-"], stdin=f)
+            self.assertEqual(self.lines(out)[0], "-: " + TIFF_LINE)
+            self.assertIn("source: %d bytes" % len(TIFF), out.decode())
+            self.assertEqual(status, 0)
+
+
+class CallerList(Fixture):
+    def test_index_and_record_code(self):
+        self.make("scan.bmp", BMP)
+        self.make("codes", b"# installed filters\n0x6B00\n6100, 6800\n")
+        for options in (["--list", "0x6B00,0x6100,0x6800"], ["--list", "6B00", "--list", "6100,6800"],
+                        ["--list-file", "codes"]):
+            with self.subTest(options=options):
+                status, out, _ = run(options + ["scan.bmp"], cwd=self.dir)
+                self.assertEqual((status, self.lines(out)),
+                                 (0, ["scan.bmp: [1] Windows or OS/2 bitmap (0x6100)"]))
+        status, out, _ = run(["--list", "6100", "--code", "-b", "scan.bmp"], cwd=self.dir)
+        self.assertEqual(out, b"[0] 0x6100\n")
+
+    def test_malformed_lists(self):
+        self.make("a.png", PNG)
+        for options in (["--list", "0x12345"], ["--list", "zz"], ["--list", ","],
+                        ["--list-file", "/nonexistent"], ["--list", "1", "--list-file", "x"]):
+            with self.subTest(options=options):
+                self.assertEqual(run(options + ["a.png"], cwd=self.dir)[0], 2)
+
+
+class Explain(Fixture):
+    def test_records_rejected_before_one_accepts(self):
+        self.make("scan.tif", TIFF)
+        status, out, _ = run(["--explain", "scan.tif"], cwd=self.dir)
+        self.assertEqual(status, 0)
+        lines = self.lines(out)
+        self.assertEqual(lines[0], "scan.tif: " + TIFF_LINE)
+        self.assertEqual(lines[1].split(), ["source:", str(len(TIFF)), "bytes,", "header",
+                                            str(len(TIFF)), "bytes"])
+        rows = [line.split(None, 4) for line in lines[3:-1]]
+        # The built-in list tries TIFF as record 13: records 0 to 12 first.
+        self.assertEqual([int(r[0]) for r in rows], list(range(14)))
+        self.assertEqual(rows[0][:4], ["0", "0x6100", "0x00", "rejected"])
+        self.assertEqual(rows[2][:4], ["2", "0x6200", "0x00", "rejected"])
+        self.assertTrue(all(r[3] != "accepted" for r in rows[:13]))
+        self.assertEqual(rows[13], ["13", "0x6B00", "0x01", "accepted", "TIFF image"])
+        self.assertEqual(lines[-1].strip(), "walk stopped at record 13: accepted")
+
+    def test_walk_that_matches_nothing_says_where_it_ended(self):
+        self.make("empty", b"")
+        status, out, _ = run(["--explain", "empty"], cwd=self.dir)
+        self.assertEqual(status, 1)
+        lines = self.lines(out)
+        self.assertEqual(len(lines), 3 + 78 + 1)
+        self.assertIn("no header", lines[3])  # Header-kind records are not run
+        self.assertEqual(lines[-1].strip(), "walk stopped after record 77: end of list, no match")
+
+
+class ExitStatus(Fixture):
+    def test_statuses(self):
+        self.make("a.png", PNG)
+        self.make("empty", b"")
+        cases = [
+            (["a.png"], 0),
+            (["a.png", "empty"], 1),
+            (["a.png", "missing"], 2),
+            (["empty", "missing"], 2),
+            (["--list", "6200", "a.png"], 1),
+            ([], 2),
+            (["--mime", "--code", "a.png"], 2),
+            (["--no-such-option", "a.png"], 2),
+            (["-j", "0", "a.png"], 2),
+            (["--families", "a.png"], 2),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                status, _, err = run(args, cwd=self.dir)
+                self.assertEqual(status, expected)
+                if expected == 2:
+                    self.assertTrue(err.startswith("orvtype: ") or "--help" in err, err)
+        _, _, err = run(["missing"], cwd=self.dir)
+        self.assertEqual(err, "orvtype: missing: No such file or directory\n")
+
+
+class Jobs(Fixture):
+    def test_parallel_output_matches_serial_over_thousands_of_files(self):
+        datas = [PNG, GIF, BMP, TIFF, b"", b"\x89PNG", b"II*\0"]
+        for i in range(3000):
+            self.make("tree/d%02d/f%04d" % (i % 37, i), datas[i % len(datas)] + bytes([i % 251]))
+        os.symlink("..", os.path.join(self.dir, "tree", "d05", "loop"))
+        serial = run(["-r", "-j", "1", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-j", "8", "tree"], cwd=self.dir)
+        self.assertEqual(len(serial[1].splitlines()), 3000)
+        self.assertEqual(parallel, serial)
+        self.assertNotIn("\r", serial[2])  # no progress line in a pipe
+        serial = run(["-r", "-j", "1", "--json", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-j", "8", "--json", "tree"], cwd=self.dir)
+        self.assertEqual(parallel, serial)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:]
+    loader = unittest.defaultTestLoader
+    module = sys.modules[__name__]
+    suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,40 @@
+#include "support/open_source.h"
+
+#include <stdexcept>
+
+namespace orvtest {
+
+const char *SourceKindName(SourceKind kind) {
+    switch (kind) {
+        case SourceKind::Path: return "path";
+        case SourceKind::Memory: return "memory";
+        default: return "callback";
+    }
+}
+
+OpenSource::OpenSource(const Bytes &bytes, SourceKind kind, uint32_t chunk) : bytes_(bytes) {
+    switch (kind) {
+        case SourceKind::Path:
+            file_ = std::make_unique<TempFile>(bytes_);
+            stream_ = orv::StreamOpenFile(file_->path(), nullptr);
+            break;
+        case SourceKind::Memory: {
+            address_ = bytes_.data();
+            orv::StreamDescriptor d{&address_, static_cast<uint32_t>(bytes_.size()), nullptr};
+            stream_ = orv::StreamOpenFile(nullptr, &d);
+            break;
+        }
+        case SourceKind::Callback: {
+            host_ = std::make_unique<CallbackHost>(bytes_);
+            host_->maxChunk = chunk;
+            orv::StreamDescriptor d{host_.get(), 0, &CallbackHost::Callback};
+            stream_ = orv::StreamOpenFile("", &d);
+            break;
+        }
+    }
+    if (stream_ == nullptr) throw std::runtime_error("source did not open");
+}
+
+OpenSource::~OpenSource() { orv::StreamClose(stream_); }
+
+}  // namespace orvtest

@@ -1,0 +1,38 @@
+// A library ByteStream over test bytes, opened by path, from memory or
+// through a host callback, and closed when the object goes: for tests that
+// call the stream layer, the compound reader or a detector directly.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "stream/byte_stream.h"
+#include "support/sources.h"
+
+namespace orvtest {
+
+enum class SourceKind { Path, Memory, Callback };
+const char *SourceKindName(SourceKind kind);
+constexpr SourceKind kAllSourceKinds[] = {SourceKind::Path, SourceKind::Memory, SourceKind::Callback};
+
+class OpenSource {
+public:
+    // A callback source delivers at most `chunk` bytes a read.
+    OpenSource(const Bytes &bytes, SourceKind kind, uint32_t chunk = 3);
+    ~OpenSource();
+    OpenSource(const OpenSource &) = delete;
+    OpenSource &operator=(const OpenSource &) = delete;
+
+    orv::ByteStream *get() const { return stream_; }
+    // The callback host (Callback kind only), which counts its operations.
+    CallbackHost *host() const { return host_.get(); }
+
+private:
+    Bytes bytes_;
+    std::unique_ptr<TempFile> file_;
+    std::unique_ptr<CallbackHost> host_;
+    const void *address_ = nullptr;
+    orv::ByteStream *stream_ = nullptr;
+};
+
+}  // namespace orvtest
