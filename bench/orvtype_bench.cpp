@@ -3,6 +3,7 @@
 //
 // Per file, and over the whole corpus in one pass:
 //   floor        open, read the first 12288 bytes, close
+//   floor+fstat  the same with the regular-file check (a reference, no goal)
 //   path         ORVGetFileType by path
 //   memory       ORVGetFileType over the bytes in memory
 //   callback     ORVGetFileType through a host callback over those bytes
@@ -127,6 +128,21 @@ uint64_t Floor(const CorpusFile &f) {
     ::close(fd);
     return static_cast<uint64_t>(n) + block[0];
 }
+// The floor with the check every open by path makes (is it a regular file,
+// how long is it): one more system call, which no identification can skip.
+uint64_t FloorStat(const CorpusFile &f) {
+    static thread_local uint8_t block[kFloorBlock];
+    int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    ssize_t n = ::read(fd, block, sizeof block);
+    ::close(fd);
+    return static_cast<uint64_t>(n) + block[0];
+}
 uint64_t ByPath(const CorpusFile &f) { return ORVGetFileType(nullptr, f.path.c_str(), nullptr, nullptr); }
 uint64_t ByMemory(const CorpusFile &f) {
     ORVMemorySource source{f.bytes.data(), static_cast<uint32_t>(f.bytes.size())};
@@ -149,7 +165,7 @@ struct Method {
     bool perFile;  // also measured file by file
 };
 const Method kMethods[] = {
-    {"floor", Floor, true},           {"path", ByPath, true},
+    {"floor", Floor, true},           {"floor+fstat", FloorStat, false}, {"path", ByPath, true},
     {"memory", ByMemory, false},      {"callback", ByCallback, false},
     {"magic_file", MagicFile, false}, {"magic_buffer", MagicBuffer, false},
 };
@@ -198,7 +214,7 @@ void PrintSummary(const Collector &c) {
     std::printf("\n%zu files. Files per second over the whole corpus (fastest repetition):\n\n", gFiles.size());
     std::printf("  %-14s %12s %14s %18s\n", "method", "files/s", "time/floor", "libmagic/orvtype");
     struct Row { const char *m; const char *peer; };
-    const Row rows[] = {{"floor", nullptr},      {"path", nullptr},
+    const Row rows[] = {{"floor", nullptr},      {"floor+fstat", nullptr}, {"path", nullptr},
                         {"memory", nullptr},     {"callback", nullptr},
                         {"magic_file", "path"},  {"magic_buffer", "memory"}};
     for (const Row &r : rows) {
