@@ -59,19 +59,34 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
 }
 
 // The built-in list over the built-in table with nobody watching: the same
-// walk over records whose slots were found at compile time.
+// walk over records whose slots were found at compile time. Records of one
+// family that follow each other (the presentation's six, the product file's
+// three, the drawing versions...) call the same detector on the same source,
+// so its answer is taken once: Header-kind detectors look at nothing but the
+// header, and the Stream-kind ones repeated in the list position the source
+// themselves before they read it.
 uint16_t WalkDefaultList(const Source &source) {
+    Detector previous = nullptr;
+    uint16_t previousResult = 0;
     for (int i = 0; i < kDefaultTypeCount; ++i) {
         const DefaultRecord &r = kDefaultRecords[static_cast<size_t>(i)];
-        if (r.detector == nullptr) continue;
         uint16_t result;
-        if (r.inputKind == InputKind::Stream) {
+        if (r.detector == nullptr) {
+            previous = nullptr;
+            continue;
+        }
+        if (r.detector == previous) {
+            result = previousResult;
+        } else if (r.inputKind == InputKind::Stream) {
             result = r.detector(nullptr, 0, source.stream);
         } else if (source.headerLength > 0) {
             result = r.detector(source.header, source.headerLength, nullptr);
         } else {
+            previous = nullptr;
             continue;
         }
+        previous = r.detector;
+        previousResult = result;
         if (result != 0 && (r.subtype == 0 || r.subtype == result)) return static_cast<uint16_t>(i);
     }
     return kNoMatch;

@@ -3,6 +3,7 @@
 // of the table in order gives.
 #include <gtest/gtest.h>
 
+#include "detect/detectors.h"
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "support/sources.h"
@@ -46,6 +47,19 @@ TEST(DefaultWalk, AnswersAsTheGeneralWalkOnEveryCorpusFile) {
     Silent silent;
     EXPECT_EQ(orv::IdentifyDefault(empty.path(), nullptr, nullptr),
               orv::IdentifyDefault(empty.path(), nullptr, nullptr, &silent));
+}
+
+// The walk takes one answer for a run of records with the same detector.
+// That holds for a Stream-kind detector only when it positions the source
+// itself before reading: these two do. A new run of another Stream-kind
+// detector must be checked for that before it is added here.
+TEST(DefaultWalk, RunsOfStreamKindRecordsAreOnlyThoseThatPositionTheSource) {
+    for (int i = 1; i < orv::kDefaultTypeCount; ++i) {
+        const orv::DefaultRecord &r = orv::kDefaultRecords[static_cast<size_t>(i)];
+        if (r.inputKind != orv::InputKind::Stream || r.detector != orv::kDefaultRecords[i - 1].detector) continue;
+        EXPECT_TRUE(r.detector == orv::DetectPresentation || r.detector == orv::DetectPerfectOfficeType1)
+            << "record " << i;
+    }
 }
 
 TEST(DefaultWalk, RecordsCarryTheirFamiliesFirstSlotsAndSubtypes) {
