@@ -28,19 +28,31 @@ thread_local CompoundCounts tCounts{true, 0, 0};
 #  define ORV_COUNT(field, delta) ((void)0)
 #endif
 
-// Empties a copied record's buffer window; over a file the copy gets a buffer
-// of its own, so that its reads leave the source's window alone. Over memory
-// the window is the bytes themselves and stays as copied.
+// Gives a copied record a buffer window of its own, positioned at 0; over a
+// file the copy gets a buffer of its own, so that its reads leave the
+// source's window alone. When the source holds the window at 0 (as after the
+// header prefetch, and for a small document the whole file), the copy starts
+// with those bytes rather than reading them again. Over memory the window is
+// the bytes themselves and stays as copied.
 bool TakeOwnWindow(ByteStream *copy) {
     if (StreamIsMemory(copy)) return true;
+    const uint8_t *held = copy->buffer;
+    const bool keep = copy->ownsBuffer != 0 && held != nullptr && copy->bufBase == 0 && copy->bufLast >= 0 &&
+                      copy->bufLast < kFileBufferSize;
     copy->bufPos = 0;
-    copy->bufLast = -1;
     copy->bufLimit = kFileBufferSize - 1;
-    copy->bufBase = 0;
-    copy->nextFill = 0;
+    if (keep) {
+        copy->nextFill = static_cast<uint32_t>(copy->bufLast) + 1;  // the bytes after the window
+    } else {
+        copy->bufLast = -1;
+        copy->bufBase = 0;
+        copy->nextFill = 0;
+    }
     if (copy->ownsBuffer == 0) return true;
     copy->buffer = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
-    return copy->buffer != nullptr;
+    if (copy->buffer == nullptr) return false;
+    if (keep) std::memcpy(copy->buffer, held, static_cast<size_t>(copy->bufLast) + 1);
+    return true;
 }
 
 void FreeTable(uint32_t **ref) {

@@ -47,20 +47,27 @@ bool AtKnownEnd(const ByteStream *s, int64_t position) {
 }
 
 // A file stream at or past its known end, where a refill would read
-// nothing: the stream is left positioned at `position` with nothing to
-// deliver, as after such a refill. When the window held ends right there it
-// is kept, so that a later seek back into it costs no I/O.
+// nothing: the stream is left at `position` with nothing to deliver, as after
+// such a refill, but the window it holds is kept (parked), so that seeking
+// back into it, as after the size query, costs no I/O. Parked, bufPos may lie
+// beyond bufLast + 1 and nextFill is the position itself: a read there fills
+// from nextFill, which is the end again and delivers nothing.
 void SettleAtEnd(ByteStream *s, int32_t position) {
-    if (s->bufLast >= 0 && static_cast<int64_t>(s->bufBase) + s->bufLast + 1 == position &&
-        s->nextFill == static_cast<uint32_t>(position)) {
-        s->bufPos = s->bufLast + 1;
-    } else {
-        s->bufPos = 0;
+    if (position < s->bufBase) {  // not expressible from this window
         s->bufLast = -1;
         s->bufBase = position;
-        s->nextFill = static_cast<uint32_t>(position);
     }
+    s->bufPos = position - s->bufBase;
+    s->nextFill = static_cast<uint32_t>(position);
     s->bufLimit = kFileBufferSize - 1;
+}
+
+// Moves to target inside the window held. A file stream continues filling
+// after its window, which a parked stream had left for its end.
+int32_t SeekInWindow(ByteStream *s, int32_t target) {
+    s->bufPos = target - s->bufBase;
+    if (!StreamIsMemory(s)) s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
+    return target;
 }
 
 // A file stream positioned at target, outside its window: a refill from
@@ -202,8 +209,7 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
         if (target < 0 || target > stream->size) return Refuse(stream);
         auto t = static_cast<int32_t>(target);
         if (stream->bufBase <= t && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast) {
-            stream->bufPos = t - stream->bufBase;
-            return t;
+            return SeekInWindow(stream, t);
         }
         if (StreamIsMemory(stream)) {
             stream->bufPos = t;
@@ -224,8 +230,7 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
             int64_t target = static_cast<int64_t>(stream->size) + offset;
             if (target >= 0 && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast &&
                 target >= stream->bufBase) {
-                stream->bufPos = static_cast<int32_t>(target - stream->bufBase);
-                return static_cast<int32_t>(target);
+                return SeekInWindow(stream, static_cast<int32_t>(target));
             }
             return SeekFileTo(stream, target);
         }

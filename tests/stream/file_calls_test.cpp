@@ -116,6 +116,12 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
     EXPECT_EQ(0, std::memcmp(got, bytes.data(), 64));
+    // The size query keeps the window: back into it, and on past its end.
+    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
+    EXPECT_EQ(orv::StreamRead(s, got, 64), 0);
+    EXPECT_EQ(orv::StreamSeek(s, 12288 - 32, 0), 12288 - 32);
+    ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
+    EXPECT_EQ(0, std::memcmp(got, bytes.data() + 12288 - 32, 64));
     // The tail, as a search for an archive's end record reads it.
     EXPECT_EQ(orv::StreamSeek(s, -64, 2), 40000 - 64);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
@@ -127,7 +133,7 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     EXPECT_EQ(orv::StreamSeek(s, 12288 - 10, 0), 12278);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 12278, 64));
-    EXPECT_CALLS(Since(), 1, 0, 4, 0);
+    EXPECT_CALLS(Since(), 1, 0, 5, 0);
     EXPECT_EQ(orv::StreamClose(s), 0);
 }
 
@@ -191,7 +197,7 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % bound;
     };
-    for (size_t length : {0, 1, 100, 12287, 12288, 12289, 30000}) {
+    for (size_t length : {0, 1, 100, 12287, 12288, 12289, 30000, 40000}) {
         const Bytes bytes = Pattern(length);
         TempFile file(bytes);
         orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
@@ -199,7 +205,7 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
         const auto size = static_cast<int64_t>(length);
         int64_t pos = 0;
         std::vector<uint8_t> got(20000);
-        for (int op = 0; op < 3000; ++op) {
+        for (int op = 0; op < 10000; ++op) {
             SCOPED_TRACE(::testing::Message() << "length " << length << ", operation " << op);
             const int kind = static_cast<int>(next(4));
             if (kind == 0) {
