@@ -49,9 +49,19 @@ bool NextItem(const char *&p, Item &item) {
     return true;
 }
 
+// The items of a short layout, kept from measuring it so that a record held
+// in full is decoded without parsing the layout again.
+struct Items {
+    static constexpr int kMax = 16;
+    Item item[kMax];
+    int count = 0;
+    bool complete = true;   // false: more items than kept
+    uint64_t streamBytes = 0;
+};
+
 // Alignment and size of the destination structure; false for a bad layout.
 // Items of count 0 take no room and add no alignment.
-bool Measure(RecordLayout layout, uint64_t &size, int32_t &alignment) {
+bool Measure(RecordLayout layout, uint64_t &size, int32_t &alignment, Items &items) {
     size = 0;
     alignment = 1;
     const char *p = layout;
@@ -60,6 +70,12 @@ bool Measure(RecordLayout layout, uint64_t &size, int32_t &alignment) {
         if (!NextItem(p, item)) return false;
         if (item.letter == 0) break;
         if (item.count == 0) continue;
+        if (items.count < Items::kMax) {
+            items.item[items.count++] = item;
+        } else {
+            items.complete = false;
+        }
+        items.streamBytes += static_cast<uint64_t>(item.count) * static_cast<uint64_t>(item.width);
         size = (size + static_cast<uint64_t>(item.width) - 1) / static_cast<uint64_t>(item.width) *
                static_cast<uint64_t>(item.width);
         size += static_cast<uint64_t>(item.count) * static_cast<uint64_t>(item.width);
@@ -71,12 +87,60 @@ bool Measure(RecordLayout layout, uint64_t &size, int32_t &alignment) {
     return size <= UINT32_MAX;
 }
 
+// True when the whole record lies in the bytes a memory or file stream
+// holds from its position: every item's read would then be a copy that
+// succeeds, with no refill and so no I/O that could fail.
+bool HeldInFull(const ByteStream *stream, uint64_t bytes) {
+    if (stream == nullptr || stream->callback != nullptr || stream->chained != 0 || stream->buffer == nullptr)
+        return false;
+    const int64_t held = static_cast<int64_t>(stream->bufLast) - stream->bufPos + 1;
+    return stream->bufPos >= 0 && held >= 0 && bytes <= static_cast<uint64_t>(held);
+}
+
+// The record decoded from bytes the stream holds: what the item-by-item
+// reads below give when all of them succeed, and the same advance.
+void DecodeHeld(ByteStream *stream, const Items &items, uint64_t total, uint8_t *out) {
+    const uint8_t *in = stream->buffer + stream->bufPos;
+    uint64_t offset = 0;
+    for (int k = 0; k < items.count; ++k) {
+        const Item &item = items.item[k];
+        const uint64_t aligned = (offset + static_cast<uint64_t>(item.width) - 1) /
+                                 static_cast<uint64_t>(item.width) * static_cast<uint64_t>(item.width);
+        if (item.letter == 'L' || item.letter == 'D') std::memset(out + offset, 0, aligned - offset);
+        offset = aligned;
+        const size_t bytes = static_cast<size_t>(item.count) * static_cast<size_t>(item.width);
+        uint8_t *p = out + offset;
+        std::memcpy(p, in, bytes);
+        if (item.letter == 'S') {
+            for (int32_t i = 0; i < item.count; ++i, p += 2) {
+                const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
+                std::memcpy(p, &v, sizeof v);
+            }
+        } else if (item.letter == 'L') {
+            for (int32_t i = 0; i < item.count; ++i, p += 4) {
+                const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+                std::memcpy(p, &v, sizeof v);
+            }
+        }
+        in += bytes;
+        offset += bytes;
+    }
+    std::memset(out + offset, 0, total - offset);
+    stream->bufPos += static_cast<int32_t>(items.streamBytes);
+}
+
 }  // namespace
 
 int32_t RecordRead(ByteStream *stream, RecordLayout layout, void *destination) {
     uint64_t total;
     int32_t alignment;
-    if (layout == nullptr || destination == nullptr || !Measure(layout, total, alignment)) return 0;
+    Items items;
+    if (layout == nullptr || destination == nullptr || !Measure(layout, total, alignment, items)) return 0;
+    if (items.complete && HeldInFull(stream, items.streamBytes)) {
+        DecodeHeld(stream, items, total, static_cast<uint8_t *>(destination));
+        return 1;
+    }
 
     auto *out = static_cast<uint8_t *>(destination);
     uint64_t offset = 0;
