@@ -16,12 +16,7 @@ using namespace std::string_literals;
 using orvtest::Bytes;
 using orvtest::ToBytes;
 
-struct Case {
-    const char *name;
-    orv::Detector detect;
-    Bytes header;
-    uint16_t expected;
-};
+using Case = orvtest::DetectorCase;
 
 // An 80-column IGES line: text padded to 72 columns, the section letter, a
 // 7-column number field.
@@ -159,10 +154,7 @@ const std::vector<Case> &Cases() {
 }
 
 TEST(CadDetectors, Cases) {
-    for (const Case &c : Cases()) {
-        EXPECT_EQ(orvtest::RunExact(c.detect, c.header), c.expected) << c.name;
-        orvtest::SweepPrefixes(c.detect, c.header);
-    }
+    orvtest::CheckCases(Cases());
 }
 
 TEST(CadDetectors, DwgThroughTheBuiltInList) {

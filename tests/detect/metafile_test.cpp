@@ -15,12 +15,7 @@ using namespace std::string_literals;
 using orvtest::Bytes;
 using orvtest::ToBytes;
 
-struct Case {
-    const char *name;
-    orv::Detector detect;
-    Bytes header;
-    uint16_t expected;
-};
+using Case = orvtest::DetectorCase;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -120,10 +115,7 @@ const std::vector<Case> &Cases() {
 }
 
 TEST(MetafileDetectors, Cases) {
-    for (const Case &c : Cases()) {
-        EXPECT_EQ(orvtest::RunExact(c.detect, c.header), c.expected) << c.name;
-        orvtest::SweepPrefixes(c.detect, c.header);
-    }
+    orvtest::CheckCases(Cases());
 }
 
 TEST(MetafileDetectors, BinaryMetafileThroughTheBuiltInList) {

@@ -14,12 +14,7 @@ using namespace std::string_literals;
 using orvtest::Bytes;
 using orvtest::ToBytes;
 
-struct Case {
-    const char *name;
-    orv::Detector detect;
-    Bytes header;
-    uint16_t expected;
-};
+using Case = orvtest::DetectorCase;
 
 const Bytes kFixed1500 = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44,
                           0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06};
@@ -89,10 +84,7 @@ const std::vector<Case> &Cases() {
 }
 
 TEST(MiscHeaderDetectors, Cases) {
-    for (const Case &c : Cases()) {
-        EXPECT_EQ(orvtest::RunExact(c.detect, c.header), c.expected) << c.name;
-        orvtest::SweepPrefixes(c.detect, c.header);
-    }
+    orvtest::CheckCases(Cases());
 }
 
 TEST(MiscHeaderDetectors, DigitsAbove255OnlyForSubtypeZero) {

@@ -13,12 +13,7 @@ namespace {
 using orvtest::Bytes;
 using orvtest::ToBytes;
 
-struct Case {
-    const char *name;
-    orv::Detector detect;
-    Bytes header;
-    uint16_t expected;
-};
+using Case = orvtest::DetectorCase;
 
 const std::string kXbm = "#define img_width 16\n#define img_height 16\nstatic unsigned char img_bits[] = {\n";
 const std::string kXbmHot =
@@ -74,10 +69,7 @@ const std::vector<Case> &Cases() {
 }
 
 TEST(X11TextDetectors, Cases) {
-    for (const Case &c : Cases()) {
-        EXPECT_EQ(orvtest::RunExact(c.detect, c.header), c.expected) << c.name;
-        orvtest::SweepPrefixes(c.detect, c.header);
-    }
+    orvtest::CheckCases(Cases());
 }
 
 TEST(X11TextDetectors, Corpus) {

@@ -166,7 +166,7 @@ const Case kCases[] = {
     {"targa mapped", orv::DetectTarga, Targa(1, 1, 24, 8, 0), 1},
     {"targa map type 2", orv::DetectTarga, Targa(2, 2, 0, 24, 0), 0},
     {"targa image type 4", orv::DetectTarga, Targa(0, 4, 0, 24, 0), 0},
-    {"targa no map but map spec", orv::DetectTarga, Targa(0, 2, 24, 24, 0), 0},
+    {"targa no map but a map entry size", orv::DetectTarga, Targa(0, 2, 24, 24, 0), 0},
     {"targa map entry size 8", orv::DetectTarga, Targa(1, 1, 8, 8, 0), 0},
     {"targa depth 0", orv::DetectTarga, Targa(0, 2, 0, 0, 0), 0},
     {"targa descriptor 33", orv::DetectTarga, Targa(0, 2, 0, 24, 33), 0},

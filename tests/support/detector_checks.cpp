@@ -67,4 +67,11 @@ int CheckCorpus(std::initializer_list<FamilyDetector> detectors) {
     return ownFiles;
 }
 
+void CheckCases(const std::vector<DetectorCase> &cases) {
+    for (const DetectorCase &c : cases) {
+        EXPECT_EQ(RunExact(c.detect, c.header), c.expected) << c.name;
+        SweepPrefixes(c.detect, c.header);
+    }
+}
+
 }  // namespace orvtest

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "front/detector.h"
 #include "support/sources.h"
@@ -17,6 +18,18 @@ void SweepPrefixes(orv::Detector detect, const Bytes &header);
 
 // The detector over exactly these bytes, in an allocation of their size.
 uint16_t RunExact(orv::Detector detect, const Bytes &header);
+
+// A row of a detector group's table of cases.
+struct DetectorCase {
+    const char *name;
+    orv::Detector detect;
+    Bytes header;
+    uint16_t expected;
+};
+
+// Each case gives its result on exactly its bytes, and every prefix of it
+// goes through SweepPrefixes.
+void CheckCases(const std::vector<DetectorCase> &cases);
 
 struct FamilyDetector {
     uint16_t family;  // low byte 0

@@ -1,0 +1,148 @@
+# Install layout, the CMake package and pkg-config files, the Python module,
+# and the Debian package. Included at the end of the top CMakeLists.txt, once
+# every target exists.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+option(ORV_INSTALL_PYTHON "Install the Python module" ON)
+set(ORV_PYTHON_INSTALL_DIR "lib/python3/dist-packages" CACHE STRING
+    "Where the Python module is installed, relative to the prefix")
+
+set(ORV_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/orvtype")
+set(ORV_GENERATED "${PROJECT_BINARY_DIR}/packaging")
+
+# Only the ORV* functions are in the dynamic symbol table, under one version
+# node, whatever the objects or a static runtime piece might leave visible.
+if(NOT APPLE AND NOT WIN32)
+  set(ORV_VERSION_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/orvtype.map")
+  target_link_options(orvtype PRIVATE "-Wl,--version-script=${ORV_VERSION_SCRIPT}")
+  set_property(TARGET orvtype APPEND PROPERTY LINK_DEPENDS "${ORV_VERSION_SCRIPT}")
+endif()
+
+# --- the libraries, the header and the exported targets
+install(TARGETS orvtype orvtype_static
+  EXPORT orvtypeTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES "${PROJECT_SOURCE_DIR}/include/orvtype/orvtype.h"
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvtype)
+install(EXPORT orvtypeTargets
+  NAMESPACE orvtype::
+  FILE orvtypeTargets.cmake
+  DESTINATION ${ORV_CMAKE_INSTALL_DIR})
+configure_package_config_file(
+  "${PROJECT_SOURCE_DIR}/cmake/orvtypeConfig.cmake.in"
+  "${ORV_GENERATED}/orvtypeConfig.cmake"
+  INSTALL_DESTINATION ${ORV_CMAKE_INSTALL_DIR})
+write_basic_package_version_file("${ORV_GENERATED}/orvtypeConfigVersion.cmake"
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES "${ORV_GENERATED}/orvtypeConfig.cmake" "${ORV_GENERATED}/orvtypeConfigVersion.cmake"
+  DESTINATION ${ORV_CMAKE_INSTALL_DIR})
+
+# --- pkg-config: written at install time, so that the paths in it are those
+# of the prefix actually installed to (cmake --install --prefix, cpack).
+set(ORV_PC_PREFIX "@ORV_PC_PREFIX@")
+set(ORV_PC_LIBDIR "@ORV_PC_LIBDIR@")
+set(ORV_PC_INCLUDEDIR "@ORV_PC_INCLUDEDIR@")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/orvtype.pc.in" "${ORV_GENERATED}/orvtype.pc.in" @ONLY)
+install(CODE "
+  set(ORV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
+  set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  if(IS_ABSOLUTE \"\${libdir}\")
+    set(ORV_PC_LIBDIR \"\${libdir}\")
+  else()
+    set(ORV_PC_LIBDIR \"\\\${prefix}/\${libdir}\")
+  endif()
+  if(IS_ABSOLUTE \"\${includedir}\")
+    set(ORV_PC_INCLUDEDIR \"\${includedir}\")
+  else()
+    set(ORV_PC_INCLUDEDIR \"\\\${prefix}/\${includedir}\")
+  endif()
+  configure_file(\"${ORV_GENERATED}/orvtype.pc.in\" \"${ORV_GENERATED}/orvtype.pc\" @ONLY)
+")
+install(FILES "${ORV_GENERATED}/orvtype.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# --- the tool and its manual page (any section-1 page under cli/, gzipped
+# where gzip exists)
+if(TARGET orvtype_cli)
+  install(TARGETS orvtype_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  file(GLOB ORV_MAN_PAGES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cli/*.1")
+  find_program(ORV_GZIP gzip)
+  set(ORV_MAN_OUTPUTS "")
+  foreach(page IN LISTS ORV_MAN_PAGES)
+    get_filename_component(name "${page}" NAME)
+    if(ORV_GZIP)
+      set(out "${ORV_GENERATED}/${name}.gz")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND "${ORV_GZIP}" -9 -n -c "${page}" > "${out}"
+        DEPENDS "${page}" VERBATIM)
+      list(APPEND ORV_MAN_OUTPUTS "${out}")
+    else()
+      list(APPEND ORV_MAN_OUTPUTS "${page}")
+    endif()
+  endforeach()
+  if(ORV_MAN_OUTPUTS)
+    add_custom_target(orvtype_man ALL DEPENDS ${ORV_MAN_OUTPUTS})
+    install(FILES ${ORV_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --- the Python module, with a note of where the library lies relative to it
+if(ORV_INSTALL_PYTHON)
+  set(pydir "${ORV_PYTHON_INSTALL_DIR}/orvtype")
+  if(IS_ABSOLUTE "${pydir}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(ORV_PY_LIBDIR_REL "${CMAKE_INSTALL_FULL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH ORV_PY_LIBDIR_REL "/prefix/${pydir}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/_location.py.in" "${ORV_GENERATED}/_location.py" @ONLY)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/orvtype/" DESTINATION "${pydir}"
+    FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+  install(FILES "${ORV_GENERATED}/_location.py" DESTINATION "${pydir}")
+endif()
+
+# --- checks on the built shared library
+if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
+  add_test(NAME library_exports
+    COMMAND ${CMAKE_COMMAND}
+      -DLIBRARY=$<TARGET_FILE:orvtype>
+      -DHEADER=${PROJECT_SOURCE_DIR}/include/orvtype/orvtype.h
+      -DSONAME=liborvtype.so.${PROJECT_VERSION_MAJOR}
+      -DNM=${CMAKE_NM} -DREADELF=${CMAKE_READELF} -DSANITIZED=${ORV_SANITIZE}
+      -P ${PROJECT_SOURCE_DIR}/tests/install/check_library.cmake)
+endif()
+
+# --- the Debian package: cpack -G DEB in a build configured with
+# -DCMAKE_INSTALL_PREFIX=/usr (scripts/make-deb.sh does all of it)
+set(CPACK_PACKAGE_NAME orvtype)
+set(CPACK_PACKAGE_VENDOR "orvtype developers")
+set(CPACK_PACKAGE_CONTACT "orvtype developers <maintainers@orvtype.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells graphics and document formats by content")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The summary above is the first line; cpack indents these.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"orvtype reads the first bytes of a file (and, for a few formats, its
+records or the streams of a compound document) and answers with a 16-bit
+type code: raster images, metafiles, CAD drawings, page description,
+plotter files, NAPLPS pictures, ZIP archives and more.
+
+This package holds the shared and static library, the C header, the
+CMake and pkg-config files, the orvtype tool and the Python module.")
+# Depends: from the ELF files; shlibs and the ldconfig trigger for the library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,427 @@
+import array
+import gc
+import io
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import threading
+
+import pytest
+
+import orvtype
+from conftest import ROOT, corpus_dir
+
+PNG = b"\x89PNG\r\n\x1a\n" + b"\x00\x00\x00\x0dIHDR" + bytes(17)
+GIF = b"GIF89a\x01\x00\x01\x00\x80\x00\x00" + bytes(8)
+BMP = b"BM" + bytes(60)
+JPEG = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(16)
+
+# (name, bytes, type code)
+SAMPLES = [
+    ("png", PNG, 0x6800),
+    ("gif", GIF, 0x6200),
+    ("bmp", BMP, 0x6100),
+    ("jpeg", JPEG, 0x6500),
+]
+
+
+@pytest.fixture
+def sample_files(tmp_path):
+    paths = {}
+    for name, data, _ in SAMPLES:
+        path = tmp_path / f"sample.{name}"
+        path.write_bytes(data)
+        paths[name] = path
+    return paths
+
+
+class ShortReads(io.RawIOBase):
+    """A seekable raw stream that hands out at most 3 bytes a read."""
+
+    def __init__(self, data, name="short-reads"):
+        self.inner = io.BytesIO(data)
+        self.name = name
+        self.reads = 0
+
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, buffer):
+        self.reads += 1
+        chunk = self.inner.read(min(3, len(buffer)))
+        buffer[:len(chunk)] = chunk
+        return len(chunk)
+
+    def seek(self, offset, whence=io.SEEK_SET):
+        return self.inner.seek(offset, whence)
+
+    def tell(self):
+        return self.inner.tell()
+
+
+class ReadOnly:
+    """A file-like object with read/seek/tell only (no readinto, no seekable)."""
+
+    def __init__(self, data):
+        self.inner = io.BytesIO(data)
+
+    def read(self, n=-1):
+        return self.inner.read(n)
+
+    def seek(self, offset, whence=0):
+        return self.inner.seek(offset, whence)
+
+    def tell(self):
+        return self.inner.tell()
+
+
+def every_way(path, data):
+    """The answers for one source through each route."""
+    with open(path, "rb") as f:
+        stream = orvtype.identify_stream(f)
+    return {
+        "path": orvtype.identify(path),
+        "bytes": orvtype.identify_bytes(data),
+        "bytearray": orvtype.identify_bytes(bytearray(data)),
+        "stream": stream,
+        "short reads": orvtype.identify_stream(ShortReads(data)),
+        "read only": orvtype.identify_stream(ReadOnly(data)),
+    }
+
+
+@pytest.mark.parametrize("name,data,code", SAMPLES, ids=[s[0] for s in SAMPLES])
+def test_every_source_gives_the_code(sample_files, name, data, code):
+    answers = every_way(sample_files[name], data)
+    for route, result in answers.items():
+        assert result is not None, route
+        assert (route, result.code) == (route, code)
+        assert result.index is None
+        assert result.name == orvtype.type_name(code)
+        assert result.mime == orvtype.type_mime(code)
+
+
+def test_path_forms(sample_files):
+    path = sample_files["png"]
+    for form in (str(path), os.fsencode(str(path)), pathlib.Path(path)):
+        assert orvtype.identify(form).code == 0x6800
+
+
+def test_buffer_forms():
+    expected = orvtype.identify_bytes(GIF)
+    forms = [
+        memoryview(GIF),                        # read-only view: copied
+        memoryview(bytearray(GIF)),             # writable: read in place
+        array.array("B", GIF),
+        memoryview(b"x" + GIF)[1:],             # offset view
+        memoryview(bytes(b for c in GIF for b in (c, 0)))[::2],  # not contiguous
+    ]
+    for form in forms:
+        assert orvtype.identify_bytes(form) == expected, form
+
+
+def test_empty_sources_match_nothing(tmp_path):
+    empty = tmp_path / "empty"
+    empty.write_bytes(b"")
+    assert orvtype.identify(empty) is None
+    assert orvtype.identify_bytes(b"") is None
+    assert orvtype.identify_bytes(bytearray()) is None
+    assert orvtype.identify_stream(io.BytesIO()) is None
+    assert orvtype.identify_installed(empty, [0x6800]) is None
+
+
+def test_stream_starts_at_current_position_and_is_restored():
+    f = io.BytesIO(b"junk" + PNG)
+    f.seek(4)
+    assert orvtype.identify_stream(f).code == 0x6800
+    assert f.tell() == 4
+    f.seek(0)
+    whole = orvtype.identify_stream(f)
+    assert whole is None or whole.code != 0x6800
+    assert f.tell() == 0
+
+
+def test_source_larger_than_positions_reach(tmp_path):
+    # A sparse 3 GiB file: its size is past the 32-bit positions, and the
+    # stream route reports the largest position as the file layer does.
+    path = tmp_path / "huge.png"
+    with open(path, "wb") as f:
+        f.write(PNG)
+        f.truncate(3 << 30)
+    with open(path, "rb") as f:
+        assert orvtype.identify_stream(f) == orvtype.identify(path)
+    assert orvtype.identify(path).code == 0x6800
+
+
+def test_unbuffered_file(sample_files):
+    with open(sample_files["bmp"], "rb", buffering=0) as f:
+        assert orvtype.identify_stream(f).code == 0x6100
+
+
+def test_installed_list_every_source(sample_files):
+    codes = [0x6B00, 0x6100]
+    path = sample_files["bmp"]
+    with open(path, "rb") as f:
+        answers = [
+            orvtype.identify_installed(path, codes),
+            orvtype.identify_installed(str(path), codes),
+            orvtype.identify_installed(BMP, codes),
+            orvtype.identify_installed(bytearray(BMP), codes),
+            orvtype.identify_installed(f, codes),
+            orvtype.identify_installed(ShortReads(BMP), codes),
+        ]
+    for result in answers:
+        assert (result.index, result.code) == (1, 0x6100)
+        assert result.name == orvtype.type_name(0x6100)
+
+
+@pytest.mark.parametrize("codes,index", [
+    ([], None),                      # empty list: nothing is tried
+    ([0x6B00], None),
+    ([0x6800, 0x6800], 0),           # the first of equal records
+    (iter([0x6200, 0x6800]), 1),     # any iterable
+])
+def test_installed_list_walk(codes, index):
+    result = orvtype.identify_installed(PNG, codes)
+    if index is None:
+        assert result is None
+    else:
+        assert result.index == index
+        assert result.family == 0x6800
+
+
+def test_installed_subtype_must_match():
+    # The PNG test answers subtype 1: a record for subtype 2 does not accept it.
+    assert orvtype.identify_installed(PNG, [0x6802]) is None
+    assert orvtype.identify_installed(PNG, [0x6802, 0x6801]).index == 1
+
+
+@pytest.mark.parametrize("codes,error", [
+    ([-1], ValueError),
+    ([0x10000], ValueError),
+    (["0x6800"], TypeError),
+    ([1.5], TypeError),
+    ([0x6800] * 0x10000, ValueError),  # index 0xFFFF would read as no match
+])
+def test_installed_bad_lists(codes, error):
+    with pytest.raises(error):
+        orvtype.identify_installed(PNG, codes)
+
+
+def test_errors_name_the_path(tmp_path):
+    missing = tmp_path / "no-such-file.png"
+    with pytest.raises(FileNotFoundError, match="no-such-file.png"):
+        orvtype.identify(missing)
+    with pytest.raises(FileNotFoundError, match="no-such-file.png"):
+        orvtype.identify_installed(missing, [0x6800])
+    with pytest.raises(IsADirectoryError, match=str(tmp_path.name)):
+        orvtype.identify(tmp_path)
+    fifo = tmp_path / "a-fifo"
+    os.mkfifo(fifo)
+    with pytest.raises(orvtype.OrvtypeError, match="a-fifo: not a regular file"):
+        orvtype.identify(fifo)
+    with pytest.raises(ValueError, match="null"):
+        orvtype.identify("bad\0path")
+
+
+@pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
+def test_unreadable_file(tmp_path):
+    path = tmp_path / "locked.png"
+    path.write_bytes(PNG)
+    path.chmod(0)
+    with pytest.raises(PermissionError, match="locked.png"):
+        orvtype.identify(path)
+
+
+def test_wrong_argument_types():
+    with pytest.raises(TypeError):
+        orvtype.identify_bytes("text is not bytes")
+    with pytest.raises(TypeError):
+        orvtype.identify(3)
+    with pytest.raises(TypeError, match="binary"):
+        orvtype.identify_stream(io.StringIO("GIF89a"))
+    with pytest.raises(TypeError):
+        orvtype.identify_installed(12345, [0x6800])
+
+
+def test_unseekable_stream_is_refused():
+    read, write = os.pipe()
+    with os.fdopen(write, "wb") as w:
+        w.write(PNG)
+    with os.fdopen(read, "rb") as r:
+        with pytest.raises(io.UnsupportedOperation, match="not seekable"):
+            orvtype.identify_stream(r)
+
+
+class Failing(io.BytesIO):
+    """Raises from read (or seek) once the library is reading."""
+
+    def __init__(self, data, fail_on, error):
+        super().__init__(data)
+        self.name = "broken-stream.bin"
+        self.fail_on = fail_on
+        self.error = error
+        self.armed = False
+
+    def readinto(self, buffer):
+        if self.fail_on == "read":
+            raise self.error
+        return super().readinto(buffer)
+
+    def seek(self, offset, whence=0):
+        if self.armed and self.fail_on == "seek":
+            raise self.error
+        self.armed = True  # lets the first seek through
+        return super().seek(offset, whence)
+
+    def tell(self):
+        return super().tell()
+
+
+@pytest.mark.parametrize("fail_on", ["read", "seek"])
+def test_callback_exceptions_stay_in_python(fail_on, capfd):
+    f = Failing(PNG, fail_on, OSError(5, "Input/output error"))
+    with pytest.raises(orvtype.OrvtypeError, match="broken-stream.bin") as caught:
+        orvtype.identify_stream(f)
+    assert isinstance(caught.value.__cause__, OSError)
+    # Nothing was printed as an exception ignored inside a callback.
+    assert "Exception ignored" not in capfd.readouterr().err
+    # The module still works afterwards.
+    assert orvtype.identify_stream(io.BytesIO(PNG)).code == 0x6800
+
+
+def test_interrupt_in_callback_is_raised_as_itself():
+    f = Failing(PNG, "read", KeyboardInterrupt())
+    with pytest.raises(KeyboardInterrupt):
+        orvtype.identify_stream(f)
+
+
+def test_callback_survives_collection_during_call():
+    class Collecting(io.BytesIO):
+        def readinto(self, buffer):
+            gc.collect()
+            return super().readinto(buffer)
+
+    assert orvtype.identify_stream(Collecting(GIF)).code == 0x6200
+
+
+def test_concurrent_calls():
+    failures = []
+
+    def work(data, code):
+        for _ in range(25):
+            for result in (orvtype.identify_stream(ShortReads(data)),
+                           orvtype.identify_bytes(data)):
+                if result is None or result.code != code:
+                    failures.append((code, result))
+
+    threads = [threading.Thread(target=work, args=(data, code))
+               for _ in range(2) for _, data, code in SAMPLES]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
+
+
+def test_type_names_and_mime_types():
+    for code in (-1, 0x10000):
+        with pytest.raises(ValueError):
+            orvtype.type_name(code)
+        with pytest.raises(ValueError):
+            orvtype.type_mime(code)
+    if orvtype._library().get_type_name is None:
+        # A library without the name exports: no names, no failure.
+        assert orvtype.type_name(0x6800) is None
+        assert orvtype.type_mime(0x6800) is None
+        return
+    assert orvtype.type_mime(0x6800) == "image/png"
+    assert orvtype.type_mime(0x6200) == "image/gif"
+    assert "PNG" in orvtype.type_name(0x6800)
+    assert orvtype.type_name(0x00AB) is None  # no family 0x00
+    assert orvtype.identify_bytes(PNG).mime == "image/png"
+
+
+def test_result_object():
+    result = orvtype.identify_installed(PNG, [0x6B00, 0x6800])
+    assert result == orvtype.Result(0x6800, orvtype.type_name(0x6800),
+                                    orvtype.type_mime(0x6800), 1)
+    assert "code=0x6800" in repr(result) and "index=1" in repr(result)
+    assert result.family == 0x6800
+    assert hash(result) == hash(orvtype.identify_installed(PNG, [0x6B00, 0x6800]))
+
+
+def test_corpus_routes_agree():
+    corpus = corpus_dir()
+    if corpus is None:
+        pytest.skip("no corpus")
+    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as manifest:
+        rows = [line.rstrip("\n").split("\t") for line in manifest][1:]
+    disagreements = []
+    for row in rows:
+        path = os.path.join(corpus, row[0])
+        with open(path, "rb") as f:
+            data = f.read()
+        answers = every_way(path, data)
+        codes = {route: (r.code if r else None) for route, r in answers.items()}
+        if len(set(codes.values())) != 1:
+            disagreements.append((row[0], codes))
+        installed = orvtype.identify_installed(path, [0x6B00, codes["path"] or 0x6B00])
+        if codes["path"] is not None and installed is None:
+            disagreements.append((row[0], "installed list missed it"))
+    assert disagreements == []
+
+
+# --- finding the library ----------------------------------------------------
+
+def run_python(code, env_changes, cwd):
+    env = {k: v for k, v in os.environ.items() if k not in ("ORVTYPE_LIBRARY", "LD_LIBRARY_PATH")}
+    env.update(env_changes)
+    return subprocess.run([sys.executable, "-c", code], cwd=cwd, env=env,
+                          capture_output=True, text=True, timeout=60)
+
+
+@pytest.fixture
+def module_copy(tmp_path):
+    """A copy of the module alone, outside this tree."""
+    shutil.copytree(os.path.join(ROOT, "python", "orvtype"), tmp_path / "orvtype",
+                    ignore=shutil.ignore_patterns("__pycache__", "_location.py", "*.so*"))
+    return tmp_path
+
+
+PROBE = "import orvtype; print(orvtype.library_path()); print(hex(orvtype.identify_bytes(%r).code))" % PNG
+
+
+def test_library_next_to_module(module_copy, library_file):
+    shutil.copy(library_file, module_copy / "orvtype" / "liborvtype.so.1")
+    done = run_python(PROBE, {}, module_copy)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == [str(module_copy / "orvtype" / "liborvtype.so.1"), "0x6800"]
+
+
+def test_library_through_environment(module_copy, library_file):
+    done = run_python(PROBE, {"ORVTYPE_LIBRARY": library_file}, module_copy)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == [library_file, "0x6800"]
+
+
+def test_library_through_system_loader(module_copy, library_file, tmp_path):
+    libs = tmp_path / "libs"
+    libs.mkdir()
+    shutil.copy(library_file, libs / "liborvtype.so.1")
+    done = run_python(PROBE, {"LD_LIBRARY_PATH": str(libs)}, module_copy)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["liborvtype.so.1", "0x6800"]
+
+
+def test_library_named_but_missing(module_copy, tmp_path):
+    missing = str(tmp_path / "nowhere" / "liborvtype.so.1")
+    done = run_python("import orvtype\ntry:\n    orvtype.identify_bytes(b'x')\n"
+                      "except orvtype.OrvtypeError as e:\n    print(e)\n",
+                      {"ORVTYPE_LIBRARY": missing}, module_copy)
+    assert done.returncode == 0, done.stderr
+    assert missing in done.stdout and "ORVTYPE_LIBRARY" in done.stdout
