@@ -75,6 +75,7 @@ fi
 hyperfine --style basic --warmup 1 --min-runs 5 --export-markdown "$folder/tools.md" \
   -n "orvtype -r -j 1" "$tool -r -j 1 $folder/tree >/dev/null" \
   -n "file -b -f LIST" "file -b -f $folder/list >/dev/null" \
+  -n "orvtype -r -j 2" "$tool -r -j 2 $folder/tree >/dev/null" \
   -n "orvtype -r -j $jobs" "$tool -r -j $jobs $folder/tree >/dev/null" \
   -n "file -b, xargs -P $jobs" "xargs -a $folder/list -d '\n' -P $jobs -n 500 file -b >/dev/null"
 echo
