@@ -239,10 +239,16 @@ void PrintSummary(const Collector &c) {
     size_t over3 = std::count_if(ratios.begin(), ratios.end(), [](const Ratio &a) { return a.r > 3.0; });
     std::printf("\nPath against each file's own floor: median %.2fx, worst %.2fx, %zu of %zu above 3x.\n",
                 ratios[ratios.size() / 2].r, ratios.front().r, over3, ratios.size());
-    std::printf("Worst files:\n");
-    for (size_t i = 0; i < ratios.size() && i < 8; ++i) {
-        std::printf("  %6.2fx  %8zu bytes  %s\n", ratios[i].r, ratios[i].f->bytes.size(),
-                    ratios[i].f->rel.c_str());
+    std::printf("Worst files, and the worst that are not compound documents:\n");
+    size_t shown = 0, plain = 0;
+    for (const Ratio &r : ratios) {
+        const bool compound = r.f->rel.rfind("ole/", 0) == 0;
+        if (shown < 8 || (!compound && plain < 5)) {
+            std::printf("  %6.2fx  %8zu bytes  %s\n", r.r, r.f->bytes.size(), r.f->rel.c_str());
+            ++shown;
+            if (!compound) ++plain;
+        }
+        if (shown >= 8 && plain >= 5) break;
     }
 }
 

@@ -70,12 +70,35 @@ int32_t SeekInWindow(ByteStream *s, int32_t target) {
     return target;
 }
 
-// A file stream positioned at target, outside its window: a refill from
-// there, unless there is nothing to read.
+bool UsesSpare(const ByteStream *s) { return s->spareOwner == s; }
+
+// When target lies in the spare window, that window becomes the stream's and
+// the one it held becomes the spare: no I/O.
+bool SwapToSpare(ByteStream *s, int32_t target) {
+    if (!UsesSpare(s) || s->spare == nullptr || s->spareLast < 0 || target < s->spareBase ||
+        static_cast<int64_t>(target) > static_cast<int64_t>(s->spareBase) + s->spareLast)
+        return false;
+    uint8_t *buffer = s->buffer;
+    const int32_t base = s->bufBase, last = s->bufLast;
+    s->buffer = s->spare;
+    s->bufBase = s->spareBase;
+    s->bufLast = s->spareLast;
+    s->spare = buffer;
+    s->spareBase = base;
+    s->spareLast = last;
+    s->bufPos = target - s->bufBase;
+    s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
+    s->bufLimit = kFileBufferSize - 1;
+    return true;
+}
+
+// A file stream positioned at target, outside its window: the spare window
+// or a refill from there, unless there is nothing to read.
 int32_t SeekFileTo(ByteStream *s, int64_t target) {
     if (target < 0) return Refuse(s);
     if (target > INT32_MAX) target = INT32_MAX;
     const auto t = static_cast<int32_t>(target);
+    if (SwapToSpare(s, t)) return t;
     if (AtKnownEnd(s, t)) {
         SettleAtEnd(s, t);
         return t;
@@ -122,6 +145,8 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
         s->bufLimit = kFileBufferSize - 1;
         s->bufBase = 0;
         s->nextFill = 0;
+        s->spareLast = -1;
+        s->spareOwner = s;
         return s;
     }
 
@@ -180,11 +205,27 @@ int32_t StreamFill(ByteStream *stream) {
         SettleAtEnd(stream, static_cast<int32_t>(stream->nextFill));
         return 0;
     }
+    // The window held is kept as the spare: the fill goes to the spare
+    // buffer (made on the first such fill), and the two change places.
+    uint8_t *into = stream->buffer;
+    if (UsesSpare(stream) && stream->bufLast >= 0) {
+        if (stream->spare == nullptr) {
+            stream->spare = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+            stream->spareLast = -1;
+        }
+        if (stream->spare != nullptr) into = stream->spare;
+    }
     // One positioned read where a seek and a read would be two.
-    int32_t n = FileReadAt(stream->handle, stream->nextFill, stream->buffer, kFileBufferSize);
+    int32_t n = FileReadAt(stream->handle, stream->nextFill, into, kFileBufferSize);
     if (n < 0) {
         stream->error = -1;
         return -1;
+    }
+    if (into != stream->buffer) {
+        stream->spare = stream->buffer;
+        stream->spareBase = stream->bufBase;
+        stream->spareLast = stream->bufLast;
+        stream->buffer = into;
     }
     stream->bufPos = 0;
     stream->bufLast = n - 1;
@@ -250,6 +291,7 @@ int32_t StreamClose(ByteStream *stream) {
         // Read-only: nothing to flush.
         result = FileClose(stream->handle) == 0 ? 0 : -1;
         MemFree(stream->buffer);
+        if (UsesSpare(stream)) MemFree(stream->spare);
     }
     MemFree(stream);
     return result;

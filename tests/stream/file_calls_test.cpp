@@ -137,6 +137,26 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     EXPECT_EQ(orv::StreamClose(s), 0);
 }
 
+// The window last left is kept: back to the start after a look at the end,
+// and back to the end again, read nothing more.
+TEST_F(FileCalls, TheWindowLastLeftIsKept) {
+    const Bytes bytes = Pattern(40000);
+    TempFile file(bytes);
+    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    ASSERT_NE(s, nullptr);
+    uint8_t got[16];
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(orv::StreamSeek(s, 42, 0), 42);
+        ASSERT_EQ(orv::StreamRead(s, got, 16), 16);
+        EXPECT_EQ(0, std::memcmp(got, bytes.data() + 42, 16));
+        EXPECT_EQ(orv::StreamSeek(s, -6, 2), 39994);
+        ASSERT_EQ(orv::StreamRead(s, got, 16), 6);
+        EXPECT_EQ(0, std::memcmp(got, bytes.data() + 39994, 6));
+    }
+    EXPECT_CALLS(Since(), 1, 0, 2, 0);
+    EXPECT_EQ(orv::StreamClose(s), 0);
+}
+
 // Positions at and past the end behave as a refill there would: nothing is
 // delivered, bounds are kept, and the bytes held are still right afterwards.
 TEST_F(FileCalls, PositionsAtTheEndDeliverNothingAndKeepTheirBounds) {
