@@ -15,6 +15,11 @@ namespace {
 
 constexpr RecordLayout kHeaderLayout = "8c16c5s10c8l";
 constexpr RecordLayout kEntryLayout = "64C1S2C3L16C1L2D2L2C";
+// Parsed at compile time: the header is decoded at every open and an entry at
+// every step of a directory search.
+constexpr RecordPlan kHeaderPlan = RecordPlanOf(kHeaderLayout);
+constexpr RecordPlan kEntryPlan = RecordPlanOf(kEntryLayout);
+static_assert(kHeaderPlan.valid && kHeaderPlan.complete && kEntryPlan.valid && kEntryPlan.complete);
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kHeaderDifatEntries = 109;  // in the header, from offset 76
 constexpr uint32_t kDifatSectorEntries = 127;  // then the next DIFAT sector
@@ -206,7 +211,7 @@ private:
         uint32_t sector;
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
         const uint64_t position = SectorPosition(sector) + (i % kEntriesPerSector) * kEntrySize;
-        if (!SeekDocument(record_, position) || RecordRead(record_, kEntryLayout, &entry) != 1)
+        if (!SeekDocument(record_, position) || RecordReadPlanned(record_, kEntryPlan, &entry) != 1)
             return false;
         return entry.nameLength <= sizeof entry.name;
     }
@@ -269,7 +274,7 @@ CompoundFile *CompoundOpen(ByteStream *source) {
     if (source == nullptr) return nullptr;
     CompoundHeader header{};
     StreamSeek(source, 0, 0);
-    if (RecordRead(source, kHeaderLayout, &header) != 1) return nullptr;
+    if (RecordReadPlanned(source, kHeaderPlan, &header) != 1) return nullptr;
     if (std::memcmp(header.signature, kSignature, sizeof kSignature) != 0 || source->storedStream != 0 ||
         header.byteOrder != 0xFFFE || header.sectorShift != 9 || header.miniSectorShift != 6 ||
         header.miniStreamCutoff != kMiniStreamCutoff)
