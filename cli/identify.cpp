@@ -180,7 +180,17 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out) {
     FromMemory(STDIN_FILENO, list, explain, out);
 }
 
-void FromPath(const std::string &path, const TypeList &list, bool explain, Outcome &out) {
+void FromPath(const std::string &path, bool knownRegular, const TypeList &list, bool explain, Outcome &out) {
+    // A regular file goes to the library by path at once: it opens and checks
+    // the file itself, and opening it here as well would cost three more
+    // system calls a file. Only a 0xFFFF answer sends it down the way below,
+    // which tells why a file could not be read.
+    struct stat st;
+    if (knownRegular || (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))) {
+        Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
+        if ((list.builtIn ? out.code : out.index) != 0xFFFF) return;
+        out = Outcome{};
+    }
     // Open it once first, for the reason when it cannot be read: the library
     // only answers 0xFFFF. O_NONBLOCK keeps a FIFO from waiting for a writer.
     int fd;
@@ -191,7 +201,6 @@ void FromPath(const std::string &path, const TypeList &list, bool explain, Outco
         out.error = std::strerror(errno);
         return;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0) {
         out.error = std::strerror(errno);
     } else if (S_ISDIR(st.st_mode)) {
@@ -214,7 +223,7 @@ void FromPath(const std::string &path, const TypeList &list, bool explain, Outco
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
     Outcome out;
     switch (input.kind) {
-        case InputKind::File: FromPath(input.path, list, explain, out); break;
+        case InputKind::File: FromPath(input.path, input.regular, list, explain, out); break;
         case InputKind::Stdin: FromStdin(list, explain, out); break;
         case InputKind::Error: out.error = input.message; break;
         case InputKind::Note: break;

@@ -183,9 +183,7 @@ Json ExplainJson(const Explanation &e, const TypeList &list) {
 
 // The driver takes the first slot of a family.
 bool FirstSlotOfFamily(int slot) {
-    for (int i = 0; i < slot; ++i)
-        if (orv::kFamilyTable[i].family == orv::kFamilyTable[slot].family) return false;
-    return true;
+    return orv::FamilyFind(orv::kFamilyTable[slot].family) == &orv::kFamilyTable[slot];
 }
 
 std::string DisplayPath(const Input &input) { return input.kind == InputKind::Stdin ? "-" : input.path; }

@@ -87,7 +87,10 @@ private:
         for (const Entry &entry : entries) {
             const std::string child = Join(path, entry.name.c_str());
             switch (entry.type) {
-                case DT_REG: Push(child, InputKind::File); continue;
+                case DT_REG:
+                    Push(child, InputKind::File);
+                    inputs_.back().regular = true;
+                    continue;
                 case DT_FIFO:
                 case DT_SOCK:
                 case DT_CHR:

@@ -22,6 +22,7 @@ struct Input {
     std::string path;
     InputKind kind = InputKind::File;
     std::string message;
+    bool regular = false;  // the folder's entry said regular file: no need to measure it again
 };
 
 // Collects the inputs in a stable order: command-line paths first, then the

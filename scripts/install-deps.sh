@@ -13,6 +13,7 @@ packages=(
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file)
   packages+=(dpkg-dev gzip)  # the Debian package: dpkg-shlibdeps, the manual page
+  packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
 fi
 
 missing=()

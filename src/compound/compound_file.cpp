@@ -15,6 +15,11 @@ namespace {
 
 constexpr RecordLayout kHeaderLayout = "8c16c5s10c8l";
 constexpr RecordLayout kEntryLayout = "64C1S2C3L16C1L2D2L2C";
+// Parsed at compile time: the header is decoded at every open and an entry at
+// every step of a directory search.
+constexpr RecordPlan kHeaderPlan = RecordPlanOf(kHeaderLayout);
+constexpr RecordPlan kEntryPlan = RecordPlanOf(kEntryLayout);
+static_assert(kHeaderPlan.valid && kHeaderPlan.complete && kEntryPlan.valid && kEntryPlan.complete);
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kHeaderDifatEntries = 109;  // in the header, from offset 76
 constexpr uint32_t kDifatSectorEntries = 127;  // then the next DIFAT sector
@@ -28,19 +33,31 @@ thread_local CompoundCounts tCounts{true, 0, 0};
 #  define ORV_COUNT(field, delta) ((void)0)
 #endif
 
-// Empties a copied record's buffer window; over a file the copy gets a buffer
-// of its own, so that its reads leave the source's window alone. Over memory
-// the window is the bytes themselves and stays as copied.
+// Gives a copied record a buffer window of its own, positioned at 0; over a
+// file the copy gets a buffer of its own, so that its reads leave the
+// source's window alone. When the source holds the window at 0 (as after the
+// header prefetch, and for a small document the whole file), the copy starts
+// with those bytes rather than reading them again. Over memory the window is
+// the bytes themselves and stays as copied.
 bool TakeOwnWindow(ByteStream *copy) {
     if (StreamIsMemory(copy)) return true;
+    const uint8_t *held = copy->buffer;
+    const bool keep = copy->ownsBuffer != 0 && held != nullptr && copy->bufBase == 0 && copy->bufLast >= 0 &&
+                      copy->bufLast < kFileBufferSize;
     copy->bufPos = 0;
-    copy->bufLast = -1;
     copy->bufLimit = kFileBufferSize - 1;
-    copy->bufBase = 0;
-    copy->nextFill = 0;
+    if (keep) {
+        copy->nextFill = static_cast<uint32_t>(copy->bufLast) + 1;  // the bytes after the window
+    } else {
+        copy->bufLast = -1;
+        copy->bufBase = 0;
+        copy->nextFill = 0;
+    }
     if (copy->ownsBuffer == 0) return true;
     copy->buffer = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
-    return copy->buffer != nullptr;
+    if (copy->buffer == nullptr) return false;
+    if (keep) std::memcpy(copy->buffer, held, static_cast<size_t>(copy->bufLast) + 1);
+    return true;
 }
 
 void FreeTable(uint32_t **ref) {
@@ -194,7 +211,7 @@ private:
         uint32_t sector;
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
         const uint64_t position = SectorPosition(sector) + (i % kEntriesPerSector) * kEntrySize;
-        if (!SeekDocument(record_, position) || RecordRead(record_, kEntryLayout, &entry) != 1)
+        if (!SeekDocument(record_, position) || RecordReadPlanned(record_, kEntryPlan, &entry) != 1)
             return false;
         return entry.nameLength <= sizeof entry.name;
     }
@@ -257,7 +274,7 @@ CompoundFile *CompoundOpen(ByteStream *source) {
     if (source == nullptr) return nullptr;
     CompoundHeader header{};
     StreamSeek(source, 0, 0);
-    if (RecordRead(source, kHeaderLayout, &header) != 1) return nullptr;
+    if (RecordReadPlanned(source, kHeaderPlan, &header) != 1) return nullptr;
     if (std::memcmp(header.signature, kSignature, sizeof kSignature) != 0 || source->storedStream != 0 ||
         header.byteOrder != 0xFFFE || header.sectorShift != 9 || header.miniSectorShift != 6 ||
         header.miniStreamCutoff != kMiniStreamCutoff)

@@ -52,18 +52,20 @@ DxfLine DxfReadLine(const HeaderView &h, int64_t *pos) {
     DxfLine line;
     line.start = *pos;
     int64_t p = *pos;
-    while (h.has(p)) {
-        const int c = h.at(p);
-        if (c == '\r' || c == '\n') {
-            ++p;
-            const int partner = c == '\r' ? '\n' : '\r';
-            if (h.at(p) == partner) ++p;
-            line.complete = true;
-            break;
-        }
-        ++line.length;
-        ++p;
-        if (line.length == kDxfLineBuffer) break;  // buffer full: incomplete
+    const int64_t end = h.findEither('\r', '\n', p, p + kDxfLineBuffer);
+    if (end >= 0) {
+        line.length = end - p;
+        const int c = h.at(end);
+        p = end + 1;
+        const int partner = c == '\r' ? '\n' : '\r';
+        if (h.at(p) == partner) ++p;
+        line.complete = true;
+    } else {
+        // No break within the buffer's reach: what is left, at most a full
+        // buffer, incomplete.
+        const int64_t left = p < h.size() ? h.size() - p : 0;
+        line.length = left < kDxfLineBuffer ? left : kDxfLineBuffer;
+        p += line.length;
     }
     *pos = p;
     return line;

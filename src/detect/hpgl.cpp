@@ -2,6 +2,9 @@
 // sequences. There is no signature; the header is parsed as instructions and
 // accepted when its end is reached without a two-letter pair that is no
 // HP-GL mnemonic.
+#include <array>
+#include <iterator>
+
 #include "detect/detectors.h"
 #include "front/header_view.h"
 
@@ -72,11 +75,27 @@ constexpr bool IsSeparator(int c) { return OneOf(c, {kEtx, '\n', '\r', 26, ' ', 
 // DT cannot make these the label terminator; given one, it restores ETX.
 constexpr bool RefusedTerminator(int c) { return OneOf(c, {0, 5, '\n', '\r', 16, kEsc, ';'}); }
 
+// Every mnemonic is two upper-case letters, so a 26 x 26 index built from the
+// rows in order (the first row of a pair wins) answers the lookup at once.
+constexpr bool AllUpperCase() {
+    for (const Mnemonic &m : kMnemonics)
+        if (!IsUpper(m.first) || !IsUpper(m.second)) return false;
+    return true;
+}
+static_assert(AllUpperCase());
+
+constexpr std::array<int16_t, 26 * 26> kMnemonicIndex = [] {
+    std::array<int16_t, 26 * 26> index{};
+    for (size_t i = std::size(kMnemonics); i-- > 0;)
+        index[static_cast<size_t>((kMnemonics[i].first - 'A') * 26 + (kMnemonics[i].second - 'A'))] =
+            kMnemonics[i].code;
+    return index;
+}();
+
 // The code of the instruction spelt by a and b (already upper-cased), or 0.
 int16_t MnemonicCode(int a, int b) {
-    for (const Mnemonic &m : kMnemonics)
-        if (m.first == a && m.second == b) return m.code;
-    return 0;
+    if (!IsUpper(a) || !IsUpper(b)) return 0;
+    return kMnemonicIndex[static_cast<size_t>((a - 'A') * 26 + (b - 'A'))];
 }
 
 // The first offset in [from, to) from p whose byte is c1 or c2, or -1.

@@ -155,13 +155,14 @@ public:
     explicit Walk(HeaderView header) : h_(header) {}
 
     bool MarkerPresent() {
-        cursor_ = 0;
-        int a = Read();
-        int b = Read();
-        while (a != kEndMarker && b != kEndMarker) {
-            if (a == 0x91 && (b == 0x01 || b == 0x03)) return true;
-            a = b;
-            b = Read();
+        // Neighbouring pairs up to the first FF, which ends the prescan as the
+        // end of the header does: a 91 whose next byte, before that bound,
+        // is 01 or 03.
+        int64_t end = h_.find(kEndMarker, 0, h_.size());
+        if (end < 0) end = h_.size();
+        for (int64_t p = h_.find(0x91, 0, end - 1); p >= 0; p = h_.find(0x91, p + 1, end - 1)) {
+            const int b = h_.at(p + 1);
+            if (b == 0x01 || b == 0x03) return true;
         }
         return false;
     }

@@ -69,11 +69,18 @@ uint16_t DetectXbm(const uint8_t *header, int32_t headerLength, ByteStream *) {
     }
     // Blanks before the first token are not skipped: a header that opens
     // with a blank has an empty token 0.
+    // Both patterns open with "#define": without it no token need be read.
+    if (!h.equals(pos, "#define")) return 0;
+    // Tokens are read only as far as the tests look: reading all fourteen
+    // may cross the whole header.
     Token tokens[14];
-    for (Token &t : tokens) t = ReadToken(h, &pos, kXbmTokenLimit, LongRun::Skip);
-
-    auto isDefine = [&](int i) { return TokenIs(h, tokens[i], "#define"); };
-    auto isStatic = [&](int i) { return TokenIs(h, tokens[i], "static"); };
+    int read = 0;
+    auto token = [&](int i) -> const Token & {
+        while (read <= i) tokens[read++] = ReadToken(h, &pos, kXbmTokenLimit, LongRun::Skip);
+        return tokens[i];
+    };
+    auto isDefine = [&](int i) { return TokenIs(h, token(i), "#define"); };
+    auto isStatic = [&](int i) { return TokenIs(h, token(i), "static"); };
     if (isDefine(0) && isDefine(3) && isStatic(6)) return 1;
     if (isDefine(0) && isDefine(3) && isDefine(6) && isDefine(9) && isStatic(12)) return 1;
     return 0;
@@ -82,6 +89,7 @@ uint16_t DetectXbm(const uint8_t *header, int32_t headerLength, ByteStream *) {
 // "/* XPM */" as three tokens, in any case.
 uint16_t DetectXpm(const uint8_t *header, int32_t headerLength, ByteStream *) {
     const HeaderView h(header, headerLength);
+    if (!h.startsWith("/*")) return 0;  // the first token, which has no letters to fold
     int64_t pos = 0;
     const Token open = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);
     const Token name = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);

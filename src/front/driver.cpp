@@ -52,9 +52,44 @@ void ReleaseSource(Source &source) {
 namespace {
 
 const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) {
+    if (slots == kFamilyTable && count == kFamilySlotCount) return FamilyFind(family);
     for (int i = 0; i < count; ++i)
         if (slots[i].family == family) return &slots[i];
     return nullptr;
+}
+
+// The built-in list over the built-in table with nobody watching: the same
+// walk over records whose slots were found at compile time. Records of one
+// family that follow each other (the presentation's six, the product file's
+// three, the drawing versions...) call the same detector on the same source,
+// so its answer is taken once: Header-kind detectors look at nothing but the
+// header, and the Stream-kind ones repeated in the list position the source
+// themselves before they read it.
+uint16_t WalkDefaultList(const Source &source) {
+    Detector previous = nullptr;
+    uint16_t previousResult = 0;
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const DefaultRecord &r = kDefaultRecords[static_cast<size_t>(i)];
+        uint16_t result;
+        if (r.detector == nullptr) {
+            previous = nullptr;
+            continue;
+        }
+        if (r.detector == previous) {
+            result = previousResult;
+        } else if (r.inputKind == InputKind::Stream) {
+            result = r.detector(nullptr, 0, source.stream);
+        } else if (source.headerLength > 0) {
+            result = r.detector(source.header, source.headerLength, nullptr);
+        } else {
+            previous = nullptr;
+            continue;
+        }
+        previous = r.detector;
+        previousResult = result;
+        if (result != 0 && (r.subtype == 0 || r.subtype == result)) return static_cast<uint16_t>(i);
+    }
+    return kNoMatch;
 }
 
 }  // namespace
@@ -64,6 +99,10 @@ uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLen
     if (slots == nullptr) {
         slots = kFamilyTable;
         slotCount = kFamilySlotCount;
+    }
+    if (observer == nullptr && slots == kFamilyTable && slotCount == kFamilySlotCount &&
+        list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength) {
+        return WalkDefaultList(source);
     }
     int32_t offset = 0;
     uint16_t index = 0;

@@ -13,7 +13,7 @@ constexpr InputKind S = InputKind::Stream;
 // The driver takes the first slot of a family, so the second slots of
 // 0x0D00, 0x0E00 and 0x1800 are never reached; they are kept so that slot
 // numbers stay those hosts and tools know.
-const FamilySlot kFamilyTable[kFamilySlotCount] = {
+constexpr FamilySlot kFamilyTable[kFamilySlotCount] = {
     {0x6100, DetectBitmap, H},           // 0
     {0x6200, DetectGif, H},              // 1
     {0x6F00, DetectPhotoshop, H},        // 2
@@ -80,6 +80,27 @@ const FamilySlot kFamilyTable[kFamilySlotCount] = {
 
 namespace {
 
+// For each family byte, 1 + the index of the family's first slot, or 0: the
+// walk looks a family up for every record, so it is one load, not a search.
+constexpr std::array<uint8_t, 256> BuildFamilyIndex() {
+    std::array<uint8_t, 256> index{};
+    for (int i = kFamilySlotCount - 1; i >= 0; --i) {
+        if ((kFamilyTable[i].family & 0xFF) == 0) index[kFamilyTable[i].family >> 8] = static_cast<uint8_t>(i + 1);
+    }
+    return index;
+}
+constexpr std::array<uint8_t, 256> kFamilyIndex = BuildFamilyIndex();
+
+}  // namespace
+
+const FamilySlot *FamilyFind(uint16_t family) {
+    if ((family & 0xFF) != 0) return nullptr;
+    const uint8_t slot = kFamilyIndex[family >> 8];
+    return slot == 0 ? nullptr : &kFamilyTable[slot - 1];
+}
+
+namespace {
+
 // The order is the precedence between formats for ORVGetFileType: the first
 // record accepted wins. Tests overlap (a "BA" bitmap array whose first member
 // is an icon passes both 0x6100 and 0x7200), so the order decides; tests
@@ -111,6 +132,18 @@ constexpr std::array<uint8_t, kDefaultTypeListLength> BuildDefaultList() {
 }  // namespace
 
 const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList = BuildDefaultList();
+
+constexpr std::array<DefaultRecord, kDefaultTypeCount> kDefaultRecords = [] {
+    std::array<DefaultRecord, kDefaultTypeCount> records{};
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const uint8_t slot = kFamilyIndex[kDefaultCodes[i] >> 8];
+        if (slot != 0) {
+            records[i] = {kFamilyTable[slot - 1].detector, kFamilyTable[slot - 1].inputKind,
+                          static_cast<uint8_t>(kDefaultCodes[i] & 0xFF)};
+        }
+    }
+    return records;
+}();
 
 uint16_t DefaultTypeCode(int index) {
     return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[index] : 0xFFFF;

@@ -101,6 +101,24 @@ public:
                static_cast<uint32_t>(data_[offset + 2]) << 8 | static_cast<uint32_t>(data_[offset + 3]);
     }
 
+    // The first offset in [from, to) holding the byte c, or -1; the range is
+    // cut to the header. For scans over many bytes: one bound check, not one
+    // per byte.
+    int64_t find(int c, int64_t from, int64_t to) const {
+        if (from < 0) from = 0;
+        if (to > length_) to = length_;
+        if (from >= to) return -1;
+        const void *hit = std::memchr(data_ + from, c, static_cast<size_t>(to - from));
+        return hit == nullptr ? -1 : static_cast<const uint8_t *>(hit) - data_;
+    }
+
+    // The same for the first byte that is c1 or c2.
+    int64_t findEither(int c1, int c2, int64_t from, int64_t to) const {
+        const int64_t first = find(c1, from, to);
+        const int64_t second = find(c2, from, first >= 0 ? first : to);
+        return second >= 0 ? second : first;
+    }
+
     // The view from offset on (empty past the end).
     HeaderView from(int64_t offset) const {
         if (offset <= 0) return *this;

@@ -20,7 +20,7 @@ FileCallCounts FileCallCountsGet() { return tCounts; }
 FileCallCounts FileCallCountsGet() { return {}; }
 #endif
 
-FileHandle FileOpenRead(const char *path) {
+FileHandle FileOpenRead(const char *path, int32_t *length) {
     ORV_COUNT(opens);
     if (path == nullptr || path[0] == '\0') return kNoFile;
     // O_NONBLOCK: opening a FIFO must not wait for a writer. It has no effect
@@ -35,6 +35,7 @@ FileHandle FileOpenRead(const char *path) {
         ::close(fd);
         return kNoFile;
     }
+    if (length != nullptr) *length = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
     return fd;
 }
 
@@ -60,6 +61,18 @@ int32_t FileRead(FileHandle file, void *destination, int32_t count) {
     ssize_t n;
     do {
         n = ::read(static_cast<int>(file), destination, static_cast<size_t>(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count) {
+    ORV_COUNT(reads);
+    if (position < 0) return -1;
+    if (count <= 0) return 0;
+    ssize_t n;
+    do {
+        n = ::pread(static_cast<int>(file), destination, static_cast<size_t>(count),
+                    static_cast<off_t>(position));
     } while (n < 0 && errno == EINTR);
     return n < 0 ? -1 : static_cast<int32_t>(n);
 }

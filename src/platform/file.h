@@ -11,8 +11,11 @@ using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
 // Opens an existing regular file for reading only. Anything else (a missing
-// path, a directory, a FIFO, a device) gives kNoFile without blocking.
-FileHandle FileOpenRead(const char *path);
+// path, a directory, a FIFO, a device) gives kNoFile without blocking. With
+// `length`, the file's length at open is stored there (at most 0x7FFFFFFF,
+// like a seek to the end): the check that the path is a regular file
+// measures it anyway, so the size query needs no seeks.
+FileHandle FileOpenRead(const char *path, int32_t *length = nullptr);
 
 // Positions the file: origin 0 from the start, 1 from the current position,
 // 2 from the end. Returns the new position, or -1. Positions are signed
@@ -23,11 +26,17 @@ int32_t FileSeek(FileHandle file, int32_t offset, int origin);
 // Reads up to count bytes at the current position; the count read, or -1.
 int32_t FileRead(FileHandle file, void *destination, int32_t count);
 
+// Reads up to count bytes at position, without moving the position that
+// FileSeek and FileRead use: one call where a seek and a read would be two.
+// The count read (short only at the end of the file), or -1.
+int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count);
+
 // Closes the file: 0, or -1.
 int FileClose(FileHandle file);
 
-// Counts of the calls above on this thread, for the benchmark's system-call
-// figures and the tests that check I/O is not repeated. Kept only in builds
+// Counts of the calls above on this thread (FileReadAt counts as a read), for
+// the benchmark's system-call figures and the tests that check I/O is not
+// repeated. Kept only in builds
 // with ORV_COUNT_FILE_CALLS; all zero otherwise.
 struct FileCallCounts {
     uint64_t opens, seeks, reads, closes;

@@ -38,24 +38,77 @@ int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
     return total;
 }
 
-// Window hit, memory positioning, or a file refill at target (steps shared by
-// the absolute and the end-relative paths).
-int32_t SeekFileTo(ByteStream *s, int32_t fileResult) {
-    if (fileResult < 0) {
-        s->error = -1;
-        return -1;
-    }
-    s->nextFill = static_cast<uint32_t>(fileResult);
-    if (StreamFill(s) < 0) {
-        s->error = -1;
-        return -1;
-    }
-    return fileResult;
-}
-
 int32_t Refuse(ByteStream *s) {
     s->error = -1;
     return -1;
+}
+
+// The file's end is known from open, except for a file too long for the
+// 32-bit positions (its size reads 0x7FFFFFFF, and bytes lie beyond).
+bool AtKnownEnd(const ByteStream *s, int64_t position) {
+    return s->size >= 0 && s->size < INT32_MAX && position >= s->size;
+}
+
+// A file stream at or past its known end, where a refill would read
+// nothing: the stream is left at `position` with nothing to deliver, as after
+// such a refill, but the window it holds is kept (parked), so that seeking
+// back into it, as after the size query, costs no I/O. Parked, bufPos may lie
+// beyond bufLast + 1 and nextFill is the position itself: a read there fills
+// from nextFill, which is the end again and delivers nothing.
+void SettleAtEnd(ByteStream *s, int32_t position) {
+    if (position < s->bufBase) {  // not expressible from this window
+        s->bufLast = -1;
+        s->bufBase = position;
+    }
+    s->bufPos = position - s->bufBase;
+    s->nextFill = static_cast<uint32_t>(position);
+    s->bufLimit = kFileBufferSize - 1;
+}
+
+// Moves to target inside the window held. A file stream continues filling
+// after its window, which a parked stream had left for its end.
+int32_t SeekInWindow(ByteStream *s, int32_t target) {
+    s->bufPos = target - s->bufBase;
+    if (!StreamIsMemory(s)) s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
+    return target;
+}
+
+bool UsesSpare(const ByteStream *s) { return s->spareOwner == s; }
+
+// When target lies in the spare window, that window becomes the stream's and
+// the one it held becomes the spare: no I/O.
+bool SwapToSpare(ByteStream *s, int32_t target) {
+    if (!UsesSpare(s) || s->spare == nullptr || s->spareLast < 0 || target < s->spareBase ||
+        static_cast<int64_t>(target) > static_cast<int64_t>(s->spareBase) + s->spareLast)
+        return false;
+    uint8_t *buffer = s->buffer;
+    const int32_t base = s->bufBase, last = s->bufLast;
+    s->buffer = s->spare;
+    s->bufBase = s->spareBase;
+    s->bufLast = s->spareLast;
+    s->spare = buffer;
+    s->spareBase = base;
+    s->spareLast = last;
+    s->bufPos = target - s->bufBase;
+    s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
+    s->bufLimit = kFileBufferSize - 1;
+    return true;
+}
+
+// A file stream positioned at target, outside its window: the spare window
+// or a refill from there, unless there is nothing to read.
+int32_t SeekFileTo(ByteStream *s, int64_t target) {
+    if (target < 0) return Refuse(s);
+    if (target > INT32_MAX) target = INT32_MAX;
+    const auto t = static_cast<int32_t>(target);
+    if (SwapToSpare(s, t)) return t;
+    if (AtKnownEnd(s, t)) {
+        SettleAtEnd(s, t);
+        return t;
+    }
+    s->nextFill = static_cast<uint32_t>(t);
+    if (StreamFill(s) < 0) return Refuse(s);
+    return t;
 }
 
 }  // namespace
@@ -78,7 +131,8 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
 
     if (path != nullptr && path[0] != '\0') {
         s->ownsBuffer = 1;
-        s->handle = FileOpenRead(path);
+        // The size is the length the open measured: no seeks, nothing read.
+        s->handle = FileOpenRead(path, &s->size);
         if (s->handle == kNoFile) {
             MemFree(s);
             return nullptr;
@@ -94,9 +148,8 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
         s->bufLimit = kFileBufferSize - 1;
         s->bufBase = 0;
         s->nextFill = 0;
-        int32_t here = FileSeek(s->handle, 0, 1);
-        s->size = FileSeek(s->handle, 0, 2);
-        FileSeek(s->handle, here, 0);
+        s->spareLast = -1;
+        s->spareOwner = s;
         return s;
     }
 
@@ -151,11 +204,31 @@ int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) {
 
 int32_t StreamFill(ByteStream *stream) {
     if (StreamIsMemory(stream)) return 0;
-    FileSeek(stream->handle, static_cast<int32_t>(stream->nextFill), 0);
-    int32_t n = FileRead(stream->handle, stream->buffer, kFileBufferSize);
+    if (AtKnownEnd(stream, stream->nextFill)) {
+        SettleAtEnd(stream, static_cast<int32_t>(stream->nextFill));
+        return 0;
+    }
+    // The window held is kept as the spare: the fill goes to the spare
+    // buffer (made on the first such fill), and the two change places.
+    uint8_t *into = stream->buffer;
+    if (UsesSpare(stream) && stream->bufLast >= 0) {
+        if (stream->spare == nullptr) {
+            stream->spare = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+            stream->spareLast = -1;
+        }
+        if (stream->spare != nullptr) into = stream->spare;
+    }
+    // One positioned read where a seek and a read would be two.
+    int32_t n = FileReadAt(stream->handle, stream->nextFill, into, kFileBufferSize);
     if (n < 0) {
         stream->error = -1;
         return -1;
+    }
+    if (into != stream->buffer) {
+        stream->spare = stream->buffer;
+        stream->spareBase = stream->bufBase;
+        stream->spareLast = stream->bufLast;
+        stream->buffer = into;
     }
     stream->bufPos = 0;
     stream->bufLast = n - 1;
@@ -180,14 +253,13 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
         if (target < 0 || target > stream->size) return Refuse(stream);
         auto t = static_cast<int32_t>(target);
         if (stream->bufBase <= t && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast) {
-            stream->bufPos = t - stream->bufBase;
-            return t;
+            return SeekInWindow(stream, t);
         }
         if (StreamIsMemory(stream)) {
             stream->bufPos = t;
             return t;
         }
-        return SeekFileTo(stream, FileSeek(stream->handle, t, 0));
+        return SeekFileTo(stream, t);
     }
 
     if (origin == 2) {
@@ -197,6 +269,16 @@ int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
             stream->bufPos = static_cast<int32_t>(target);
             return stream->bufPos;
         }
+        if (stream->size >= 0 && stream->size < INT32_MAX) {
+            // The end is known: the target may lie in the window held.
+            int64_t target = static_cast<int64_t>(stream->size) + offset;
+            if (target >= 0 && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast &&
+                target >= stream->bufBase) {
+                return SeekInWindow(stream, static_cast<int32_t>(target));
+            }
+            return SeekFileTo(stream, target);
+        }
+        // Too long for the known length: ask the file where its end is.
         return SeekFileTo(stream, FileSeek(stream->handle, offset, 2));
     }
 
@@ -212,6 +294,7 @@ int32_t StreamClose(ByteStream *stream) {
         // Read-only: nothing to flush.
         result = FileClose(stream->handle) == 0 ? 0 : -1;
         MemFree(stream->buffer);
+        if (UsesSpare(stream)) MemFree(stream->spare);
     }
     MemFree(stream);
     return result;

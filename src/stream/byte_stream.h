@@ -50,6 +50,15 @@ struct ByteStream {
     uint32_t startSector;
     uint32_t chainSize;
     uint32_t dirStart;
+    // A file stream opened by path keeps the window it last left in a spare
+    // buffer, so that going back to it (detectors return to the start after
+    // looking near the end) costs no I/O. Only the stream whose spareOwner is
+    // itself uses and frees the spare: copies of the record made by the
+    // compound reader carry the fields but leave them alone.
+    uint8_t *spare;
+    int32_t spareBase;  // source position of spare[0]
+    int32_t spareLast;  // index of the last valid byte of spare; -1 when empty
+    const ByteStream *spareOwner;
 };
 
 // What StreamOpenFile takes besides the path.

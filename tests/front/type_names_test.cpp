@@ -12,11 +12,7 @@
 
 namespace {
 
-bool FamilyKnown(uint16_t family) {
-    for (const orv::FamilySlot &slot : orv::kFamilyTable)
-        if (slot.family == family) return true;
-    return false;
-}
+bool FamilyKnown(uint16_t family) { return orv::FamilyFind(family) != nullptr; }
 
 TEST(TypeNames, EveryFamilyAndBuiltInCodeHasItsOwnEntry) {
     std::set<uint16_t> own;

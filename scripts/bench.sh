@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the benchmark in Release and measures orvtype against the floor (open,
+# read the first 12288 bytes, close) and against libmagic, over the corpus:
+#   1. the library, file by file and over the whole corpus (Google Benchmark);
+#   2. the system calls of one identification (counters and strace);
+#   3. the tools over a folder of about 10,000 files: orvtype -r against file -b,
+#      one process, single-threaded and in parallel (hyperfine).
+# Options after the script's name go to the benchmark program, e.g.
+#   scripts/bench.sh --benchmark_repetitions=3
+# Settings: ORV_CORPUS_DIR (default ../shared/corpus beside the project),
+# ORV_BENCH_JOBS (parallelism of the tool runs, default 4),
+# ORV_BENCH_FILES (size of the folder, default 10000), ORV_BENCH_SKIP_TOOLS=1.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" ci
+
+corpus="${ORV_CORPUS_DIR:-$root/../shared/corpus}"
+[[ -f "$corpus/manifest.tsv" ]] || { echo "bench: no corpus at $corpus (set ORV_CORPUS_DIR)" >&2; exit 2; }
+corpus="$(cd "$corpus" && pwd)"
+export ORV_CORPUS_DIR="$corpus"
+jobs="${ORV_BENCH_JOBS:-4}"
+build_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+
+build="$root/build/bench"
+counts="$root/build/bench-counts"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target orvtype_bench orvtype_cli -j "$build_jobs" >/dev/null
+# The counters cost a little, so they live in a build of their own.
+cmake -S "$root" -B "$counts" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF \
+  -DORV_BUILD_CLI=OFF -DORV_TESTING_HOOKS=ON >/dev/null
+cmake --build "$counts" --target orvtype_bench -j "$build_jobs" >/dev/null
+
+echo "== System calls of one identification"
+"$counts/bench/orvtype_bench" --counts-only
+if command -v strace >/dev/null; then
+  for rel in png/plotutils_graph.png xpm/fig2dev_xpm.xpm ole/libreoffice_impress.ppt; do
+    [[ -f "$corpus/$rel" ]] || continue
+    trace="$(strace -e trace=%file,%desc,lseek -o /dev/stdout "$build/bench/orvtype_bench" --trace "$corpus/$rel" 2>/dev/null |
+      sed -n '/orvtype-begin/,/orvtype-end/p' | sed '1d;$d')"
+    printf '  strace, %s: %s\n' "$rel" \
+      "$(sed -E 's/^([a-z0-9_]+)\(.*/\1/' <<<"$trace" | sort | uniq -c | awk '{printf "%s %s, ", $1, $2}' | sed 's/, $//')"
+  done
+fi
+
+echo
+echo "== The library over the corpus"
+"$build/bench/orvtype_bench" "$@"
+
+[[ "${ORV_BENCH_SKIP_TOOLS:-0}" == 1 ]] && exit 0
+echo
+echo "== The tools over a folder made from the corpus"
+tool="$build/cli/orvtype"
+if ! "$tool" --help 2>&1 | grep -q -- '--jobs'; then
+  echo "  skipped: this orvtype has no -r/-j yet"
+  exit 0
+fi
+command -v hyperfine >/dev/null || { echo "  skipped: hyperfine is not installed"; exit 0; }
+folder="$(mktemp -d "${TMPDIR:-/tmp}/orvtype-bench.XXXXXX")"
+trap 'rm -rf "$folder"' EXIT
+want="${ORV_BENCH_FILES:-10000}"
+mapfile -t files < <(cut -f1 "$corpus/manifest.tsv" | tail -n +2)
+copies=$(( (want + ${#files[@]} - 1) / ${#files[@]} ))
+for ((i = 0; i < copies; i++)); do
+  for rel in "${files[@]}"; do
+    mkdir -p "$folder/tree/$i/$(dirname "$rel")"
+    cp "$corpus/$rel" "$folder/tree/$i/$rel"
+  done
+done
+find "$folder/tree" -type f | sort >"$folder/list"
+echo "  $(wc -l <"$folder/list") files, $(du -sh "$folder/tree" | cut -f1) in $folder/tree"
+# Same answers single-threaded and in parallel before timing anything.
+if ! cmp -s <("$tool" -r -j 1 "$folder/tree") <("$tool" -r -j "$jobs" "$folder/tree"); then
+  echo "  warning: orvtype -r -j 1 and -j $jobs print different lines" >&2
+fi
+hyperfine --style basic --warmup 1 --min-runs 5 --export-markdown "$folder/tools.md" \
+  -n "orvtype -r -j 1" "$tool -r -j 1 $folder/tree >/dev/null" \
+  -n "file -b -f LIST" "file -b -f $folder/list >/dev/null" \
+  -n "orvtype -r -j 2" "$tool -r -j 2 $folder/tree >/dev/null" \
+  -n "orvtype -r -j $jobs" "$tool -r -j $jobs $folder/tree >/dev/null" \
+  -n "file -b, xargs -P $jobs" "xargs -a $folder/list -d '\n' -P $jobs -n 500 file -b >/dev/null"
+echo
+cat "$folder/tools.md"
