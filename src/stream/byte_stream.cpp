@@ -23,17 +23,24 @@ ByteStream *NewStream() {
 // claims more than it was asked for is cut to the count asked, so that no
 // caller trusts bytes that were never stored.
 int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
+    // The host writes into a zeroed scratch block and only what it claims is
+    // copied on: bytes it claims but never stored read as zero, not as
+    // whatever the caller's buffer held, and bytes past the claim stay as
+    // they were, as with the other kinds of stream.
+    constexpr int32_t kChunk = 2048;  // a whole header prefetch in one call
+    uint8_t scratch[kChunk];
     auto *out = static_cast<uint8_t *>(destination);
-    // A host may also claim bytes it never stored: they read as zero, not as
-    // whatever the destination held before.
-    if (count > 0) std::memset(out, 0, static_cast<size_t>(count));
     int32_t total = 0;
     while (total < count) {
-        auto got = static_cast<int32_t>(s->callback(s->cbHandle, kOpRead, out + total,
-                                                    static_cast<uint32_t>(count - total)));
+        const int32_t want = count - total < kChunk ? count - total : kChunk;
+        std::memset(scratch, 0, static_cast<size_t>(want));
+        auto got = static_cast<int32_t>(
+            s->callback(s->cbHandle, kOpRead, scratch, static_cast<uint32_t>(want)));
         if (got < 0) return -1;
         if (got == 0) break;
-        total += got > count - total ? count - total : got;
+        if (got > want) got = want;
+        std::memcpy(out + total, scratch, static_cast<size_t>(got));
+        total += got;
     }
     return total;
 }
