@@ -232,7 +232,9 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
                 const auto count = static_cast<int32_t>(next(4) == 0 ? next(20000) : next(600));
                 const int64_t want = std::max<int64_t>(0, std::min<int64_t>(count, size - pos));
                 ASSERT_EQ(orv::StreamRead(s, got.data(), count), want);
-                ASSERT_EQ(0, std::memcmp(got.data(), bytes.data() + pos, static_cast<size_t>(want)));
+                // (an empty file's bytes have no address to compare from)
+                ASSERT_TRUE(want == 0 ||
+                            std::memcmp(got.data(), bytes.data() + pos, static_cast<size_t>(want)) == 0);
                 pos += want;
             } else {
                 const int origin = kind - 1;
