@@ -75,7 +75,10 @@ void ReadThrough(orv::ByteStream *stream, Control control, std::vector<int64_t> 
     t.push_back(orv::StreamSeek(stream, 0, 0));
     std::vector<uint8_t> buf(4096);
     uint64_t sum = 0;
-    for (int step = 0; step < 4096; ++step) {
+    int64_t total = 0;
+    // Bounded, so that a stream whose chain goes round a loop of sectors
+    // costs the fuzzer little; the document itself is at most 64 KiB.
+    for (int step = 0; step < 2048 && total < (1 << 20); ++step) {
         const uint8_t c = control.Next();
         if ((c & 0xC0) == 0xC0) {
             // A seek: from the start, the current position or the end.
@@ -88,6 +91,7 @@ void ReadThrough(orv::ByteStream *stream, Control control, std::vector<int64_t> 
         const int32_t got = orv::StreamRead(stream, buf.data(), want);
         orvfuzz::Check(got <= want, "read delivered more than asked");
         t.push_back(got);
+        total += got > 0 ? got : 0;
         for (int32_t i = 0; i < got; ++i) sum = sum * 131 + buf[static_cast<size_t>(i)];
         t.push_back(static_cast<int64_t>(sum));
         if (got <= 0) break;
