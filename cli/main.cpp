@@ -3,12 +3,10 @@
 // order they were given or found.
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,84 +68,154 @@ struct Totals {
     bool unrecognised = false;
 };
 
-void Emit(const cli::Input &input, const cli::Outcome &outcome, const cli::Options &options,
-          const cli::TypeList &list, Progress &progress, Totals &totals) {
-    std::string out, err;
-    cli::Render(input, outcome, options, list, out, err);
-    if (input.kind == cli::InputKind::Note) {
-        // nothing to count
-    } else if (!outcome.error.empty()) {
-        totals.unreadable = true;
-    } else if (outcome.code == 0xFFFF) {
-        totals.unrecognised = true;
-    }
-    if (!out.empty()) {
-        progress.BeforeStdout();
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-    if (!err.empty()) {
-        progress.Clear();
-        std::fflush(stdout);  // keeps messages in step with the lines on a shared terminal
-        std::fwrite(err.data(), 1, err.size(), stderr);
-    }
-}
+// Prints the results, one input at a time, in input order; only one thread
+// uses it at a time.
+class Writer {
+public:
+    Writer(const cli::Options &options, const cli::TypeList &list, Progress &progress)
+        : options_(options), list_(list), progress_(progress) {}
 
-// Identifies every input on `jobs` threads; the main thread prints results
-// in input order as soon as each one and all before it are done.
-void RunAll(const std::vector<cli::Input> &inputs, const cli::Options &options, const cli::TypeList &list,
-            Progress &progress, Totals &totals) {
-    const size_t count = inputs.size();
-    std::vector<std::optional<cli::Outcome>> results(count);
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::atomic<size_t> next{0};
-
-    auto work = [&]() {
-        for (;;) {
-            const size_t i = next.fetch_add(1);
-            if (i >= count) return;
-            cli::Outcome outcome = cli::IdentifyInput(inputs[i], list, options.explain);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                results[i] = std::move(outcome);
-            }
-            ready.notify_one();
+    void Emit(const cli::Input &input, const cli::Outcome &outcome) {
+        out_.clear();
+        err_.clear();
+        cli::Render(input, outcome, options_, list_, out_, err_);
+        if (input.kind == cli::InputKind::Note) {
+            // nothing to count
+        } else if (!outcome.error.empty()) {
+            totals_.unreadable = true;
+        } else if (outcome.code == 0xFFFF) {
+            totals_.unrecognised = true;
         }
+        if (!out_.empty()) {
+            progress_.BeforeStdout();
+            std::fwrite(out_.data(), 1, out_.size(), stdout);
+        }
+        if (!err_.empty()) {
+            progress_.Clear();
+            std::fflush(stdout);  // keeps messages in step with the lines on a shared terminal
+            std::fwrite(err_.data(), 1, err_.size(), stderr);
+        }
+    }
+
+    // Now and then, the count printed and the count found so far.
+    void ShowProgress(size_t printed, size_t found) {
+        if (printed % 64 != 0) return;
+        progress_.Show(std::to_string(printed) + "/" + std::to_string(found) + " files, " +
+                       std::to_string(static_cast<long>(printed / progress_.Seconds())) + " files/s");
+    }
+
+    const Totals &totals() const { return totals_; }
+
+private:
+    const cli::Options &options_;
+    const cli::TypeList &list_;
+    Progress &progress_;
+    Totals totals_;
+    std::string out_, err_;  // kept to spare an allocation per input
+};
+
+// Identifies inputs on up to `jobs` threads while the walk is still finding
+// them, and prints them in input order. Each input takes the next sequence
+// number and a slot of a ring; the thread that completes the oldest unprinted
+// input prints it and every completed one after it. The walk waits while the
+// ring is full, so memory stays bounded however many files there are.
+class Pipeline {
+public:
+    Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
+        : jobs_(jobs), options_(options), list_(list), writer_(writer), slots_(kWindow) {}
+
+    ~Pipeline() { Finish(); }
+
+    // From the walk, in input order.
+    void Add(cli::Input &&input) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (added_ - printed_ >= kWindow) {
+            // Wait for half the ring, not one slot, so that the walk and the
+            // printer do not wake each other for every input.
+            walkWaiting_ = true;
+            space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
+            walkWaiting_ = false;
+        }
+        Slot &slot = slots_[added_ % kWindow];
+        slot.input = std::move(input);
+        slot.done = false;
+        ++added_;
+        // One thread per input up to `jobs`, as a short list needs no more.
+        if (threads_.size() < jobs_) threads_.emplace_back([this] { Work(); });
+        lock.unlock();
+        work_.notify_one();
+    }
+
+    // Once the walk is over: returns when every input is printed.
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        work_.notify_all();
+        for (std::thread &t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    static constexpr size_t kWindow = 4096;
+
+    struct Slot {
+        cli::Input input;
+        cli::Outcome outcome;
+        bool done = false;
     };
 
-    const size_t threads = std::min<size_t>(options.jobs, count);
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    // With one job the main thread does the work and prints as it goes.
-    if (threads <= 1) {
-        for (size_t i = 0; i < count; ++i) {
-            cli::Outcome outcome = cli::IdentifyInput(inputs[i], list, options.explain);
-            Emit(inputs[i], outcome, options, list, progress, totals);
-            progress.Show(std::to_string(i + 1) + "/" + std::to_string(count) + " files, " +
-                          std::to_string(static_cast<long>((i + 1) / progress.Seconds())) + " files/s");
-        }
-    } else {
-        pool.emplace_back(work);
-        size_t printed = 0;
-        std::unique_lock<std::mutex> lock(mutex);
-        while (printed < count) {
-            ready.wait_for(lock, std::chrono::milliseconds(100), [&] { return results[printed].has_value(); });
-            while (printed < count && results[printed].has_value()) {
-                cli::Outcome outcome = std::move(*results[printed]);
-                results[printed].reset();
-                lock.unlock();
-                Emit(inputs[printed], outcome, options, list, progress, totals);
-                lock.lock();
-                ++printed;
-            }
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
+            if (claimed_ == added_) return;
+            Slot &slot = slots_[claimed_++ % kWindow];
+            // The slot is not reused before it is printed, which is after this.
             lock.unlock();
-            progress.Show(std::to_string(printed) + "/" + std::to_string(count) + " files, " +
-                          std::to_string(static_cast<long>(printed / progress.Seconds())) + " files/s");
+            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_.explain);
             lock.lock();
+            slot.outcome = std::move(outcome);
+            slot.done = true;
+            if (!printing_) PrintReady(lock);
         }
     }
-    for (std::thread &t : pool) t.join();
-}
+
+    // Prints from the oldest unprinted input while the inputs are complete;
+    // the lock is held on entry and on return, but not while printing.
+    void PrintReady(std::unique_lock<std::mutex> &lock) {
+        printing_ = true;
+        while (printed_ < added_ && slots_[printed_ % kWindow].done) {
+            Slot &slot = slots_[printed_ % kWindow];
+            const size_t found = added_;
+            lock.unlock();
+            writer_.Emit(slot.input, slot.outcome);
+            slot.outcome = cli::Outcome{};
+            lock.lock();
+            ++printed_;
+            writer_.ShowProgress(printed_, found);
+        }
+        printing_ = false;
+        if (walkWaiting_ && added_ - printed_ <= kWindow / 2) space_.notify_one();
+    }
+
+    const unsigned jobs_;
+    const cli::Options &options_;
+    const cli::TypeList &list_;
+    Writer &writer_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable work_;   // an input to claim, or the end of the walk
+    std::condition_variable space_;  // room in the ring for the walk
+    size_t added_ = 0;               // inputs found
+    size_t claimed_ = 0;             // inputs taken by a thread
+    size_t printed_ = 0;             // inputs printed
+    bool finished_ = false;
+    bool printing_ = false;
+    bool walkWaiting_ = false;
+};
 
 }  // namespace
 
@@ -161,27 +229,38 @@ int main(int argc, char **argv) {
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
     }
 
-    Progress progress(::isatty(STDERR_FILENO) && options.form != cli::Form::Json);
-    std::vector<cli::Input> inputs;
-    std::string error;
-    const bool listed = cli::CollectInputs(options, inputs, error, [&](size_t found) {
-        progress.Show("walking, " + std::to_string(found) + " files found");
-    });
-    progress.Clear();
-    if (!listed) {
+    std::string names, error;
+    if (!cli::ReadNames(options, names, error)) {
         std::fprintf(stderr, "orvtype: %s\n", error.c_str());
         return 2;
     }
+    // A pipe or file takes the lines in large blocks; a terminal keeps its
+    // line buffering.
+    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
+    Progress progress(::isatty(STDERR_FILENO) && options.form != cli::Form::Json);
     const cli::TypeList list =
         options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
-    Totals totals;
-    RunAll(inputs, options, list, progress, totals);
+    Writer writer(options, list, progress);
+    if (options.jobs <= 1) {
+        // One job: each input is identified and printed as the walk finds it.
+        size_t done = 0;
+        cli::WalkInputs(options, names, [&](cli::Input &&input) {
+            writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
+            ++done;
+            writer.ShowProgress(done, done);
+        });
+    } else {
+        Pipeline pipeline(options.jobs, options, list, writer);
+        cli::WalkInputs(options, names, [&](cli::Input &&input) { pipeline.Add(std::move(input)); });
+        pipeline.Finish();
+    }
     progress.Clear();
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::perror("orvtype: standard output");
         return 2;
     }
+    const Totals &totals = writer.totals();
     return totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
 }

@@ -38,22 +38,21 @@ std::string Reason(int error) { return std::strerror(error); }
 
 class Walker {
 public:
-    Walker(bool recursive, std::vector<Input> &inputs, const std::function<void(size_t)> &progress)
-        : recursive_(recursive), inputs_(inputs), progress_(progress) {}
+    Walker(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
 
     void Add(const std::string &path) {
         if (!recursive_) return Push(path, InputKind::File);
         struct stat st;
         // Anything that cannot be measured here is reported by the
         // identification, which opens the path itself.
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Push(path, InputKind::File);
+        if (::stat(path.c_str(), &st) != 0) return Push(path, InputKind::File);
+        if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode));
         Folder(path, st);
     }
 
 private:
-    void Push(const std::string &path, InputKind kind, std::string message = {}) {
-        inputs_.push_back(Input{path, kind, std::move(message)});
-        if (progress_ && inputs_.size() % 4096 == 0) progress_(inputs_.size());
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular});
     }
 
     void Folder(const std::string &path, const struct stat &st) {
@@ -85,12 +84,9 @@ private:
                   [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
         for (const Entry &entry : entries) {
-            const std::string child = Join(path, entry.name.c_str());
+            std::string child = Join(path, entry.name.c_str());
             switch (entry.type) {
-                case DT_REG:
-                    Push(child, InputKind::File);
-                    inputs_.back().regular = true;
-                    continue;
+                case DT_REG: Push(std::move(child), InputKind::File, {}, true); continue;
                 case DT_FIFO:
                 case DT_SOCK:
                 case DT_CHR:
@@ -108,7 +104,7 @@ private:
             } else if (S_ISDIR(cst.st_mode)) {
                 Folder(child, cst);
             } else if (S_ISREG(cst.st_mode)) {
-                Push(child, InputKind::File);
+                Push(std::move(child), InputKind::File, {}, true);
             } else {
                 Push(child, InputKind::Note, "not a regular file, skipped");
             }
@@ -117,56 +113,55 @@ private:
     }
 
     bool recursive_;
-    std::vector<Input> &inputs_;
-    const std::function<void(size_t)> &progress_;
+    const std::function<void(Input &&)> &sink_;
     std::set<std::pair<dev_t, ino_t>> walked_;
 };
 
 }  // namespace
 
-bool CollectInputs(const Options &options, std::vector<Input> &inputs, std::string &error,
-                   const std::function<void(size_t)> &progress) {
-    Walker walker(options.recursive, inputs, progress);
-    for (const std::string &path : options.paths) {
-        if (path == "-")
-            inputs.push_back(Input{path, InputKind::Stdin, {}});
-        else
-            walker.Add(path);
-    }
+bool ReadNames(const Options &options, std::string &names, std::string &error) {
     if (!options.filesFrom) return true;
-
-    // Names from the list are taken as they are: "-" there is a file of that
-    // name, not standard input.
     const std::string &from = *options.filesFrom;
-    std::string text;
     if (from == "-") {
-        if (!ReadAll(STDIN_FILENO, text)) {
+        if (!ReadAll(STDIN_FILENO, names)) {
             error = "standard input: " + Reason(errno);
             return false;
         }
-    } else {
-        int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = from + ": " + Reason(errno);
-            return false;
-        }
-        const bool ok = ReadAll(fd, text);
-        const int readError = errno;
-        ::close(fd);
-        if (!ok) {
-            error = from + ": " + Reason(readError);
-            return false;
-        }
+        return true;
     }
-    const char separator = options.nulSeparated ? '\0' : '\n';
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) walker.Add(text.substr(start, end - start));
-        start = end + 1;
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = from + ": " + Reason(errno);
+        return false;
+    }
+    const bool ok = ReadAll(fd, names);
+    const int readError = errno;
+    ::close(fd);
+    if (!ok) {
+        error = from + ": " + Reason(readError);
+        return false;
     }
     return true;
+}
+
+void WalkInputs(const Options &options, const std::string &names, const std::function<void(Input &&)> &sink) {
+    Walker walker(options.recursive, sink);
+    for (const std::string &path : options.paths) {
+        if (path == "-")
+            sink(Input{path, InputKind::Stdin, {}});
+        else
+            walker.Add(path);
+    }
+    // Names from the list are taken as they are: "-" there is a file of that
+    // name, not standard input.
+    const char separator = options.nulSeparated ? '\0' : '\n';
+    size_t start = 0;
+    while (start < names.size()) {
+        size_t end = names.find(separator, start);
+        if (end == std::string::npos) end = names.size();
+        if (end > start) walker.Add(names.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 }  // namespace cli

@@ -25,12 +25,16 @@ struct Input {
     bool regular = false;  // the folder's entry said regular file: no need to measure it again
 };
 
-// Collects the inputs in a stable order: command-line paths first, then the
-// names of --files-from, each folder's entries sorted by name. False, with a
-// message, when the --files-from list cannot be read. `progress` is called
-// now and then with the count collected so far.
-bool CollectInputs(const Options &options, std::vector<Input> &inputs, std::string &error,
-                   const std::function<void(size_t)> &progress);
+// The names of --files-from, read whole before anything is identified so
+// that a list that cannot be read stops the run before any output. True with
+// nothing read when there is no such list; false, with a message, when it
+// cannot be read.
+bool ReadNames(const Options &options, std::string &names, std::string &error);
+
+// Walks the inputs in a stable order, handing each to `sink` as it is found:
+// command-line paths first, then the `names` read by ReadNames, each folder's
+// entries sorted by name.
+void WalkInputs(const Options &options, const std::string &names, const std::function<void(Input &&)> &sink);
 
 // Reads all of a file descriptor; false with errno set on a read error.
 bool ReadAll(int fd, std::string &bytes);
