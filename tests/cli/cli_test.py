@@ -311,6 +311,25 @@ class Jobs(Fixture):
         parallel = run(["-r", "-j", "8", "--json", "tree"], cwd=self.dir)
         self.assertEqual(parallel, serial)
 
+    def test_deep_tree_with_many_jobs_keeps_the_walk_order(self):
+        # A chain of nested folders with files, links and errors at every
+        # level, more inputs than the tool holds in flight at once, and more
+        # jobs than folders at any level.
+        datas = [PNG, GIF, b"", TIFF, b"II*\0"]
+        path = "deep"
+        for depth in range(60):
+            for i in range(90):
+                self.make("%s/f%02d" % (path, i), datas[(depth + i) % len(datas)])
+            os.symlink("nowhere", os.path.join(self.dir, path, "m-dangling"))
+            path += "/d%02d" % depth
+        os.symlink(os.path.join(self.dir, "deep"), os.path.join(self.dir, path + "-up"))
+        serial = run(["-r", "-j", "1", "deep"], cwd=self.dir)
+        self.assertEqual(len(serial[1].splitlines()), 60 * 90)
+        self.assertEqual(serial[2].count("broken symbolic link"), 60)
+        self.assertIn("folder already walked", serial[2])
+        for jobs in ("3", "32"):
+            self.assertEqual(run(["-r", "-j", jobs, "deep"], cwd=self.dir), serial)
+
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
