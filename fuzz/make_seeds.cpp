@@ -1,4 +1,4 @@
-// Writes the seed inputs built in code (small fixtures of the families the
+// Writes the fuzzers' starting inputs built in code (small fixtures of the families the
 // detectors know) into a folder: orvtype_fuzz_seeds FOLDER.
 #include <cstdint>
 #include <cstdio>
