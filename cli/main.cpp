@@ -235,8 +235,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     // A pipe or file takes the lines in large blocks; a terminal keeps its
-    // line buffering.
-    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    // line buffering. (The C library takes the size only with a buffer.)
+    static char stdoutBuffer[1 << 16];
+    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
     Progress progress(::isatty(STDERR_FILENO) && options.form != cli::Form::Json);
     const cli::TypeList list =

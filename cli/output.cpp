@@ -186,7 +186,10 @@ bool FirstSlotOfFamily(int slot) {
     return orv::FamilyFind(orv::kFamilyTable[slot].family) == &orv::kFamilyTable[slot];
 }
 
-std::string DisplayPath(const Input &input) { return input.kind == InputKind::Stdin ? "-" : input.path; }
+const std::string &DisplayPath(const Input &input) {
+    static const std::string stdinName = "-";
+    return input.kind == InputKind::Stdin ? stdinName : input.path;
+}
 
 }  // namespace
 
@@ -201,7 +204,7 @@ bool IsUtf8(const std::string &text) {
 
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err) {
-    const std::string path = DisplayPath(input);
+    const std::string &path = DisplayPath(input);
     if (input.kind == InputKind::Note) {
         err += "orvtype: " + path + ": " + input.message + "\n";
         return;
@@ -234,18 +237,17 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         return;
     }
 
-    std::string line;
-    if (!options.brief) line += path + ": ";
-    if (!list.builtIn && matched) line += "[" + std::to_string(outcome.index) + "] ";
+    if (!options.brief) out.append(path).append(": ");
+    if (!list.builtIn && matched) out.append("[").append(std::to_string(outcome.index)).append("] ");
     switch (options.form) {
-        case Form::Mime: line += mime != nullptr ? mime : "application/octet-stream"; break;
-        case Form::Code: line += Hex(outcome.code); break;
+        case Form::Mime: out += mime != nullptr ? mime : "application/octet-stream"; break;
+        case Form::Code: out += Hex(outcome.code); break;
         default:
-            line += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
-            line += " (" + Hex(outcome.code) + ")";
+            out += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
+            out.append(" (").append(Hex(outcome.code)).append(")");
             break;
     }
-    out += line + "\n";
+    out += '\n';
     if (options.explain) out += ExplainText(outcome.explanation, list);
 }
 

@@ -55,31 +55,30 @@ private:
         sink_(Input{std::move(path), kind, std::move(message), regular});
     }
 
-    void Folder(const std::string &path, const struct stat &st) {
+    struct Entry {
+        std::string name;
+        unsigned char type;
+    };
+
+    // Opens a folder to read its entries, with the flags opendir uses.
+    static int OpenFolder(const std::string &path) {
+        return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    }
+
+    // Walks the folder at `path`, measured as `st`; `fd` is the folder
+    // opened already, or -1.
+    void Folder(const std::string &path, const struct stat &st, int fd = -1) {
         // Symbolic links are followed, so a link to a folder above it would
         // walk forever; every folder is walked once, known by device and inode.
-        if (!walked_.insert({st.st_dev, st.st_ino}).second)
+        if (!walked_.insert({st.st_dev, st.st_ino}).second) {
+            if (fd >= 0) ::close(fd);
             return Push(path, InputKind::Note, "folder already walked (a symbolic link loop or a second name), not followed");
-
-        DIR *dir = ::opendir(path.c_str());
-        if (dir == nullptr) return Push(path, InputKind::Error, "cannot open folder: " + Reason(errno));
-        struct Entry {
-            std::string name;
-            unsigned char type;
-        };
-        std::vector<Entry> entries;
-        int readError = 0;
-        for (;;) {
-            errno = 0;
-            struct dirent *d = ::readdir(dir);
-            if (d == nullptr) {
-                readError = errno;
-                break;
-            }
-            if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-            entries.push_back(Entry{d->d_name, d->d_type});
         }
-        ::closedir(dir);
+        if (fd < 0) fd = OpenFolder(path);
+        if (fd < 0) return Push(path, InputKind::Error, "cannot open folder: " + Reason(errno));
+        std::vector<Entry> entries;
+        const int readError = ReadEntries(fd, entries);
+        ::close(fd);
         std::sort(entries.begin(), entries.end(),
                   [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
@@ -87,11 +86,23 @@ private:
             std::string child = Join(path, entry.name.c_str());
             switch (entry.type) {
                 case DT_REG: Push(std::move(child), InputKind::File, {}, true); continue;
+                case DT_DIR: {
+                    // Measured through the descriptor that reads it: one
+                    // system call fewer than a stat of the name first.
+                    const int childFd = OpenFolder(child);
+                    struct stat cst;
+                    if (childFd >= 0 && ::fstat(childFd, &cst) == 0) {
+                        Folder(child, cst, childFd);
+                        continue;
+                    }
+                    if (childFd >= 0) ::close(childFd);
+                    break;  // measured by name below, which tells why it cannot be walked
+                }
                 case DT_FIFO:
                 case DT_SOCK:
                 case DT_CHR:
                 case DT_BLK: Push(child, InputKind::Note, "not a regular file, skipped"); continue;
-                default: break;  // folders, links and unknown types are measured
+                default: break;  // links and unknown types are measured
             }
             struct stat cst;
             if (::stat(child.c_str(), &cst) != 0) {
@@ -112,9 +123,28 @@ private:
         if (readError != 0) Push(path, InputKind::Error, "cannot read folder: " + Reason(readError));
     }
 
+    // Reads a folder's entries but "." and ".."; 0, or the error that ended
+    // the reading after the entries before it.
+    int ReadEntries(int fd, std::vector<Entry> &entries) {
+        for (;;) {
+            const ssize_t n = ::getdents64(fd, buffer_, sizeof buffer_);
+            if (n < 0) return errno;
+            if (n == 0) return 0;
+            for (ssize_t at = 0; at < n;) {
+                const auto *d = reinterpret_cast<const struct dirent64 *>(buffer_ + at);
+                at += d->d_reclen;
+                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+                    entries.push_back(Entry{d->d_name, d->d_type});
+            }
+        }
+    }
+
     bool recursive_;
     const std::function<void(Input &&)> &sink_;
     std::set<std::pair<dev_t, ino_t>> walked_;
+    // Shared by every folder: a folder's entries are all read before any
+    // folder below it is opened.
+    alignas(struct dirent64) char buffer_[32768];
 };
 
 }  // namespace
