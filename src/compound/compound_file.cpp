@@ -54,7 +54,7 @@ bool TakeOwnWindow(ByteStream *copy) {
         copy->nextFill = 0;
     }
     if (copy->ownsBuffer == 0) return true;
-    copy->buffer = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+    copy->buffer = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
     if (copy->buffer == nullptr) return false;
     if (keep) std::memcpy(copy->buffer, held, static_cast<size_t>(copy->bufLast) + 1);
     return true;

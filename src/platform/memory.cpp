@@ -32,18 +32,32 @@ const void *MemFaultCaller(uint64_t n) {
     return n >= 1 && n <= kMemFaultCallers && n <= tFault.calls ? tFault.callers[n - 1] : nullptr;
 }
 
-// Not inlined, so that the return address is the allocating code's.
-__attribute__((noinline)) void *MemAlloc(size_t size) {
+namespace {
+
+// Inlined into its two callers, so that the return address is the allocating
+// code's.
+__attribute__((always_inline)) inline void *Allocate(size_t size, bool zeroed, const void *caller) {
     FaultState &f = tFault;
     const uint64_t n = ++f.calls;
-    if (n <= kMemFaultCallers) f.callers[n - 1] = __builtin_return_address(0);
+    if (n <= kMemFaultCallers) f.callers[n - 1] = caller;
     if (f.failAt != 0 && n >= f.failAt && n - f.failAt < f.failCount) {
         ++f.failed;
         return nullptr;
     }
-    void *block = std::calloc(1, size == 0 ? 1 : size);
+    if (size == 0) size = 1;
+    void *block = zeroed ? std::calloc(1, size) : std::malloc(size);
     if (block != nullptr) ++f.live;
     return block;
+}
+
+}  // namespace
+
+__attribute__((noinline)) void *MemAlloc(size_t size) {
+    return Allocate(size, true, __builtin_return_address(0));
+}
+
+__attribute__((noinline)) void *MemAllocBuffer(size_t size) {
+    return Allocate(size, false, __builtin_return_address(0));
 }
 
 void MemFree(void *block) {
@@ -55,6 +69,8 @@ void MemFree(void *block) {
 #else
 
 void *MemAlloc(size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
+
+void *MemAllocBuffer(size_t size) { return std::malloc(size == 0 ? 1 : size); }
 
 void MemFree(void *block) { std::free(block); }
 

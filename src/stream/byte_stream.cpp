@@ -144,7 +144,7 @@ ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor)
             MemFree(s);
             return nullptr;
         }
-        s->buffer = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+        s->buffer = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
         if (s->buffer == nullptr) {
             FileClose(s->handle);
             MemFree(s);
@@ -220,7 +220,7 @@ int32_t StreamFill(ByteStream *stream) {
     uint8_t *into = stream->buffer;
     if (UsesSpare(stream) && stream->bufLast >= 0) {
         if (stream->spare == nullptr) {
-            stream->spare = static_cast<uint8_t *>(MemAlloc(kFileBufferSize));
+            stream->spare = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
             stream->spareLast = -1;
         }
         if (stream->spare != nullptr) into = stream->spare;
