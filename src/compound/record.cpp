@@ -9,6 +9,39 @@ namespace orv {
 
 namespace {
 
+// The destination offset aligned for `item`. Padding before a 32-bit or
+// 8-byte field is zeroed; the one byte before a 16-bit field is skipped as it
+// stands.
+uint64_t AlignFor(const RecordItem &item, uint8_t *out, uint64_t offset) {
+    const auto width = static_cast<uint64_t>(item.width);
+    const uint64_t aligned = (offset + width - 1) / width * width;
+    if (item.letter == 'L' || item.letter == 'D') std::memset(out + offset, 0, aligned - offset);
+    return aligned;
+}
+
+// One item read through the stream: its count of values, or what the read
+// that failed gave.
+int32_t ReadItem(ByteStream *stream, const RecordItem &item, uint8_t *at) {
+    const int32_t bytes = item.count * item.width;
+    switch (item.letter) {
+        case 'C': return StreamRead(stream, at, bytes);
+        case 'S': return StreamReadShorts(stream, at, item.count);
+        case 'L': return StreamReadLongs(stream, at, item.count);
+        default:  // 'D': stored as read
+            return StreamRead(stream, at, bytes) == bytes ? item.count : 0;
+    }
+}
+
+// One item at the aligned destination offset, which then moves past the
+// item's full size whatever the read delivered. A raw-byte item that
+// delivered at least one byte counts as read.
+int32_t DecodeItem(ByteStream *stream, const RecordItem &item, uint8_t *out, uint64_t &offset) {
+    offset = AlignFor(item, out, offset);
+    const int32_t result = ReadItem(stream, item, out + offset);
+    offset += static_cast<uint64_t>(item.count) * static_cast<uint64_t>(item.width);
+    return result;
+}
+
 // True when the whole record lies in the bytes a memory or file stream
 // holds from its position: every item's read would then be a copy that
 // succeeds, with no refill and so no I/O that could fail.
@@ -26,10 +59,7 @@ void DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
     uint64_t offset = 0;
     for (int k = 0; k < items.count; ++k) {
         const RecordItem &item = items.item[k];
-        const uint64_t aligned = (offset + static_cast<uint64_t>(item.width) - 1) /
-                                 static_cast<uint64_t>(item.width) * static_cast<uint64_t>(item.width);
-        if (item.letter == 'L' || item.letter == 'D') std::memset(out + offset, 0, aligned - offset);
-        offset = aligned;
+        offset = AlignFor(item, out, offset);
         const size_t bytes = static_cast<size_t>(item.count) * static_cast<size_t>(item.width);
         uint8_t *p = out + offset;
         std::memcpy(p, in, bytes);
@@ -64,31 +94,7 @@ int32_t RecordReadPlanned(ByteStream *stream, const RecordPlan &plan, void *dest
     uint64_t offset = 0;
     for (int k = 0; k < plan.count; ++k) {
         const RecordItem &item = plan.item[k];
-        const uint64_t aligned = (offset + static_cast<uint64_t>(item.width) - 1) /
-                                 static_cast<uint64_t>(item.width) * static_cast<uint64_t>(item.width);
-        // Padding before a 32-bit or 8-byte field is zeroed; the one byte
-        // before a 16-bit field is skipped as it stands.
-        if (item.letter == 'L' || item.letter == 'D') std::memset(out + offset, 0, aligned - offset);
-        offset = aligned;
-
-        const int32_t bytes = item.count * item.width;
-        int32_t result;
-        switch (item.letter) {
-            case 'C':
-                result = StreamRead(stream, out + offset, bytes);
-                break;
-            case 'S':
-                result = StreamReadShorts(stream, out + offset, item.count);
-                break;
-            case 'L':
-                result = StreamReadLongs(stream, out + offset, item.count);
-                break;
-            default:  // 'D': stored as read
-                result = StreamRead(stream, out + offset, bytes) == bytes ? item.count : 0;
-                break;
-        }
-        offset += static_cast<uint64_t>(bytes);
-        // A raw-byte item that delivered at least one byte counts as read.
+        const int32_t result = DecodeItem(stream, item, out, offset);
         if (result <= 0) return result;
     }
     std::memset(out + offset, 0, plan.total - offset);
@@ -108,31 +114,7 @@ int32_t RecordRead(ByteStream *stream, RecordLayout layout, void *destination) {
     RecordItem item;
     while (RecordNextItem(p, item) && item.letter != 0) {
         if (item.count == 0) continue;
-        const uint64_t aligned = (offset + static_cast<uint64_t>(item.width) - 1) /
-                                 static_cast<uint64_t>(item.width) * static_cast<uint64_t>(item.width);
-        // Padding before a 32-bit or 8-byte field is zeroed; the one byte
-        // before a 16-bit field is skipped as it stands.
-        if (item.letter == 'L' || item.letter == 'D') std::memset(out + offset, 0, aligned - offset);
-        offset = aligned;
-
-        const int32_t bytes = item.count * item.width;
-        int32_t result;
-        switch (item.letter) {
-            case 'C':
-                result = StreamRead(stream, out + offset, bytes);
-                break;
-            case 'S':
-                result = StreamReadShorts(stream, out + offset, item.count);
-                break;
-            case 'L':
-                result = StreamReadLongs(stream, out + offset, item.count);
-                break;
-            default:  // 'D': stored as read
-                result = StreamRead(stream, out + offset, bytes) == bytes ? item.count : 0;
-                break;
-        }
-        offset += static_cast<uint64_t>(bytes);
-        // A raw-byte item that delivered at least one byte counts as read.
+        const int32_t result = DecodeItem(stream, item, out, offset);
         if (result <= 0) return result;
     }
     std::memset(out + offset, 0, plan.total - offset);
