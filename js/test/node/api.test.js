@@ -1,0 +1,99 @@
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { identify, identifyFile, identifyInstalled, typeMime, typeName } from '../../lib/node.js';
+
+const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+const secret = 'SECRET-7d1f';
+
+test('results, names and media types', () => {
+  const expected = { code: 0x6800, name: 'PNG image', mime: 'image/png' };
+  assert.deepEqual(identify(png), expected);
+  assert.deepEqual(identify(new Uint8Array(png)), expected);
+  assert.deepEqual(identify(png.buffer.slice(png.byteOffset, png.byteOffset + png.length)), expected);
+  // A view into a larger buffer sees only its own bytes.
+  assert.deepEqual(identify(Buffer.concat([Buffer.from('BM'), png]).subarray(2)), expected);
+  assert.equal(identify(new Uint8Array(0)), undefined);
+  // Data no other record takes: the last one, which has no media type.
+  assert.deepEqual(identify(Buffer.from('plain words\n')),
+    { code: 0x1200, name: 'NAPLPS picture or unclassified data', mime: undefined });
+
+  assert.equal(typeName(0x1411), 'PDF 1.1 document');
+  assert.equal(typeMime(0x1411), 'application/pdf');
+  assert.equal(typeName(0xffff), undefined);
+  assert.equal(typeMime(0xffff), undefined);
+
+  assert.equal(identifyInstalled(png, [0x6b00, 0x6800]), 1);
+  assert.equal(identifyInstalled(png, new Uint16Array([0x6100, 0x6800])), 1);
+  assert.equal(identifyInstalled(png, [0x6b00]), -1);
+  assert.equal(identifyInstalled(png, []), -1);
+});
+
+test('the module memory grows for a large buffer and stays usable', () => {
+  const large = Buffer.alloc(48 << 20, 0x20);
+  png.copy(large);
+  assert.equal(identify(large)?.code, 0x6800);
+  assert.equal(identifyInstalled(large, [0x6800]), 0);
+  assert.equal(identify(png)?.code, 0x6800);
+});
+
+test('wrong arguments are TypeError or RangeError, without the caller data', async () => {
+  const cases = [
+    [() => identify(), TypeError],
+    [() => identify(secret), TypeError],
+    [() => identify([1, 2, 3]), TypeError],
+    [() => identify(new Uint16Array(4)), TypeError],
+    [() => identify(new DataView(png.buffer)), TypeError],
+    [() => identifyInstalled(png), TypeError],
+    [() => identifyInstalled(secret, [0x6800]), TypeError],
+    [() => identifyInstalled(png, secret), TypeError],
+    [() => identifyInstalled(png, [0x6800, secret]), TypeError],
+    [() => identifyInstalled(png, [0x10000]), RangeError],
+    [() => identifyInstalled(png, [-1]), RangeError],
+    [() => identifyInstalled(png, [1.5]), RangeError],
+    [() => identifyInstalled(png, new Array(0x10000).fill(0x6800)), RangeError],
+    [() => typeName(secret), TypeError],
+    [() => typeName(), TypeError],
+    [() => typeName(0x10000), RangeError],
+    [() => typeMime(NaN), RangeError],
+    [() => typeMime(0x6800n), TypeError],
+  ];
+  for (const [call, Kind] of cases) {
+    assert.throws(call, (error) => {
+      assert.ok(error instanceof Kind, `${call}: ${error}`);
+      assert.match(error.message, /^orvtype: \w+/);
+      assert.ok(!error.message.includes(secret), error.message);
+      return true;
+    });
+  }
+  for (const argument of [undefined, 42, { path: secret }]) {
+    await assert.rejects(identifyFile(argument), TypeError);
+  }
+});
+
+test('identifyFile: missing files, folders and failed reads reject', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  const file = path.join(dir, 'picture.png');
+  fs.writeFileSync(file, png);
+  assert.equal((await identifyFile(file))?.code, 0x6800);
+  assert.equal((await identifyFile(new URL(`file://${file}`)))?.code, 0x6800);
+
+  await assert.rejects(identifyFile(path.join(dir, 'missing')), { code: 'ENOENT' });
+  await assert.rejects(identifyFile(dir), { code: 'EISDIR' });
+
+  // A failing read rejects with its own error, and the module goes on working.
+  const readSync = fs.readSync;
+  const failure = Object.assign(new Error('read failed'), { code: 'EIO' });
+  fs.readSync = () => { throw failure; };
+  try {
+    await assert.rejects(identifyFile(file), failure);
+  } finally {
+    fs.readSync = readSync;
+  }
+  assert.equal((await identifyFile(file))?.code, 0x6800);
+  assert.equal(identify(png)?.code, 0x6800);
+});
