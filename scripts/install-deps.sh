@@ -14,6 +14,12 @@ if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file)
   packages+=(dpkg-dev gzip)  # the Debian package: dpkg-shlibdeps, the manual page
   packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
+  # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
+  # browser its demo page is tested in. Node and npm come with the machine's
+  # Node; Debian's are added only where there is none.
+  packages+=(emscripten node-acorn chromium)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

@@ -31,6 +31,8 @@ let browser;
 let origin;
 
 before(async () => {
+  // CI installs chromium: a missing one there is a failure, not a skip.
+  if (!executablePath && process.env.CI) throw new Error('no chromium on PATH');
   if (!executablePath) return;
   server = await serve(0);
   origin = `http://127.0.0.1:${server.address().port}`;
