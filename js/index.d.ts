@@ -31,7 +31,7 @@ export function identify(bytes: OrvBytes): OrvResult | undefined;
  * @throws {TypeError} when an argument is of the wrong kind.
  * @throws {RangeError} for a code outside 0 to 0xFFFF or more than 65535 codes.
  */
-export function identifyInstalled(bytes: OrvBytes, codes: ArrayLike<number>): number;
+export function identifyInstalled(bytes: OrvBytes, codes: readonly number[] | Uint16Array): number;
 
 /**
  * The description of a type code; undefined for an unknown family and for
