@@ -18,15 +18,17 @@ const types = {
 export function serve(port = 0) {
   const server = http.createServer((request, response) => {
     const { pathname } = new URL(request.url, 'http://localhost');
-    let file = path.join(root, path.normalize(decodeURIComponent(pathname)));
-    if (pathname === '/') file = path.join(root, 'demo');
-    if (!file.startsWith(root + path.sep) && file !== root) return send(response, 403);
+    if (pathname === '/') return redirect(response, '/demo/');
+    let file;
+    try {
+      file = path.join(root, path.normalize(decodeURIComponent(pathname)));
+    } catch {
+      return send(response, 400);
+    }
+    if (!file.startsWith(root + path.sep)) return send(response, 403);
     fs.stat(file, (error, stat) => {
       if (!error && stat.isDirectory()) {
-        if (!pathname.endsWith('/')) {
-          response.writeHead(301, { location: `${pathname}/` });
-          return response.end();
-        }
+        if (!pathname.endsWith('/')) return redirect(response, `${pathname}/`);
         file = path.join(file, 'index.html');
       }
       const stream = fs.createReadStream(file);
@@ -38,6 +40,11 @@ export function serve(port = 0) {
     });
   });
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+function redirect(response, location) {
+  response.writeHead(301, { location });
+  response.end();
 }
 
 function send(response, status) {
