@@ -35,7 +35,7 @@ function show(file, result, failed) {
   if (!result) row.className = 'unmatched';
   cell(row, 'file', file.name).title = `${file.size.toLocaleString('en')} bytes`;
   cell(row, 'format', result ? result.name : failed ? 'could not be read' : 'not recognised');
-  cell(row, 'code', result ? hex(result.code) : '—');
+  cell(row, result ? 'code' : 'code none', result ? hex(result.code) : '—');
   cell(row, result?.mime ? 'mime' : 'mime none', result?.mime ?? '—');
   count += 1;
   if (result) named += 1;
