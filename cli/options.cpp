@@ -47,8 +47,8 @@ public:
 };
 
 constexpr const char *kFooter =
-    "CODE is a type code in hexadecimal, such as 0x6800. --mime, --code and --json\n"
-    "exclude one another.\n"
+    "CODE is a type code, 0x and hexadecimal digits such as 0x6800. --mime, --code\n"
+    "and --json exclude one another.\n"
     "\n"
     "0x1200, the last built-in record, takes nearly any data that no other record\n"
     "claims; the tool shows it as text (with its charset), NAPLPS picture or data.\n"
