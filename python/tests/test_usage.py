@@ -26,7 +26,9 @@ def test_command_form_prints_the_tools_lines(tmp_path, library_file):
     (tmp_path / "a.png").write_bytes(PNG)
     (tmp_path / "empty").write_bytes(b"")
     (tmp_path / "new\nline.png").write_bytes(PNG)
-    done = subprocess.run([sys.executable, "-m", "orvtype", "a.png", "empty", "missing", "new\nline.png"],
+    (tmp_path / "notes.txt").write_bytes(b"plain text\n")
+    done = subprocess.run([sys.executable, "-m", "orvtype", "a.png", "empty", "missing", "new\nline.png",
+                           "notes.txt"],
                           cwd=tmp_path, capture_output=True, timeout=60,
                           env=clean_env(ORVTYPE_LIBRARY=library_file,
                                         PYTHONPATH=os.path.join(ROOT, "python")))
@@ -35,6 +37,7 @@ def test_command_form_prints_the_tools_lines(tmp_path, library_file):
         "empty: unrecognised (0xFFFF)",
         "missing: cannot open (No such file or directory)",
         "new\\012line.png: PNG image (0x6800)",
+        "notes.txt: NAPLPS picture or unclassified data (0x1200)",  # the library's own name
     ]
     assert (done.returncode, done.stderr) == (2, b"")
 
