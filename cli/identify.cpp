@@ -264,7 +264,8 @@ private:
                     continue;
                 }
                 if (n < 0) {
-                    // Tell a failed read from a failed write by reading.
+                    // The error does not say which side failed: a file too
+                    // large or a full file system is the spool's.
                     const int error = errno;
                     return Fail(out, error == EFBIG || error == ENOSPC || error == EDQUOT ? SpoolFailure()
                                                                                           : "cannot read",
