@@ -11,6 +11,9 @@ A thin ctypes layer over the liborvtype shared library; nothing to compile.
     ...     orvtype.identify_installed(f, [0x6B00, 0x6100]).index
     1
 
+From the command line, ``python3 -m orvtype FILE...`` prints one line per
+file, as the orvtype tool does, with the library's own names.
+
 Every identify function returns a Result, or None when nothing matched.
 Errors are exceptions whose message names the file.
 

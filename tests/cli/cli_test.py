@@ -615,6 +615,8 @@ class CatchAll(Fixture):
         for name, data, line, _, _ in CATCH_ALL[::3]:
             with self.subTest(piped=name):
                 self.assertEqual(run(["-b", "-"], input_bytes=data)[1].decode(), line + " (0x1200)\n")
+            with self.subTest(redirected=name), open(os.path.join(self.dir, name), "rb") as f:
+                self.assertEqual(run(["-b", "-"], stdin=f)[1].decode(), line + " (0x1200)\n")
 
     def test_other_answers_are_not_refined(self):
         self.make("a.png", PNG)
