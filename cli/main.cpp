@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -228,6 +229,10 @@ int main(int argc, char **argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
     }
+
+    // Past a file size limit, a write to the spool of a pipe then fails with
+    // EFBIG, which is reported, instead of the signal ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::string names, error;
     if (!cli::ReadNames(options, names, error)) {

@@ -47,8 +47,11 @@ public:
 };
 
 constexpr const char *kFooter =
-    "CODE is a type code in hexadecimal, such as 0x6800. --mime, --code and --json\n"
-    "exclude one another.\n"
+    "CODE is a type code, 0x and hexadecimal digits such as 0x6800. --mime, --code\n"
+    "and --json exclude one another.\n"
+    "\n"
+    "0x1200, the last built-in record, takes nearly any data that no other record\n"
+    "claims; the tool shows it as text (with its charset), NAPLPS picture or data.\n"
     "\n"
     "Exit status: 0 when every path was identified, 1 when some were not\n"
     "recognised (0xFFFF), 2 when some could not be read or the arguments were wrong.\n"
@@ -59,15 +62,16 @@ constexpr const char *kFooter =
     "  find . -name '*.dat' -print0 | orvtype --files-from - -0 --mime\n"
     "  orvtype --list 0x6B00,0x6100 --explain scan.bmp";
 
+// Codes are written as everywhere else, 0x6100: a bare "61" would be taken
+// for 0x0061 by some and for 0x6100 by others, so it is refused.
 bool ParseCode(const std::string &token, uint16_t &code) {
-    size_t i = 0;
-    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) i = 2;
-    if (i == token.size() || token.size() - i > 4) return false;
+    if (token.size() < 3 || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) return false;
     unsigned value = 0;
-    for (; i < token.size(); ++i) {
+    for (size_t i = 2; i < token.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(token[i]);
         if (!std::isxdigit(c)) return false;
         value = value * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        if (value > 0xFFFF) return false;
     }
     code = static_cast<uint16_t>(value);
     return true;
@@ -81,7 +85,8 @@ bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::stri
         if (token.empty()) return true;
         uint16_t code;
         if (!ParseCode(token, code)) {
-            error = "not a type code: \"" + token + "\" (expected hexadecimal such as 0x6800)";
+            const std::string shown = token.size() > 40 ? token.substr(0, 40) + "..." : token;
+            error = "not a type code: \"" + shown + "\" (expected 0x and a hexadecimal value up to 0xFFFF, such as 0x6100)";
             return false;
         }
         codes.push_back(code);
@@ -128,6 +133,10 @@ int ParseOptions(int argc, char **argv, Options &options) {
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime (and index)")
                         ->group(out);
+    app.add_flag("--raw-names", options.rawNames,
+                 "Print control bytes in names as they are, not as\n"
+                 "\\ooo (JSON is exact either way)")
+        ->group(out);
     mimeOpt->excludes(codeOpt)->excludes(jsonOpt);
     codeOpt->excludes(jsonOpt);
     app.add_flag("--explain", options.explain,
@@ -187,7 +196,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
     } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
-        app.exit(e);
+        std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", e.what());
         return 2;
     }
 

@@ -14,6 +14,7 @@ struct Options {
     std::vector<std::string> paths;           // as given; "-" is standard input
     Form form = Form::Name;
     bool brief = false;                       // leave out "PATH: "
+    bool rawNames = false;                    // control bytes in names printed as they are
     bool explain = false;
     bool recursive = false;
     bool families = false;
@@ -28,8 +29,8 @@ struct Options {
 // message is already on stderr).
 int ParseOptions(int argc, char **argv, Options &options);
 
-// Type codes in hexadecimal, with or without "0x", separated by commas or
-// white space; "#" starts a comment that runs to the end of the line. False,
+// Type codes written 0x and hexadecimal digits, up to 0xFFFF, separated by
+// commas or white space; "#" starts a comment that runs to the end of the line. False,
 // with a message, on a malformed code.
 bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::string &error);
 

@@ -27,39 +27,17 @@ std::string ResultHex(uint16_t result) {
 
 Json OrNull(const char *text) { return text != nullptr ? Json(text) : Json(nullptr); }
 
-// The length in bytes of the UTF-8 sequence at `i`, or 0 when it is not well
-// formed.
-size_t Utf8Length(const std::string &s, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = at(i);
-    if (c < 0x80) return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;         // overlong
-        if (c == 0xED) hi = 0x9F;         // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;         // overlong
-        if (c == 0xF4) hi = 0x8F;         // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    return n;
+// The length of the well-formed UTF-8 sequence at `i`, or 0.
+size_t Utf8At(const std::string &s, size_t i) {
+    const int n = Utf8Length(reinterpret_cast<const unsigned char *>(s.data()), s.size(), i);
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 // Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
 std::string Lossy(const std::string &s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
-        const size_t n = Utf8Length(s, i);
+        const size_t n = Utf8At(s, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -130,7 +108,13 @@ const char *NameOf(uint16_t code) {
     return name != nullptr ? name : "unknown family";
 }
 
-std::string ExplainText(const Explanation &e, const TypeList &list) {
+// After the walk, what the tool shows for a catch-all answer, and why.
+std::string RefinedLine(const Refinement &r) {
+    if (r.kind == Refined::None) return {};
+    return "    0x1200 shown as " + RefinedName(r) + ": " + r.reason + "\n";
+}
+
+std::string ExplainText(const Explanation &e, const TypeList &list, const Refinement &refined) {
     std::string text;
     char line[512];
     if (!e.opened) return "    the source could not be opened\n";
@@ -152,10 +136,10 @@ std::string ExplainText(const Explanation &e, const TypeList &list) {
     else
         text += "    walk stopped after record " + std::to_string(stop.index) + ": " + stop.reason +
                 ", no match\n";
-    return text;
+    return text + RefinedLine(refined);
 }
 
-Json ExplainJson(const Explanation &e, const TypeList &list) {
+Json ExplainJson(const Explanation &e, const TypeList &list, const Refinement &refined) {
     Json j;
     j["opened"] = e.opened;
     if (!e.opened) return j;
@@ -178,12 +162,32 @@ Json ExplainJson(const Explanation &e, const TypeList &list) {
     if (e.incomplete) j["incomplete"] = true;
     const Stop stop = WhereStopped(e, list);
     j["stopped"] = {{"index", stop.index >= 0 ? Json(stop.index) : Json(nullptr)}, {"reason", stop.reason}};
+    if (refined.kind != Refined::None) j["refined"] = {{"class", RefinedClass(refined)}, {"reason", refined.reason}};
     return j;
 }
 
 // The driver takes the first slot of a family.
 bool FirstSlotOfFamily(int slot) {
     return orv::FamilyFind(orv::kFamilyTable[slot].family) == &orv::kFamilyTable[slot];
+}
+
+// A control byte in a name would break its line in two: it is shown as a
+// backslash and three octal digits (a newline as \\012).
+void AppendName(std::string &out, const std::string &path, bool raw) {
+    if (raw) {
+        out += path;
+        return;
+    }
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
 }
 
 const std::string &DisplayPath(const Input &input) {
@@ -195,7 +199,7 @@ const std::string &DisplayPath(const Input &input) {
 
 bool IsUtf8(const std::string &text) {
     for (size_t i = 0; i < text.size();) {
-        const size_t n = Utf8Length(text, i);
+        const size_t n = Utf8At(text, i);
         if (n == 0) return false;
         i += n;
     }
@@ -206,49 +210,78 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
             std::string &out, std::string &err) {
     const std::string &path = DisplayPath(input);
     if (input.kind == InputKind::Note) {
-        err += "orvtype: " + path + ": " + input.message + "\n";
+        err += "orvtype: ";
+        AppendName(err, path, options.rawNames);
+        err += ": " + input.message + "\n";
         return;
     }
+    const bool json = options.form == Form::Json;
+    // Every input has its line, a failure too, so that lines pair with inputs.
     if (!outcome.error.empty()) {
-        err += "orvtype: " + path + ": " + outcome.error + "\n";
-        if (options.form == Form::Json) {
+        if (json) {
             Json j;
             PutPath(j, path);
             j["error"] = outcome.error;
             out += Dump(j);
+            return;
         }
+        if (!options.brief) {
+            AppendName(out, path, options.rawNames);
+            out += ": ";
+        }
+        if (outcome.action.empty())
+            out += outcome.error;
+        else
+            out.append(outcome.action).append(" (").append(outcome.error).append(")");
+        out += '\n';
         return;
     }
 
     const bool matched = outcome.code != 0xFFFF;
     const char *name = matched ? ORVGetTypeName(outcome.code) : nullptr;
     const char *mime = matched ? ORVGetTypeMime(outcome.code) : nullptr;
+    const Refinement &refined = outcome.refined;
 
-    if (options.form == Form::Json) {
+    if (json) {
         Json j;
         PutPath(j, path);
         j["code"] = outcome.code;
         j["code_hex"] = Hex(outcome.code);
         j["name"] = OrNull(name);
         j["mime"] = OrNull(mime);
+        if (refined.kind != Refined::None) {
+            j["class"] = RefinedClass(refined);
+            if (refined.charset != nullptr) j["charset"] = refined.charset;
+        }
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
-        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list);
+        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list, refined);
         out += Dump(j);
         return;
     }
 
-    if (!options.brief) out.append(path).append(": ");
+    if (!options.brief) {
+        AppendName(out, path, options.rawNames);
+        out += ": ";
+    }
     if (!list.builtIn && matched) out.append("[").append(std::to_string(outcome.index)).append("] ");
     switch (options.form) {
-        case Form::Mime: out += mime != nullptr ? mime : "application/octet-stream"; break;
+        case Form::Mime:
+            if (refined.kind != Refined::None)
+                out += RefinedMime(refined);
+            else
+                out += mime != nullptr ? mime : "application/octet-stream";
+            break;
         case Form::Code: out += Hex(outcome.code); break;
         default:
-            out += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
+            if (refined.kind != Refined::None)
+                out += RefinedName(refined);
+            else
+                out += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
             out.append(" (").append(Hex(outcome.code)).append(")");
             break;
     }
     out += '\n';
-    if (options.explain) out += ExplainText(outcome.explanation, list);
+    if (options.explain) out += ExplainText(outcome.explanation, list, refined);
 }
 
 std::string RenderFamilies(const Options &options) {

@@ -10,8 +10,8 @@
 
 namespace cli {
 
-// The text for standard output (possibly empty) and for standard error
-// (messages naming the path and the reason) of one input.
+// The text for standard output (the input's line, a failure's included) and
+// for standard error (a note on an input skipped) of one input.
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err);
 

@@ -75,7 +75,7 @@ private:
             return Push(path, InputKind::Note, "folder already walked (a symbolic link loop or a second name), not followed");
         }
         if (fd < 0) fd = OpenFolder(path);
-        if (fd < 0) return Push(path, InputKind::Error, "cannot open folder: " + Reason(errno));
+        if (fd < 0) return Push(path, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
         std::vector<Entry> entries;
         const int readError = ReadEntries(fd, entries);
         ::close(fd);
@@ -111,7 +111,7 @@ private:
                 if (error == ENOENT && ::lstat(child.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
                     Push(child, InputKind::Error, "broken symbolic link");
                 else
-                    Push(child, InputKind::Error, Reason(error));
+                    Push(child, InputKind::Error, "cannot open (" + Reason(error) + ")");
             } else if (S_ISDIR(cst.st_mode)) {
                 Folder(child, cst);
             } else if (S_ISREG(cst.st_mode)) {
@@ -120,7 +120,7 @@ private:
                 Push(child, InputKind::Note, "not a regular file, skipped");
             }
         }
-        if (readError != 0) Push(path, InputKind::Error, "cannot read folder: " + Reason(readError));
+        if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + Reason(readError) + ")");
     }
 
     // Reads a folder's entries but "." and ".."; 0, or the error that ended
@@ -189,7 +189,11 @@ void WalkInputs(const Options &options, const std::string &names, const std::fun
     while (start < names.size()) {
         size_t end = names.find(separator, start);
         if (end == std::string::npos) end = names.size();
-        if (end > start) walker.Add(names.substr(start, end - start));
+        size_t stop = end;
+        // A list written on Windows ends its lines with CR LF: the CR is no
+        // part of the name. NUL-separated names are taken exactly.
+        if (!options.nulSeparated && stop > start && names[stop - 1] == '\r') --stop;
+        if (stop > start) walker.Add(names.substr(start, stop - start));
         start = end + 1;
     }
 }

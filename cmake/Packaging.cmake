@@ -5,8 +5,8 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 option(ORV_INSTALL_PYTHON "Install the Python module" ON)
-set(ORV_PYTHON_INSTALL_DIR "lib/python3/dist-packages" CACHE STRING
-    "Where the Python module is installed, relative to the prefix")
+set(ORV_PYTHON_INSTALL_DIR "" CACHE STRING
+    "Where the Python module is installed, relative to the prefix (empty: where Debian's python3 looks)")
 
 set(ORV_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/orvtype")
 set(ORV_GENERATED "${PROJECT_BINARY_DIR}/packaging")
@@ -92,18 +92,51 @@ if(TARGET orvtype_cli)
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# --- the Python module, with a note of where the library lies relative to it
+# --- the Python module, with a note of where the library lies relative to it.
+# Debian's python3 looks in lib/python3/dist-packages under /usr and in
+# lib/python3.X/dist-packages under any other prefix (/usr/local), so the
+# folder is chosen at install time, when the prefix is known.
 if(ORV_INSTALL_PYTHON)
-  set(pydir "${ORV_PYTHON_INSTALL_DIR}/orvtype")
-  if(IS_ABSOLUTE "${pydir}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(ORV_PY_LIBDIR_REL "${CMAKE_INSTALL_FULL_LIBDIR}")
-  else()
-    file(RELATIVE_PATH ORV_PY_LIBDIR_REL "/prefix/${pydir}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  set(ORV_PYTHON_MINOR "")
+  find_program(ORV_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(ORV_SYSTEM_PYTHON)
+    execute_process(COMMAND "${ORV_SYSTEM_PYTHON}" -c "import sys; print('%d.%d' % sys.version_info[:2])"
+      OUTPUT_VARIABLE ORV_PYTHON_MINOR OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/_location.py.in" "${ORV_GENERATED}/_location.py" @ONLY)
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/python/orvtype/" DESTINATION "${pydir}"
-    FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-  install(FILES "${ORV_GENERATED}/_location.py" DESTINATION "${pydir}")
+  if(NOT ORV_PYTHON_MINOR AND NOT ORV_PYTHON_INSTALL_DIR)
+    find_package(Python3 COMPONENTS Interpreter)
+    if(Python3_FOUND)
+      set(ORV_PYTHON_MINOR "${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}")
+    endif()
+  endif()
+  file(GLOB ORV_PY_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/python/orvtype/*.py")
+  list(TRANSFORM ORV_PY_SOURCES PREPEND "\"")
+  list(TRANSFORM ORV_PY_SOURCES APPEND "\"")
+  list(JOIN ORV_PY_SOURCES " " ORV_PY_SOURCES)
+  install(CODE "
+    set(pydir \"${ORV_PYTHON_INSTALL_DIR}\")
+    if(NOT pydir)
+      if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR NOT \"${ORV_PYTHON_MINOR}\")
+        set(pydir lib/python3/dist-packages)
+      else()
+        set(pydir lib/python${ORV_PYTHON_MINOR}/dist-packages)
+      endif()
+    endif()
+    set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
+    if(IS_ABSOLUTE \"\${pydir}\" OR IS_ABSOLUTE \"\${libdir}\")
+      if(NOT IS_ABSOLUTE \"\${libdir}\")
+        set(libdir \"\${CMAKE_INSTALL_PREFIX}/\${libdir}\")
+      endif()
+      set(ORV_PY_LIBDIR_REL \"\${libdir}\")
+    else()
+      file(RELATIVE_PATH ORV_PY_LIBDIR_REL \"/prefix/\${pydir}/orvtype\" \"/prefix/\${libdir}\")
+    endif()
+    if(NOT IS_ABSOLUTE \"\${pydir}\")
+      set(pydir \"\${CMAKE_INSTALL_PREFIX}/\${pydir}\")
+    endif()
+    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/_location.py.in\" \"${ORV_GENERATED}/_location.py\" @ONLY)
+    file(INSTALL DESTINATION \"\${pydir}/orvtype\" TYPE FILE FILES ${ORV_PY_SOURCES} \"${ORV_GENERATED}/_location.py\")
+  ")
 endif()
 
 # --- checks on the built shared library

@@ -7,11 +7,12 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
-  python3
+  python3 python3-pytest  # the tests of the tool and of the Python module
+  python3-setuptools python3-wheel python3-build python3-venv  # pip install . offline
 )
 # Extra groups: "ci" adds what the full CI run uses.
 if [[ "${1:-}" == "ci" ]]; then
-  packages+=(clang libclang-rt-14-dev valgrind python3 python3-pytest libbenchmark-dev libmagic-dev file)
+  packages+=(clang libclang-rt-14-dev valgrind libbenchmark-dev libmagic-dev file)
   packages+=(dpkg-dev gzip)  # the Debian package: dpkg-shlibdeps, the manual page
   packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
   # The JavaScript package: emscripten (its JS optimizer needs acorn) and the

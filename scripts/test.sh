@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the library, the tool and the tests, and runs the tests.
+# Builds the library, the tool and the tests, and runs the tests: the
+# library's, the tool's and the Python module's (all through ctest).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"

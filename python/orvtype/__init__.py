@@ -11,6 +11,9 @@ A thin ctypes layer over the liborvtype shared library; nothing to compile.
     ...     orvtype.identify_installed(f, [0x6B00, 0x6100]).index
     1
 
+From the command line, ``python3 -m orvtype FILE...`` prints one line per
+file, as the orvtype tool does, with the library's own names.
+
 Every identify function returns a Result, or None when nothing matched.
 Errors are exceptions whose message names the file.
 
@@ -214,10 +217,23 @@ def library_path() -> str:
 
 # --- type codes ------------------------------------------------------------
 
+def _cut(text: str, limit: int) -> str:
+    """Messages stay short: the caller's data never fills one."""
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def _shown(value) -> str:
+    return _cut(repr(value), 80)
+
+
 def _code_arg(code) -> int:
-    value = operator.index(code)
+    try:
+        value = operator.index(code)
+    except TypeError:
+        raise TypeError(f"a type code is an int, not {type(code).__name__}") from None
     if not 0 <= value <= 0xFFFF:
-        raise ValueError(f"type code {code!r} is not a 16-bit value")
+        shown = str(value) if value.bit_length() <= 64 else "out of range"
+        raise ValueError(f"type code {shown} is not a 16-bit value")
     return value
 
 
@@ -256,7 +272,7 @@ def _path_arg(path):
     text = os.fspath(path)
     encoded = os.fsencode(text)
     if b"\0" in encoded:
-        raise ValueError(f"{text!r}: embedded null character in path")
+        raise ValueError(f"{_shown(text)}: embedded null character in path")
     return text, encoded
 
 
@@ -273,9 +289,13 @@ def _check_file(path):
 
 def _memory_source(data):
     """A _MemorySource over data, and the objects to keep alive with it."""
-    if isinstance(data, str):
-        raise TypeError("identify_bytes needs bytes-like data, not str")
-    view = memoryview(data)
+    try:
+        view = memoryview(data) if not isinstance(data, str) else None
+    except TypeError:
+        view = None
+    if view is None:
+        raise TypeError(f"identify_bytes needs bytes-like data (bytes, bytearray, memoryview...), "
+                        f"not {type(data).__name__}")
     size = view.nbytes
     if size > 0xFFFFFFFF:
         raise ValueError(f"{size} bytes are more than a memory source can hold")
@@ -296,10 +316,13 @@ def _memory_source(data):
 
 
 def _label(fileobj) -> str:
+    """The file's name for messages, else its type: never its contents."""
     name = getattr(fileobj, "name", None)
     if isinstance(name, (str, bytes, os.PathLike)):
         return os.fsdecode(name)
-    return repr(fileobj)
+    if isinstance(name, int):
+        return f"<file descriptor {name}>"
+    return f"<{type(fileobj).__name__} object>"
 
 
 class _StreamHost:
@@ -415,7 +438,7 @@ class _StreamHost:
         if not isinstance(error, Exception):
             raise error  # KeyboardInterrupt and the like, as they were
         raise OrvtypeError(f"{self.label}: reading the stream failed: "
-                           f"{type(error).__name__}: {error}") from error
+                           f"{type(error).__name__}: {_cut(str(error), 200)}") from error
 
 
 def _run(call, source):

@@ -5,11 +5,16 @@ Usage: cli_test.py ORVTYPE [TestClass...]
 """
 import json
 import os
+import random
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
+import zipfile
 
 BINARY = None
 
@@ -108,13 +113,13 @@ class Json(Fixture):
             self.assertEqual(int(o["code_hex"], 16), o["code"])
             self.assertTrue(o["name"])
         self.assertEqual(objects[0]["mime"], "image/png")
-        self.assertIn("error", objects[4])
+        self.assertEqual(objects[4]["error"], "No such file or directory")
         self.assertNotIn("code", objects[4])
-        self.assertIn("missing", err)
+        self.assertEqual(err, "")  # the failure is told on its line only
 
     def test_caller_list_index_and_explain(self):
         tif = self.make("scan.tif", TIFF)
-        status, out, _ = run(["--json", "--explain", "--list", "0x6800,6B00", os.fsdecode(tif)])
+        status, out, _ = run(["--json", "--explain", "--list", "0x6800,0x6B00", os.fsdecode(tif)])
         self.assertEqual(status, 0)
         obj = json.loads(out)
         self.assertEqual((obj["index"], obj["code"]), (1, 0x6B00))
@@ -142,10 +147,10 @@ class Recursion(Fixture):
         self.assertEqual(self.lines(out), [
             "top/a.png: PNG image (0x6800)",
             "top/link.gif: GIF image (0x6200)",
+            "top/m-dangling: broken symbolic link",
             "top/sub/b.gif: GIF image (0x6200)",
             "top/z/c.bmp: Windows or OS/2 bitmap (0x6100)",
         ])
-        self.assertIn("top/m-dangling: broken symbolic link", err)
         self.assertIn("top/sub/up: folder already walked", err)
         self.assertIn("top/z/self: folder already walked", err)
         self.assertEqual(status, 2)  # the broken link could not be read
@@ -165,17 +170,16 @@ class Recursion(Fixture):
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
         proc = subprocess.run(command + [BINARY, "-r", "top"], cwd=self.dir,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stderr:
+        if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stdout:
             self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
-        self.assertEqual(self.lines(proc.stdout), ["top/b.gif: GIF image (0x6200)"])
-        self.assertIn("top/a-locked: cannot open folder: Permission denied", proc.stderr.decode())
+        self.assertEqual(self.lines(proc.stdout), ["top/a-locked: cannot open folder (Permission denied)",
+                                                   "top/b.gif: GIF image (0x6200)"])
         self.assertEqual(proc.returncode, 2)
 
     def test_folder_without_recursion_is_an_error(self):
         self.make("top/a.png", PNG)
         status, out, err = run(["top"], cwd=self.dir)
-        self.assertEqual((status, out), (2, b""))
-        self.assertIn("top: is a directory", err)
+        self.assertEqual((status, out, err), (2, b"top: is a directory (-r walks folders)\n", ""))
 
 
 class FilesFrom(Fixture):
@@ -195,6 +199,17 @@ class FilesFrom(Fixture):
         status, out, _ = run(["-b", "--files-from", "list", "a.png"], cwd=self.dir)
         self.assertEqual((status, self.lines(out)),
                          (0, ["PNG image (0x6800)", "GIF image (0x6200)", "PNG image (0x6800)"]))
+
+    def test_windows_line_ends_lose_their_cr_but_nul_names_stay_exact(self):
+        self.make("a.png", PNG)
+        self.make("b.gif", GIF)
+        self.make("c.png\r", PNG)
+        self.make("list", b"a.png\r\nb.gif\r\n\r\na.png\r")
+        status, out, _ = run(["-b", "--files-from", "list"], cwd=self.dir)
+        self.assertEqual((status, self.lines(out)),
+                         (0, ["PNG image (0x6800)", "GIF image (0x6200)", "PNG image (0x6800)"]))
+        status, out, _ = run(["--files-from", "-", "-0"], input_bytes=b"c.png\r\0", cwd=self.dir)
+        self.assertEqual((status, out), (0, b"c.png\\015: PNG image (0x6800)\n"))
 
     def test_missing_list_and_stdin_used_twice(self):
         self.assertEqual(run(["--files-from", os.path.join(self.dir, "none")])[0], 2)
@@ -224,22 +239,36 @@ class Stdin(Fixture):
 class CallerList(Fixture):
     def test_index_and_record_code(self):
         self.make("scan.bmp", BMP)
-        self.make("codes", b"# installed filters\n0x6B00\n6100, 6800\n")
-        for options in (["--list", "0x6B00,0x6100,0x6800"], ["--list", "6B00", "--list", "6100,6800"],
+        self.make("codes", b"# installed filters\n0x6B00\n0x6100, 0x6800\n")
+        for options in (["--list", "0x6B00,0x6100,0x6800"], ["--list", "0x6B00", "--list", "0x6100,0x6800"],
                         ["--list-file", "codes"]):
             with self.subTest(options=options):
                 status, out, _ = run(options + ["scan.bmp"], cwd=self.dir)
                 self.assertEqual((status, self.lines(out)),
                                  (0, ["scan.bmp: [1] Windows or OS/2 bitmap (0x6100)"]))
-        status, out, _ = run(["--list", "6100", "--code", "-b", "scan.bmp"], cwd=self.dir)
+        status, out, _ = run(["--list", "0x6100", "--code", "-b", "scan.bmp"], cwd=self.dir)
         self.assertEqual(out, b"[0] 0x6100\n")
 
     def test_malformed_lists(self):
         self.make("a.png", PNG)
-        for options in (["--list", "0x12345"], ["--list", "zz"], ["--list", ","],
-                        ["--list-file", "/nonexistent"], ["--list", "1", "--list-file", "x"]):
+        self.make("bare", b"0x6B00 6100\n")
+        for options in (["--list", "0x12345"], ["--list", "0x10000"], ["--list", "zz"], ["--list", ","],
+                        ["--list", "61"], ["--list", "6100"], ["--list", "0x"], ["--list", "0x6100,68"],
+                        ["--list-file", "bare"], ["--list-file", "/nonexistent"],
+                        ["--list", "0x1", "--list-file", "x"]):
             with self.subTest(options=options):
-                self.assertEqual(run(options + ["a.png"], cwd=self.dir)[0], 2)
+                status, out, err = run(options + ["a.png"], cwd=self.dir)
+                self.assertEqual((status, out), (2, b""))
+                self.assertTrue(err.startswith("orvtype: "), err)
+        _, _, err = run(["--list", "61", "a.png"], cwd=self.dir)
+        self.assertIn("such as 0x6100", err)
+
+    def test_any_hex_value_with_0x_up_to_0xffff(self):
+        self.make("a.png", PNG)
+        for codes, index in (("0x61,0x6800", 1), ("0x0000,0X6800", 1), ("0xffff,0x00006800", 1)):
+            with self.subTest(codes=codes):
+                status, out, _ = run(["--list", codes, "--code", "-b", "a.png"], cwd=self.dir)
+                self.assertEqual((status, out), (0, b"[%d] 0x6800\n" % index))
 
 
 class Explain(Fixture):
@@ -279,7 +308,7 @@ class ExitStatus(Fixture):
             (["a.png", "empty"], 1),
             (["a.png", "missing"], 2),
             (["empty", "missing"], 2),
-            (["--list", "6200", "a.png"], 1),
+            (["--list", "0x6200", "a.png"], 1),
             ([], 2),
             (["--mime", "--code", "a.png"], 2),
             (["--no-such-option", "a.png"], 2),
@@ -290,10 +319,10 @@ class ExitStatus(Fixture):
             with self.subTest(args=args):
                 status, _, err = run(args, cwd=self.dir)
                 self.assertEqual(status, expected)
-                if expected == 2:
-                    self.assertTrue(err.startswith("orvtype: ") or "--help" in err, err)
-        _, _, err = run(["missing"], cwd=self.dir)
-        self.assertEqual(err, "orvtype: missing: No such file or directory\n")
+                if err:
+                    self.assertTrue(err.startswith("orvtype: "), err)
+        status, out, err = run(["missing"], cwd=self.dir)
+        self.assertEqual((status, out, err), (2, b"missing: cannot open (No such file or directory)\n", ""))
 
 
 class Jobs(Fixture):
@@ -324,11 +353,290 @@ class Jobs(Fixture):
             path += "/d%02d" % depth
         os.symlink(os.path.join(self.dir, "deep"), os.path.join(self.dir, path + "-up"))
         serial = run(["-r", "-j", "1", "deep"], cwd=self.dir)
-        self.assertEqual(len(serial[1].splitlines()), 60 * 90)
-        self.assertEqual(serial[2].count("broken symbolic link"), 60)
+        self.assertEqual(len(serial[1].splitlines()), 60 * 91)
+        self.assertEqual(serial[1].count(b"broken symbolic link"), 60)
         self.assertIn("folder already walked", serial[2])
         for jobs in ("3", "32"):
             self.assertEqual(run(["-r", "-j", jobs, "deep"], cwd=self.dir), serial)
+
+
+class Lines(Fixture):
+    def test_every_input_has_one_line_in_order_in_every_form(self):
+        self.make("a.png", PNG)
+        self.make("empty.bin", b"")
+        paths = ["/nonexistent", "a.png", "empty.bin"]
+        why = "cannot open (No such file or directory)"
+        cases = [
+            ([], ["/nonexistent: " + why, "a.png: PNG image (0x6800)", "empty.bin: unrecognised (0xFFFF)"]),
+            (["-b"], [why, "PNG image (0x6800)", "unrecognised (0xFFFF)"]),
+            (["-b", "--mime"], [why, "image/png", "application/octet-stream"]),
+            (["--code"], ["/nonexistent: " + why, "a.png: 0x6800", "empty.bin: 0xFFFF"]),
+            (["--list", "0x6800"], ["/nonexistent: " + why, "a.png: [0] PNG image (0x6800)",
+                                    "empty.bin: unrecognised (0xFFFF)"]),
+        ]
+        for options in ([], ["-j", "1"]):
+            for form, expected in cases:
+                with self.subTest(options=options + form):
+                    status, out, err = run(options + form + paths, cwd=self.dir)
+                    self.assertEqual((status, self.lines(out), err), (2, expected, ""))
+
+    def test_a_folder_and_a_device_get_their_lines(self):
+        self.make("top/a.png", PNG)
+        status, out, _ = run(["-b", "top", "/dev/null", "top/a.png"], cwd=self.dir)
+        self.assertEqual((status, self.lines(out)),
+                         (2, ["is a directory (-r walks folders)", "not a regular file", "PNG image (0x6800)"]))
+
+
+class Messages(Fixture):
+    def test_every_usage_error_has_the_prefix(self):
+        for args in (["--bogus"], ["-j", "abc", "x"], ["--mime", "--json", "x"], ["--code", "--json", "x"],
+                     ["-0", "x"], [], ["--list"], ["--families", "x"], ["-j", "0", "x"],
+                     ["--files-from", "/nonexistent"]):
+            with self.subTest(args=args):
+                status, out, err = run(args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertTrue(err.startswith("orvtype: "), err)
+                self.assertNotIn("\n\n", err)
+
+
+class Names(Fixture):
+    def test_control_bytes_are_escaped_in_text_forms(self):
+        self.make(b"new\nline.png", PNG)
+        self.make(b"tab\tand\x1b\x7f.png", PNG)
+        names = ["new\nline.png", "tab\tand\x1b\x7f.png", "gone\r"]
+        cases = [
+            ([], [b"new\\012line.png: PNG image (0x6800)", b"tab\\011and\\033\\177.png: PNG image (0x6800)",
+                  b"gone\\015: cannot open (No such file or directory)"]),
+            (["--mime"], [b"new\\012line.png: image/png", b"tab\\011and\\033\\177.png: image/png",
+                          b"gone\\015: cannot open (No such file or directory)"]),
+            (["--code"], [b"new\\012line.png: 0x6800", b"tab\\011and\\033\\177.png: 0x6800",
+                          b"gone\\015: cannot open (No such file or directory)"]),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                _, out, _ = run(options + names, cwd=self.dir)
+                self.assertEqual(out.splitlines(), expected)
+        _, out, _ = run(["--raw-names", "-b", "--code"] + names[:1], cwd=self.dir)
+        self.assertEqual(out, b"0x6800\n")
+        _, out, _ = run(["--raw-names"] + names[:1], cwd=self.dir)
+        self.assertEqual(out, b"new\nline.png: PNG image (0x6800)\n")
+        _, out, _ = run(["--json"] + names[:1], cwd=self.dir)
+        self.assertEqual(json.loads(out)["path"], "new\nline.png")
+
+    def test_notes_escape_names_too(self):
+        os.makedirs(os.path.join(self.dir, "top"))
+        os.mkfifo(os.path.join(self.dir, "top", "p\nq"))
+        status, out, err = run(["-r", "top"], cwd=self.dir)
+        self.assertEqual((status, out, err), (0, b"", "orvtype: top/p\\012q: not a regular file, skipped\n"))
+
+
+def rss_of_run(args, feed, env=None, preexec_fn=None):
+    """Runs the tool with `feed` (an iterable of byte chunks) on a pipe;
+    returns (status, stdout, stderr, peak resident kilobytes)."""
+    proc = subprocess.Popen([BINARY] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env, preexec_fn=preexec_fn)
+    # Collected by threads, so that no pipe fills while the data goes in.
+    results = {}
+    readers = [threading.Thread(target=lambda k=k, f=f: results.__setitem__(k, f.read()))
+               for k, f in (("out", proc.stdout), ("err", proc.stderr))]
+    for t in readers:
+        t.start()
+    try:
+        for chunk in feed:
+            proc.stdin.write(chunk)
+    except BrokenPipeError:
+        pass  # the tool stopped reading, as it may
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    for t in readers:
+        t.join()
+    _, wstatus, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(wstatus)
+    return proc.returncode, results["out"], results["err"].decode(errors="replace"), usage.ru_maxrss
+
+
+def resident_kilobytes(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def chunks(head, total, fill=b"\0"):
+    yield head
+    block = fill * (1 << 20)
+    left = total - len(head)
+    while left > 0:
+        yield block[:left]
+        left -= len(block)
+
+
+class Pipes(Fixture):
+    def test_large_pipe_keeps_memory_small_and_answers_as_the_file(self):
+        status, out, err, rss = rss_of_run(["-"], chunks(PNG, 300 << 20),
+                                           env=dict(os.environ, TMPDIR=self.dir))
+        self.assertEqual((status, out, err), (0, b"-: PNG image (0x6800)\n", ""))
+        self.assertLess(rss, 64 * 1024, "peak resident kilobytes")
+
+    def test_piped_bytes_answer_as_the_same_file(self):
+        # Small inputs stay in memory; a ZIP larger than the part kept in
+        # memory is found through its central directory at the end.
+        big_zip = os.path.join(self.dir, "big.zip")
+        with zipfile.ZipFile(big_zip, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("noise.bin", random.Random(1).randbytes(3 << 20))
+        paths = [big_zip, self.make("a.png", PNG), self.make("t.txt", b"plain text\n" * 500)]
+        corpus = os.environ.get("ORV_CORPUS_DIR", "")
+        manifest = os.path.join(corpus, "manifest.tsv")
+        if os.path.isfile(manifest):
+            with open(manifest, encoding="utf-8") as f:
+                paths += [os.path.join(corpus, line.split("\t")[0]) for line in list(f)[1:]]
+        for path in paths:
+            with self.subTest(path=os.path.basename(path)):
+                _, by_path, _ = run(["-b", "--json", path])
+                with open(path, "rb") as f:
+                    data = f.read()
+                _, piped, _ = run(["-b", "--json", "-"], input_bytes=data)
+                expected = json.loads(by_path)
+                expected["path"] = "-"
+                self.assertEqual(json.loads(piped), expected)
+        self.assertEqual(json.loads(run(["--json", big_zip])[1])["code"] & 0xFF00, 0x1F00)
+
+    def test_an_endless_writer_is_read_only_as_far_as_can_be_seen(self):
+        yes = subprocess.Popen(["yes"], stdout=subprocess.PIPE)
+        self.addCleanup(yes.wait)
+        self.addCleanup(yes.kill)
+        proc = subprocess.Popen([BINARY, "-"], stdin=yes.stdout, stdout=subprocess.PIPE,
+                                env=dict(os.environ, TMPDIR=self.dir))
+        yes.stdout.close()
+        # Watched, so that a tool that reads for ever is stopped before it
+        # takes the machine's memory.
+        deadline, peak = time.monotonic() + 120, 0
+        while proc.poll() is None and peak < 256 * 1024 and time.monotonic() < deadline:
+            peak = max(peak, resident_kilobytes(proc.pid))
+            time.sleep(0.05)
+        if proc.poll() is None:
+            proc.kill()
+        out = proc.communicate()[0]
+        self.assertLess(peak, 64 * 1024, "peak resident kilobytes")
+        self.assertEqual((proc.returncode, out), (0, b"-: text, us-ascii (0x1200)\n"))
+
+    def test_temporary_folder_missing_or_full(self):
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        missing = os.path.join(self.dir, "none")
+        cases = [
+            ({"TMPDIR": missing}, None,
+             "-: cannot create a temporary file in %s (No such file or directory)" % missing),
+            ({"TMPDIR": self.dir}, small_files,
+             "-: cannot spool the data to a temporary file in %s (File too large)" % self.dir),
+        ]
+        for env, preexec, line in cases:
+            with self.subTest(line=line):
+                status, out, err, _ = rss_of_run(["-"], chunks(PNG, 5 << 20), env=dict(os.environ, **env),
+                                                 preexec_fn=preexec)
+                self.assertEqual((status, out.decode(), err), (2, line + "\n", ""))
+        # Data that fits in memory needs no temporary folder.
+        status, out, _, _ = rss_of_run(["-"], [PNG], env=dict(os.environ, TMPDIR=missing))
+        self.assertEqual((status, out), (0, b"-: PNG image (0x6800)\n"))
+
+
+class Fifo(Fixture):
+    def writer(self, path, data, delay=0.3):
+        def write():
+            time.sleep(delay)
+            with open(path, "wb") as f:
+                f.write(data)
+        t = threading.Thread(target=write)
+        t.start()
+        self.addCleanup(t.join)
+
+    def test_named_fifo_waits_for_its_writer(self):
+        fifo = os.path.join(self.dir, "p")
+        os.mkfifo(fifo)
+        self.writer(fifo, PNG)
+        status, out, _ = run(["p"], cwd=self.dir)
+        self.assertEqual((status, out), (0, b"p: PNG image (0x6800)\n"))
+        self.make("list", b"p\n")
+        self.writer(fifo, GIF)
+        status, out, _ = run(["--files-from", "list", "-j", "4"], cwd=self.dir)
+        self.assertEqual((status, out), (0, b"p: GIF image (0x6200)\n"))
+
+    def test_fifo_met_by_a_walk_is_skipped_without_waiting(self):
+        self.make("top/a.png", PNG)
+        os.mkfifo(os.path.join(self.dir, "top", "p"))
+        status, out, err = run(["-r", "top"], cwd=self.dir)
+        self.assertEqual((status, out, err), (0, b"top/a.png: PNG image (0x6800)\n",
+                                              "orvtype: top/p: not a regular file, skipped\n"))
+
+
+# (name, bytes, line, --mime, JSON class and charset)
+UTF16_TEXT = "Grüße, Αθήνα\n"
+CATCH_ALL = [
+    ("ascii.txt", b"Plain text,\tone line.\r\n", "text, us-ascii", "text/plain; charset=us-ascii",
+     ("text", "us-ascii")),
+    ("utf8.txt", "caf\u00e9 \u2014 na\u00efve\n".encode(), "text, utf-8", "text/plain; charset=utf-8",
+     ("text", "utf-8")),
+    ("utf8-cut.txt", "\u00e9".encode() * 1500, "text, utf-8", "text/plain; charset=utf-8", ("text", "utf-8")),
+    ("utf16le.txt", b"\xff\xfe" + UTF16_TEXT.encode("utf-16-le"), "text, utf-16le",
+     "text/plain; charset=utf-16le", ("text", "utf-16le")),
+    ("utf16be.txt", b"\xfe\xff" + UTF16_TEXT.encode("utf-16-be"), "text, utf-16be",
+     "text/plain; charset=utf-16be", ("text", "utf-16be")),
+    ("naplps.nap", b"\x0e\x91\x01\x21\x40\x40\x0f picture", "NAPLPS picture", "application/x-naplps",
+     ("naplps", None)),
+    ("binary.bin", b"\x01\x02\x03\x00\xfe\xed" * 10, "data", "application/octet-stream", ("data", None)),
+    ("latin1.txt", b"caf\xe9\n", "data", "application/octet-stream", ("data", None)),
+    ("marker-late.bin", b"ab\0" * 22 + b"\x91\x01", "data", "application/octet-stream", ("data", None)),
+]
+
+
+class CatchAll(Fixture):
+    def test_text_naplps_and_data_told_apart(self):
+        for name, data, line, mime, (klass, charset) in CATCH_ALL:
+            self.make(name, data)
+        names = [c[0] for c in CATCH_ALL]
+        status, out, _ = run(names, cwd=self.dir)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.lines(out), ["%s: %s (0x1200)" % (c[0], c[2]) for c in CATCH_ALL])
+        _, out, _ = run(["--mime", "-b"] + names, cwd=self.dir)
+        self.assertEqual(self.lines(out), [c[3] for c in CATCH_ALL])
+        _, out, _ = run(["--code", "-b"] + names, cwd=self.dir)
+        self.assertEqual(self.lines(out), ["0x1200"] * len(CATCH_ALL))
+        _, out, _ = run(["--json"] + names, cwd=self.dir)
+        for obj, (name, _, _, _, (klass, charset)) in zip(map(json.loads, out.splitlines()), CATCH_ALL):
+            with self.subTest(name=name):
+                self.assertEqual((obj["code"], obj["name"], obj["class"], obj.get("charset")),
+                                 (0x1200, "NAPLPS picture or unclassified data", klass, charset))
+        for name, data, line, _, _ in CATCH_ALL[::3]:
+            with self.subTest(piped=name):
+                self.assertEqual(run(["-b", "-"], input_bytes=data)[1].decode(), line + " (0x1200)\n")
+            with self.subTest(redirected=name), open(os.path.join(self.dir, name), "rb") as f:
+                self.assertEqual(run(["-b", "-"], stdin=f)[1].decode(), line + " (0x1200)\n")
+
+    def test_other_answers_are_not_refined(self):
+        self.make("a.png", PNG)
+        _, out, _ = run(["--json", "a.png"], cwd=self.dir)
+        self.assertNotIn("class", json.loads(out))
+
+    def test_explain_says_which_applied_and_why(self):
+        for name, data, _, _, _ in CATCH_ALL:
+            self.make(name, data)
+        cases = [("ascii.txt", "0x1200 shown as text, us-ascii: the first 23 bytes are us-ascii"),
+                 ("naplps.nap", "0x1200 shown as NAPLPS picture: the extension marker 0x91 0x01 at offset 1"),
+                 ("binary.bin", "0x1200 shown as data: not text (a control character at offset 0)")]
+        for name, start in cases:
+            with self.subTest(name=name):
+                _, out, _ = run(["--explain", name], cwd=self.dir)
+                last = self.lines(out)[-1].strip()
+                self.assertTrue(last.startswith(start), last)
+                reason = last.partition(": ")[2]
+                _, out, _ = run(["--explain", "--json", name], cwd=self.dir)
+                self.assertEqual(json.loads(out)["explain"]["refined"]["reason"], reason)
 
 
 if __name__ == "__main__":

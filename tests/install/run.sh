@@ -36,7 +36,10 @@ for page in "$root"/cli/*.1; do
   name="$(basename "$page")"
   [[ -f "$prefix/share/man/man1/$name.gz" || -f "$prefix/share/man/man1/$name" ]] || fail "manual page $name"
 done
-[[ -f "$libdir/python3/dist-packages/orvtype/__init__.py" ]] || fail "Python module"
+# Under a prefix other than /usr, where Debian's python3 looks: lib/python3.X/dist-packages.
+pymodule=("$libdir"/python3.*/dist-packages/orvtype/__init__.py)
+[[ -f "${pymodule[0]}" ]] || fail "Python module"
+pydir="$(dirname "$(dirname "${pymodule[0]}")")"
 # Nothing outside the prefix.
 if grep -v -- "-- Installing: $prefix/\|-- Install configuration\|-- Up-to-date: $prefix/" "$work/install.log"; then
   fail "installed outside the prefix"
@@ -75,8 +78,8 @@ out="$("$prefix/bin/orvtype" "$sample")" || fail "tool runs"
 ok "tool"
 
 # --- the Python module, finding the library from the installed layout alone
-out="$(env -u ORVTYPE_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$libdir/python3/dist-packages" \
-  python3 -c 'import sys, orvtype; r = orvtype.identify(sys.argv[1]); print(hex(r.code), orvtype.library_path())' \
+out="$(env -u ORVTYPE_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$pydir" \
+  /usr/bin/python3 -c 'import sys, orvtype; r = orvtype.identify(sys.argv[1]); print(hex(r.code), orvtype.library_path())' \
   "$sample")" || fail "Python module imports and identifies"
 [[ "$out" == "0x6800 $libdir/"* ]] || fail "Python module uses the installed library: $out"
 ok "Python module"

@@ -1,0 +1,91 @@
+"""The module as people use it: its command form, its messages, and an
+install from a clone with pip."""
+import io
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import orvtype
+from conftest import ROOT
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+PNG = b"\x89PNG\r\n\x1a\n" + b"\x00\x00\x00\x0dIHDR" + bytes(17)
+
+
+def clean_env(**changes):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("ORVTYPE_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
+    env.update(changes)
+    return env
+
+
+def test_command_form_prints_the_tools_lines(tmp_path, library_file):
+    (tmp_path / "a.png").write_bytes(PNG)
+    (tmp_path / "empty").write_bytes(b"")
+    (tmp_path / "new\nline.png").write_bytes(PNG)
+    (tmp_path / "notes.txt").write_bytes(b"plain text\n")
+    done = subprocess.run([sys.executable, "-m", "orvtype", "a.png", "empty", "missing", "new\nline.png",
+                           "notes.txt"],
+                          cwd=tmp_path, capture_output=True, timeout=60,
+                          env=clean_env(ORVTYPE_LIBRARY=library_file,
+                                        PYTHONPATH=os.path.join(ROOT, "python")))
+    assert done.stdout.decode().splitlines() == [
+        "a.png: PNG image (0x6800)",
+        "empty: unrecognised (0xFFFF)",
+        "missing: cannot open (No such file or directory)",
+        "new\\012line.png: PNG image (0x6800)",
+        "notes.txt: NAPLPS picture or unclassified data (0x1200)",  # the library's own name
+    ]
+    assert (done.returncode, done.stderr) == (2, b"")
+
+
+@pytest.mark.parametrize("call,error,words", [
+    (lambda: orvtype.identify_bytes(None), TypeError, "bytes-like data"),
+    (lambda: orvtype.identify_bytes(12), TypeError, "not int"),
+    (lambda: orvtype.identify_stream(b"\0" * 10_000_000), TypeError, "read()"),
+    (lambda: orvtype.identify_stream(io.StringIO("x" * 1_000_000)), TypeError, "binary"),
+    (lambda: orvtype.identify("x" * 1_000_000 + "\0"), ValueError, "null"),
+    (lambda: orvtype.identify_installed(PNG, [10 ** 100]), ValueError, "16-bit"),
+    (lambda: orvtype.identify_installed(PNG, [b"\0" * 100_000]), TypeError, "not bytes"),
+], ids=["none", "int", "bytes as stream", "text stream", "long path", "huge code", "bytes code"])
+def test_errors_are_clear_and_short(call, error, words):
+    with pytest.raises(error) as caught:
+        call()
+    message = str(caught.value)
+    assert words in message
+    assert "memoryview:" not in message
+    assert len(message) < 200
+
+
+def test_pip_install_from_a_clone_into_a_venv(tmp_path):
+    if not os.path.exists(SYSTEM_PYTHON) or shutil.which("cmake") is None:
+        pytest.skip("needs /usr/bin/python3 and cmake")
+    clone = tmp_path / "clone"
+    shutil.copytree(ROOT, clone, ignore=shutil.ignore_patterns(
+        ".git", "build", "build-*", "dist", "*.egg-info", "__pycache__", "node_modules", "corpus-work"))
+    venv = tmp_path / "venv"
+    made = subprocess.run([SYSTEM_PYTHON, "-m", "venv", "--system-site-packages", str(venv)],
+                          capture_output=True, text=True, timeout=120)
+    if made.returncode != 0:
+        pytest.skip("no venv module: " + made.stderr[-300:])
+    python = str(venv / "bin" / "python")
+    done = subprocess.run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index",
+                           "--disable-pip-version-check", "-q", "."],
+                          cwd=clone, capture_output=True, text=True, timeout=300, env=clean_env())
+    assert done.returncode == 0, done.stdout[-2000:] + done.stderr[-2000:]
+    shutil.rmtree(clone)  # the installed package stands alone
+    probe = ("import orvtype; print(orvtype.library_path()); "
+             "print(hex(orvtype.identify_bytes(%r).code))" % PNG)
+    done = subprocess.run([python, "-c", probe], cwd=tmp_path, capture_output=True, text=True,
+                          timeout=60, env=clean_env())
+    assert done.returncode == 0, done.stderr
+    where, code = done.stdout.split()
+    assert code == "0x6800"
+    assert where.startswith(str(venv)) and where.endswith("liborvtype.so.1")
+    (tmp_path / "a.png").write_bytes(PNG)
+    done = subprocess.run([python, "-m", "orvtype", "a.png"], cwd=tmp_path, capture_output=True,
+                          text=True, timeout=60, env=clean_env())
+    assert (done.returncode, done.stdout) == (0, "a.png: PNG image (0x6800)\n")
