@@ -114,13 +114,13 @@ command -v pytest-3 >/dev/null && pytest=(pytest-3)
 run_suite() {
   local log="$tmp/suite.log"
   if ! ctest --test-dir "$build" -j "$jobs" --timeout 120 >"$log" 2>&1; then
-    sed -n '/tests FAILED:/,$p' "$log" | grep -E '^ *[0-9]+ - ' | head -3 |
-      sed -E 's/^ *[0-9]+ - ([^ ]+).*/ctest \1/' | paste -sd, -
+    sed -n '/tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' | head -3 |
+      sed -E 's/^[[:space:]]*[0-9]+ - ([^ ]+).*/\1/' | paste -sd' ' -
     return 1
   fi
   if ! ORVTYPE_LIBRARY="$build/src/liborvtype.so.1" ORV_CORPUS_DIR="$corpus" \
       "${pytest[@]}" -q -x -p no:cacheprovider "$tree/python/tests" >"$log" 2>&1; then
-    grep -E '^FAILED' "$log" | head -1 | sed -E 's/^FAILED ([^ ]+).*/pytest \1/'
+    grep -E '^FAILED' "$log" | head -1 | sed -E 's/^FAILED ([^ ]+).*/\1/'
     return 1
   fi
   return 0

@@ -218,4 +218,96 @@ TEST(SignaturePrecedence, BuiltInOrderAndSubtypes) {
     EXPECT_EQ(orvtest::IdentifyMemoryInstalled(f0500, {0x0501, 0x0500}), 1);
 }
 
+
+// Through the C ABI, one family at a time (a one-record caller list): each
+// row of a signature's set of accepted values, and its neighbours refused.
+TEST(SignatureRows, EachAcceptedValueThroughTheCallerList) {
+    struct Row {
+        const char *name;
+        uint16_t code;
+        Bytes header;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"pcx version 0", 0x6700, Pad(B({0x0A, 0, 1, 8}), 128), true},
+        {"pcx version 1", 0x6700, Pad(B({0x0A, 1, 1, 8}), 128), false},
+        {"pcx version 2", 0x6700, Pad(B({0x0A, 2, 1, 8}), 128), true},
+        {"pcx version 3", 0x6700, Pad(B({0x0A, 3, 1, 8}), 128), true},
+        {"pcx version 4", 0x6700, Pad(B({0x0A, 4, 1, 8}), 128), true},
+        {"pcx version 5", 0x6700, Pad(B({0x0A, 5, 1, 8}), 128), true},
+        {"pcx version 6", 0x6700, Pad(B({0x0A, 6, 1, 8}), 128), false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(orvtest::IdentifyMemoryInstalled(r.header, {r.code}) == 0, r.accepted) << r.name;
+}
+
+// The RIFF drawing's version character picks the built-in record, in either
+// spelling of the form type.
+TEST(SignatureRows, RiffDrawingVersionPicksItsRecord) {
+    const std::pair<Bytes, uint16_t> rows[] = {
+        {T("RIFF\0\0\0\0VKP "), 0x0103}, {T("RIFF\0\0\0\0VKP4"), 0x0104}, {T("RIFF\0\0\0\0VKP5"), 0x0105},
+        {T("RIFF\0\0\0\0VKP6"), 0x0106}, {T("RIFF\0\0\0\0vkp6"), 0x0106}, {T("RIFF\0\0\0\0VKP7"), 0x0107},
+        {T("RIFF\0\0\0\0vkp7"), 0x0107}, {T("RIFF\0\0\0\0VKP8"), 0x0108},
+    };
+    for (const auto &[header, code] : rows) {
+        const orvtest::Answers a = orvtest::IdentifyEveryWay(Pad(header, 64, 0x20));
+        EXPECT_EQ(a.memory, code) << std::hex << code;
+        EXPECT_EQ(a.path, code) << std::hex << code;
+    }
+}
+
+// Inputs that two families both accept: the built-in list's order decides.
+// Each was found by running every family of the list over it; one input per
+// pair (the catch-all 0x1200, and HP-GL, which takes most short headers,
+// aside). The corpus holds no such file.
+Bytes MacPaintRows(Bytes header) {
+    // Five PackBits rows of one 72-byte literal run each, from 512.
+    header.resize(512 + 5 * 73, 0xAA);
+    for (size_t row = 0; row < 5; ++row) header[512 + row * 73] = 71;
+    return header;
+}
+Bytes Targa24(size_t n) {
+    Bytes h = Targa(0, 2, 0, 24, 0x20);
+    h.resize(n, 0);
+    return h;
+}
+
+TEST(SignaturePrecedence, PairsOfFamiliesAcceptingOneInput) {
+    struct Pair {
+        const char *name;
+        Bytes bytes;
+        uint16_t first, second;  // both accept; the first comes earlier in the list
+    };
+    const Pair pairs[] = {
+        {"Targa header over MacPaint rows", MacPaintRows(Targa24(18)), 0x6A00, 0x7300},
+        {"GEM raster header that is a colour-mapped Targa header",
+         Pad(B({0x00, 0x01, 0x00, 0x08, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0}), 64), 0x6400, 0x6A00},
+        {"icon directory of no entries that is a Targa header", [] {
+             Bytes b = Targa24(64);
+             b[2] = 1;  // colour-mapped image type, and the icon directory's type 1
+             return b;
+         }(), 0x7200, 0x6A00},
+        {"icon directory over MacPaint rows", MacPaintRows(Pad(B({0, 0, 1, 0, 0, 0}), 18)), 0x7200, 0x7300},
+        {"PICT version opcode inside MacPaint's first row", [] {
+             Bytes b = MacPaintRows(Bytes(18, 0));
+             b[522] = 0x11;
+             b[523] = 0x02;
+             b[524] = 0xFF;
+             return b;
+         }(), 0x1300, 0x7300},
+        {"standard metafile header that is a Targa header", [] {
+             Bytes b = Targa24(64);
+             b[0] = 0x01;
+             b[2] = 0x09;  // run-length mapped, and the header's 9 words
+             return b;
+         }(), 0x1A00, 0x6A00},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(orvtest::IdentifyMemoryInstalled(p.bytes, {p.first}), 0);
+        EXPECT_EQ(orvtest::IdentifyMemoryInstalled(p.bytes, {p.second}), 0);
+        EXPECT_EQ(orvtest::IdentifyEveryWay(p.bytes).memory, p.first);
+    }
+}
+
 }  // namespace
