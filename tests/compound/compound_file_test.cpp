@@ -9,6 +9,7 @@
 
 #include "compound/compound_file.h"
 #include "stream/chain.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
 

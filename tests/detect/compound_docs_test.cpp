@@ -4,6 +4,7 @@
 
 #include "compound/compound_file.h"
 #include "detect/detectors.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/detector_runs.h"
 
