@@ -137,7 +137,7 @@ TEST(CompoundDocumentDetectors, Cases) {
     }
 }
 
-TEST(CompoundDocumentDetectors, PlainVisioFileOpensNoDocument) {
+TEST(CompoundDocumentDetectors, PlainVisioFileIsReadFromItsStartAfterAnotherDetector) {
     // Each detector leaves the source where its reads put it, and the next
     // positions it again: a Visio test after a product-file test still sees
     // the file's start.
