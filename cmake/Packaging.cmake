@@ -1,5 +1,5 @@
-# Install layout, the CMake package and pkg-config files, the Python module,
-# and the Debian package. Included at the end of the top CMakeLists.txt, once
+# Install layout, the CMake package and pkg-config files, and the Python
+# module (debian/ packs them). Included at the end of the top CMakeLists.txt, once
 # every target exists.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -43,7 +43,7 @@ install(FILES "${ORV_GENERATED}/orvtypeConfig.cmake" "${ORV_GENERATED}/orvtypeCo
   DESTINATION ${ORV_CMAKE_INSTALL_DIR})
 
 # --- pkg-config: written at install time, so that the paths in it are those
-# of the prefix actually installed to (cmake --install --prefix, cpack).
+# of the prefix actually installed to (cmake --install --prefix).
 set(ORV_PC_PREFIX "@ORV_PC_PREFIX@")
 set(ORV_PC_LIBDIR "@ORV_PC_LIBDIR@")
 set(ORV_PC_INCLUDEDIR "@ORV_PC_INCLUDEDIR@")
@@ -90,7 +90,7 @@ if(TARGET orvtype_cli)
     install(FILES ${ORV_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- the Python module, with a note of where the library lies relative to it.
 # Debian's python3 looks in lib/python3/dist-packages under /usr and in
@@ -149,33 +149,3 @@ if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
       -DNM=${CMAKE_NM} -DREADELF=${CMAKE_READELF} -DSANITIZED=${ORV_SANITIZE}
       -P ${PROJECT_SOURCE_DIR}/tests/install/check_library.cmake)
 endif()
-
-# --- the Debian package: cpack -G DEB in a build configured with
-# -DCMAKE_INSTALL_PREFIX=/usr (scripts/make-deb.sh does all of it)
-set(CPACK_PACKAGE_NAME orvtype)
-set(CPACK_PACKAGE_VENDOR "orvtype developers")
-set(CPACK_PACKAGE_CONTACT "orvtype developers <maintainers@orvtype.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells graphics and document formats by content")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary above is the first line; cpack indents these.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"orvtype reads the first bytes of a file (and, for a few formats, its
-records or the streams of a compound document) and answers with a 16-bit
-type code: raster images, metafiles, CAD drawings, page description,
-plotter files, NAPLPS pictures, ZIP archives and more.
-
-This package holds the shared and static library, the C header, the
-CMake and pkg-config files, the orvtype tool and the Python module.")
-# Depends: from the ELF files; shlibs and the ldconfig trigger for the library.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_GENERATOR DEB)
-include(CPack)

@@ -13,7 +13,10 @@ packages=(
 # Extra groups: "ci" adds what the full CI run uses.
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind libbenchmark-dev libmagic-dev file)
-  packages+=(dpkg-dev gzip)  # the Debian package: dpkg-shlibdeps, the manual page
+  packages+=(dpkg-dev debhelper dh-python lintian gzip)  # scripts/make-deb.sh and its check
+  packages+=(clang-format clang-tidy)  # scripts/lint.sh
+  # orvtype.dask and its test: Dask's workers, fsspec over HTTP, dataframes
+  packages+=(python3-dask python3-distributed python3-fsspec python3-aiohttp python3-pandas)
   packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
   # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
   # browser its demo page is tested in. Node and npm come with the machine's

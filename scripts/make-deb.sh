@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a release build for the /usr prefix, packed by
-# cpack. Prints the path of the .deb. Install it with: apt install ./orvtype_*.deb
+# Builds the Debian packages from debian/ with dpkg-buildpackage, in a copy
+# of the tree under build/deb (dpkg-buildpackage writes beside the tree it
+# builds, and debhelper into its debian/). Prints the paths of the .debs and
+# of the .changes, last. Install them with: apt install ./build/deb/*.deb
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ORV_DEB_BUILD_DIR:-$root/build/deb}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-rm -f "$build"/orvtype_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-ls "$build"/orvtype_*.deb
+out="${ORV_DEB_BUILD_DIR:-$root/build/deb}"
+src="$out/orvtype"
+rm -rf "$out"
+mkdir -p "$src"
+# The files the checkout holds (tracked, or new and not ignored), as they
+# are in the working tree.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+    tar --null -T - -cf -) | tar -xf - -C "$src"
+else
+  (cd "$root" && tar --exclude=./build --exclude='./build-*' --exclude=./js/node_modules -cf - .) |
+    tar -xf - -C "$src"
+fi
+jobs="$(nproc)"
+((jobs > 8)) && jobs=8
+(cd "$src" && dpkg-buildpackage -us -uc -b -j"$jobs" >"$out/build.log" 2>&1) ||
+  { tail -n 60 "$out/build.log" >&2; echo "dpkg-buildpackage failed: $out/build.log" >&2; exit 1; }
+ls "$out"/*.deb "$out"/*.changes
