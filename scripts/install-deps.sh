@@ -16,7 +16,7 @@ if [[ "${1:-}" == "ci" ]]; then
   packages+=(dpkg-dev debhelper dh-python lintian gzip)  # scripts/make-deb.sh and its check
   packages+=(clang-format clang-tidy)  # scripts/lint.sh
   # orvtype.dask and its test: Dask's workers, fsspec over HTTP, dataframes
-  packages+=(python3-dask python3-distributed python3-fsspec python3-aiohttp python3-pandas)
+  packages+=(python3-dask python3-distributed python3-fsspec python3-aiohttp python3-requests python3-pandas)
   packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
   # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
   # browser its demo page is tested in. Node and npm come with the machine's

@@ -1,0 +1,101 @@
+"""A small HTTP server for the tests: serves one folder on 127.0.0.1 with
+HEAD and single-range GET (Python's http.server has no Range support),
+counts the body bytes it sends, and stops by itself after a time limit."""
+import http.server
+import os
+import re
+import threading
+import urllib.parse
+
+_RANGE = re.compile(r"bytes=(\d*)-(\d*)$")
+
+
+class RangeServer:
+    def __init__(self, root, time_limit=300):
+        self.root = os.path.realpath(root)
+        self.sent = 0
+        self.requests = 0
+        self._lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+            disable_nagle_algorithm = True  # headers and body: no 40 ms wait between them
+
+            def log_message(self, *args):
+                pass
+
+            def do_HEAD(self):
+                self._serve(body=False)
+
+            def do_GET(self):
+                self._serve(body=True)
+
+            def _serve(self, body):
+                path = server._file(self.path)
+                if path is None:
+                    self.send_error(404)
+                    return
+                size = os.path.getsize(path)
+                start, end = 0, size - 1
+                status = 200
+                wanted = self.headers.get("Range")
+                if wanted:
+                    match = _RANGE.match(wanted.strip())
+                    if not match or not (match.group(1) or match.group(2)):
+                        self.send_error(400, "one byte range is served")
+                        return
+                    if match.group(1):
+                        start = int(match.group(1))
+                        end = min(int(match.group(2)), size - 1) if match.group(2) else size - 1
+                    else:  # the last N bytes
+                        start = max(0, size - int(match.group(2)))
+                    if start >= size or start > end:
+                        self.send_response(416)
+                        self.send_header("Content-Range", f"bytes */{size}")
+                        self.send_header("Content-Length", "0")
+                        self.end_headers()
+                        return
+                    status = 206
+                length = end - start + 1 if size else 0
+                self.send_response(status)
+                self.send_header("Accept-Ranges", "bytes")
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(length))
+                if status == 206:
+                    self.send_header("Content-Range", f"bytes {start}-{end}/{size}")
+                self.end_headers()
+                if body and length:
+                    with open(path, "rb") as f:
+                        f.seek(start)
+                        data = f.read(length)
+                    self.wfile.write(data)
+                    with server._lock:
+                        server.sent += len(data)
+                with server._lock:
+                    server.requests += 1
+
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._httpd.daemon_threads = True
+        self.url = f"http://127.0.0.1:{self._httpd.server_address[1]}/"
+        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._timer = threading.Timer(time_limit, self._httpd.shutdown)
+        self._timer.daemon = True
+
+    def _file(self, request_path):
+        relative = urllib.parse.unquote(urllib.parse.urlsplit(request_path).path).lstrip("/")
+        path = os.path.realpath(os.path.join(self.root, relative))
+        if os.path.commonpath([path, self.root]) != self.root or not os.path.isfile(path):
+            return None
+        return path
+
+    def __enter__(self):
+        self._thread.start()
+        self._timer.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._timer.cancel()
+        self._httpd.shutdown()
+        self._httpd.server_close()
+        self._thread.join()
