@@ -149,3 +149,10 @@ if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
       -DNM=${CMAKE_NM} -DREADELF=${CMAKE_READELF} -DSANITIZED=${ORV_SANITIZE}
       -P ${PROJECT_SOURCE_DIR}/tests/install/check_library.cmake)
 endif()
+
+# --- every other statement of the version agrees with project()'s
+if(ORV_BUILD_TESTS)
+  add_test(NAME versions_agree
+    COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -P ${PROJECT_SOURCE_DIR}/tests/install/check_versions.cmake)
+endif()
