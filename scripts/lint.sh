@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Formatting and static checks: clang-format in check mode over the C and
-# C++ sources (.clang-format), and clang-tidy (.clang-tidy) over src/ and
-# cli/ with the compile_commands.json of a build configured here. Any
-# difference or warning fails it.
+# SPDX-License-Identifier: MIT
+# Formatting and static checks: the licence line in every source file,
+# clang-format in check mode over the C and C++ sources (.clang-format), and
+# clang-tidy (.clang-tidy) over src/ and cli/ with the compile_commands.json
+# of a build configured here. Any difference or warning fails it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORV_LINT_BUILD_DIR:-$root/build/lint}"
 cd "$root"
+
+echo "-- licence lines"
+# Every C, C++, JavaScript, Python, shell and CMake file names its licence in
+# its first lines (after a #! line); fixtures and data do not.
+missing="$(git ls-files '*.c' '*.cpp' '*.h' '*.js' '*.mjs' '*.ts' '*.py' '*.py.in' '*.sh' \
+  'CMakeLists.txt' '*.cmake' '*.cmake.in' .ci/run | grep -v '^tests/fuzz_regressions/' |
+  while read -r f; do head -n 3 "$f" | grep -q 'SPDX-License-Identifier: MIT' || echo "$f"; done)"
+if [[ -n "$missing" ]]; then
+  echo "no SPDX-License-Identifier line in:" >&2
+  echo "$missing" >&2
+  exit 1
+fi
 
 echo "-- clang-format"
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null ||

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages from debian/ with dpkg-buildpackage, in a copy
 # of the tree under build/deb (dpkg-buildpackage writes beside the tree it
 # builds, and debhelper into its debian/). Prints the paths of the .debs and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Identification at scale: objects on a web server or in a bucket, over a
 Dask cluster, each read through fsspec only where the detectors look.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small HTTP server for the tests: serves one folder on 127.0.0.1 with
 HEAD and single-range GET (Python's http.server has no Range support),
 counts the body bytes it sends, and stops by itself after a time limit."""

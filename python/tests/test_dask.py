@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """orvtype.dask over HTTP: a cluster of two worker processes identifies the
 corpus served by a local range-capable server, reading a fraction of it."""
 import os

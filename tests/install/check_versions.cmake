@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The version is defined once, by project() in the top CMakeLists.txt; every
 # other place that states it must agree. Run by ctest with -DVERSION and
 # -DSOURCE_DIR. (The header's macros are checked when CMake configures, and

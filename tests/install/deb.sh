@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages (scripts/make-deb.sh) and checks them with
 # lintian: no error and no warning. In CI (CI=true), or with
 # ORV_DEB_INSTALL=1, it also installs them into the machine with apt, checks
