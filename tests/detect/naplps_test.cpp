@@ -32,8 +32,7 @@ Bytes Cat(std::initializer_list<Seq> parts) {
 uint16_t Detect(const Bytes &header) {
     std::vector<uint8_t> exact(header);
     exact.shrink_to_fit();
-    return orv::DetectNaplps(exact.empty() ? nullptr : exact.data(), static_cast<int32_t>(exact.size()),
-                             nullptr);
+    return orv::DetectNaplps(orv::HeaderView(exact.empty() ? nullptr : exact.data(), static_cast<int32_t>(exact.size())));
 }
 
 struct Case {

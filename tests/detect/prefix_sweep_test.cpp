@@ -72,9 +72,9 @@ TEST(PrefixSweep, EveryHeaderDetectorOverEveryPrefix) {
                 const orv::FamilySlot &s = orv::kFamilyTable[slot];
                 if (s.inputKind != orv::InputKind::Header) continue;
                 const int32_t n = static_cast<int32_t>(length);
-                uint16_t first = s.detector(prefix.get(), n, nullptr);
+                uint16_t first = s.header(orv::HeaderView(prefix.get(), n));
                 // No state is kept between calls.
-                ASSERT_EQ(s.detector(prefix.get(), n, nullptr), first) << "slot " << slot << ", length " << length;
+                ASSERT_EQ(s.header(orv::HeaderView(prefix.get(), n)), first) << "slot " << slot << ", length " << length;
             }
         }
     }

@@ -18,13 +18,13 @@ bool RecordAccepts(uint16_t record, uint16_t result) {
 }
 }  // namespace
 
-uint16_t RunExact(orv::Detector detect, const Bytes &header) {
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header) {
     auto copy = std::make_unique<uint8_t[]>(std::max<size_t>(header.size(), 1));
     std::copy(header.begin(), header.end(), copy.get());
-    return detect(header.empty() ? nullptr : copy.get(), static_cast<int32_t>(header.size()), nullptr);
+    return detect(orv::HeaderView(header.empty() ? nullptr : copy.get(), static_cast<int32_t>(header.size())));
 }
 
-void SweepPrefixes(orv::Detector detect, const Bytes &header) {
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header) {
     const size_t top = std::min(header.size(), kHeaderMax);
     for (size_t n = 1; n <= top; ++n) RunExact(detect, Bytes(header.begin(), header.begin() + n));
 }

@@ -7,22 +7,22 @@
 #include <initializer_list>
 #include <vector>
 
-#include "front/detector.h"
+#include "detect/detector.h"
 #include "support/sources.h"
 
 namespace orvtest {
 
 // The detector over header[0, n) for n = 1 .. min(size, 2000), each prefix in
 // its own allocation of n bytes.
-void SweepPrefixes(orv::Detector detect, const Bytes &header);
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header);
 
 // The detector over exactly these bytes, in an allocation of their size.
-uint16_t RunExact(orv::Detector detect, const Bytes &header);
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header);
 
 // A row of a detector group's table of cases.
 struct DetectorCase {
     const char *name;
-    orv::Detector detect;
+    orv::HeaderDetector detect;
     Bytes header;
     uint16_t expected;
 };
@@ -33,7 +33,7 @@ void CheckCases(const std::vector<DetectorCase> &cases);
 
 struct FamilyDetector {
     uint16_t family;  // low byte 0
-    orv::Detector detect;
+    orv::HeaderDetector detect;
 };
 
 // For every corpus file, on its first 2000 bytes: a detector of the file's
