@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "compound/compound_file.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
 
@@ -209,6 +210,93 @@ TEST_F(CompoundTest, MoreThan109FatSectorsAreFoundThroughTheDifatChain) {
     broken.Put32(Image::SectorOffset(img.difatSectors[0]) + 508, 0x00FFFFFF);
     OpenDocument doc(broken.bytes, SourceKind::Memory);
     EXPECT_EQ(doc.file, nullptr);
+}
+
+// A Visio document stream: the magic, then the subtype at offset 26.
+Bytes VisioStream() {
+    Bytes b = Pattern(64, 5);
+    const uint8_t magic[4] = {'V', 'i', 's', 'i'};
+    std::copy(magic, magic + 4, b.begin());
+    b[26] = 0x0B;
+    b[27] = 0x00;
+    return b;
+}
+
+// Through the C ABI: the one record 0x1D00 takes the document.
+bool VisioAccepted(const Bytes &document) { return IdentifyMemoryInstalled(document, {0x1D00}) == 0; }
+
+TEST_F(CompoundTest, DifatSectorsExactlyFullOrOneEntryBeyond) {
+    // 363 FAT sectors fill the header and two DIFAT sectors exactly; 238
+    // leave one entry in the second. Each DIFAT sector holds 127 numbers and
+    // then the next DIFAT sector's, which is no FAT sector.
+    for (uint32_t fatSectors : {363u, 238u}) {
+        SCOPED_TRACE(fatSectors);
+        const Bytes data = Pattern(5000, 3);
+        const Image img = Build(Document{Streams({{"VisioDocument", VisioStream()}, {"s", data}}).entries, fatSectors});
+        ASSERT_EQ(img.fatSectors.size(), fatSectors);
+        ASSERT_EQ(img.difatSectors.size(), 2u);
+        EXPECT_TRUE(VisioAccepted(img.bytes));
+        OpenDocument doc(img.bytes, SourceKind::Memory);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read("s", got));
+        EXPECT_EQ(got, data);
+    }
+}
+
+TEST_F(CompoundTest, DirectoryChainThroughTheLastFatSector) {
+    // A stream of 129 sectors puts the document past what one FAT sector
+    // covers; the directory's two sectors are then moved behind it, so that
+    // the link from its first sector to its second lies in the last FAT
+    // sector. The Visio stream is entry 5, in the directory's second sector.
+    Document d = Streams({{"pad", Pattern(129 * 512)}, {"a", {}}, {"b", {}}, {"c", {}}, {"VisioDocument", VisioStream()}});
+    Image img = Build(Document{d.entries, 2});
+    ASSERT_EQ(img.fatSectors.size(), 2u);
+    ASSERT_EQ(img.dirSectors.size(), 2u);
+    const auto moved = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
+    ASSERT_GE(moved, 128u);
+    for (uint32_t s : img.dirSectors) {
+        const size_t from = Image::SectorOffset(s);
+        img.bytes.insert(img.bytes.end(), img.bytes.begin() + static_cast<long>(from),
+                         img.bytes.begin() + static_cast<long>(from) + 512);
+        img.SetFat(s, kNone);
+    }
+    img.Put32(kHdrFirstDir, moved);
+    img.SetFat(moved, moved + 1);
+    img.SetFat(moved + 1, kEndOfChain);
+    EXPECT_TRUE(VisioAccepted(img.bytes));
+    // The same link cleared: the second directory sector is out of reach.
+    img.SetFat(moved, kEndOfChain);
+    EXPECT_FALSE(VisioAccepted(img.bytes));
+}
+
+TEST_F(CompoundTest, MiniFatSpreadOverSectorsThatAreNotContiguous) {
+    // 141 mini sectors need two mini FAT sectors; the second is moved to the
+    // end of the document and its old place filled with free entries, so
+    // the chains of mini sectors 128 on are found only by following the mini
+    // FAT's own chain through the FAT.
+    const Bytes a = Pattern(3000, 1), b = Pattern(3000, 2), c = Pattern(3000, 3);
+    Image img = Build(Document{Streams({{"a", a}, {"b", b}, {"c", c}}).entries, 2});
+    ASSERT_EQ(img.miniFatSectors.size(), 2u);
+    const uint32_t old = img.miniFatSectors[1];
+    const auto moved = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
+    const size_t from = Image::SectorOffset(old);
+    img.bytes.insert(img.bytes.end(), img.bytes.begin() + static_cast<long>(from),
+                     img.bytes.begin() + static_cast<long>(from) + 512);
+    std::fill(img.bytes.begin() + static_cast<long>(from), img.bytes.begin() + static_cast<long>(from) + 512, 0xFF);
+    img.SetFat(img.miniFatSectors[0], moved);
+    img.SetFat(moved, kEndOfChain);
+    img.SetFat(old, kNone);
+    for (SourceKind kind : kAllSourceKinds) {
+        SCOPED_TRACE(SourceKindName(kind));
+        OpenDocument doc(img.bytes, kind);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read("c", got));
+        EXPECT_EQ(got, c);
+        ASSERT_TRUE(doc.Read("a", got));
+        EXPECT_EQ(got, a);
+    }
 }
 
 TEST_F(CompoundTest, LookupFoldsAsciiLettersOnly) {

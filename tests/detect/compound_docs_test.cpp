@@ -4,6 +4,7 @@
 
 #include "compound/compound_file.h"
 #include "detect/detectors.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/detector_runs.h"
 
@@ -136,7 +137,7 @@ TEST(CompoundDocumentDetectors, Cases) {
     }
 }
 
-TEST(CompoundDocumentDetectors, PlainVisioFileOpensNoDocument) {
+TEST(CompoundDocumentDetectors, PlainVisioFileIsReadFromItsStartAfterAnotherDetector) {
     // Each detector leaves the source where its reads put it, and the next
     // positions it again: a Visio test after a product-file test still sees
     // the file's start.

@@ -8,6 +8,7 @@
 
 #include "compound/compound_file.h"
 #include "front/driver.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
 #include "support/sources.h"

@@ -1,5 +1,6 @@
 // Every allocation an identification makes is made to fail in turn, alone and
-// as the start of a lasting shortage: nothing may crash or leak, and the
+// as the start of a lasting shortage: nothing may crash, no heap block and no
+// descriptor may be left behind (both are counted), and the
 // answer must be the normal one or the failure of whoever lost the
 // allocation: no match when the source stream cannot be had, 0 from the
 // detector that was running.
@@ -15,10 +16,9 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/sources.h"
-
-#ifdef ORV_FAULT_INJECTION
 
 namespace {
 
@@ -84,11 +84,13 @@ Bytes Bitmap() {
 // number of allocations of the clean run to `total`.
 void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t &sum) {
     const int64_t live0 = orv::MemFaultCountsGet().live;
+    const int fds0 = orvtest::OpenDescriptors();
     orv::MemFaultArm(0);
     Recorder clean;
     const uint16_t normal = run(&clean);
     const uint64_t total = orv::MemFaultCountsGet().calls;
     EXPECT_EQ(orv::MemFaultCountsGet().live, live0) << what << ": clean run leaks";
+    EXPECT_EQ(orvtest::OpenDescriptors(), fds0) << what << ": clean run leaves a descriptor open";
     EXPECT_TRUE(clean.opened) << what;
     for (uint64_t n = 1; n <= total; ++n) SitesSeen().insert(orv::MemFaultCaller(n));
     sum += total;
@@ -102,6 +104,7 @@ void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t
         // Everything before call k ran as in the clean run, so call k is made.
         ASSERT_EQ(c.failed, 1u);
         ASSERT_EQ(c.live, live0) << "leak";
+        ASSERT_EQ(orvtest::OpenDescriptors(), fds0) << "descriptor left open";
 
         if (k <= clean.callsAtSource) {
             if (!r.opened) {
@@ -145,6 +148,7 @@ void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t
         Recorder r;
         const uint16_t got = run(&r);
         ASSERT_EQ(orv::MemFaultCountsGet().live, live0) << "leak";
+        ASSERT_EQ(orvtest::OpenDescriptors(), fds0) << "descriptor left open";
         if (!r.opened) {
             EXPECT_EQ(got, orv::kNoMatch);
         }
@@ -226,9 +230,3 @@ TEST(AllocationFailure, CorpusCompoundDocuments) {
 }
 
 }  // namespace
-
-#else
-
-TEST(AllocationFailure, NeedsFaultInjectionBuild) { GTEST_SKIP() << "built without ORV_FAULT_INJECTION"; }
-
-#endif

@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "stream/byte_stream.h"
+#include "support/hooks.h"
 #include "support/sources.h"
 
 using orvtest::Bytes;

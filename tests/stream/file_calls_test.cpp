@@ -13,6 +13,7 @@
 #include "orvtype/orvtype.h"
 #include "platform/file.h"
 #include "stream/byte_stream.h"
+#include "support/hooks.h"
 #include "support/sources.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
         TempFile probe(Bytes{1});
         orv::FileCallCounts before = orv::FileCallCountsGet();
         orv::FileClose(orv::FileOpenRead(probe.path()));
-        if (orv::FileCallCountsGet().opens == before.opens) GTEST_SKIP() << "built without file-call counters";
+        ASSERT_EQ(orv::FileCallCountsGet().opens, before.opens + 1) << "the file-call counters do not count";
         Mark();
     }
     void Mark() { mark_ = orv::FileCallCountsGet(); }
@@ -155,6 +156,24 @@ TEST_F(FileCalls, TheWindowLastLeftIsKept) {
         EXPECT_EQ(orv::StreamSeek(s, -6, 2), 39994);
         ASSERT_EQ(orv::StreamRead(s, got, 16), 6);
         EXPECT_EQ(0, std::memcmp(got, bytes.data() + 39994, 6));
+    }
+    EXPECT_CALLS(Since(), 1, 0, 2, 0);
+    EXPECT_EQ(orv::StreamClose(s), 0);
+}
+
+// The window left for another becomes the spare, and serves every byte it
+// holds, its first and its last, without a read.
+TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
+    const Bytes bytes = Pattern(40000);
+    TempFile file(bytes);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    ASSERT_NE(s, nullptr);
+    uint8_t got[1];
+    for (int32_t at : {0, 20000, 12287, 20000, 0, 20000 + 12287}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(orv::StreamSeek(s, at, 0), at);
+        ASSERT_EQ(orv::StreamRead(s, got, 1), 1);
+        EXPECT_EQ(got[0], bytes[static_cast<size_t>(at)]);
     }
     EXPECT_CALLS(Since(), 1, 0, 2, 0);
     EXPECT_EQ(orv::StreamClose(s), 0);

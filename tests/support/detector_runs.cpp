@@ -1,3 +1,4 @@
+#include "support/hooks.h"
 #include "support/detector_runs.h"
 
 #include <gtest/gtest.h>
