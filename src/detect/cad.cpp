@@ -71,6 +71,13 @@ DxfLine DxfReadLine(const HeaderView &h, int64_t *pos) {
     return line;
 }
 
+// "SECTION" somewhere in the header.
+bool HasSection(const HeaderView &h) {
+    for (int64_t at = h.find('S', 0, h.size()); at >= 0; at = h.find('S', at + 1, h.size()))
+        if (h.equals(at, "SECTION")) return true;
+    return false;
+}
+
 int32_t DxfGroupCode(const HeaderView &h, const DxfLine &line) {
     return LeadingNumber(h, line.start, line.length);
 }
@@ -119,6 +126,10 @@ uint16_t DetectDwg(HeaderView h) {
 // the first "SECTION". Any other group code first means it is not DXF.
 uint16_t DetectDxf(HeaderView h) {
     if (h.startsWith("AutoCAD Binary DXF")) return 1;
+    // Needed: a text DXF is accepted only at a "SECTION" value line, which
+    // lies in the header. Most headers have no "SECTION" at all, and the
+    // line walk below costs more than looking for it.
+    if (!HasSection(h)) return 0;
 
     int64_t pos = 0;
     DxfLine codeLine = DxfReadLine(h, &pos);

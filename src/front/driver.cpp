@@ -76,6 +76,10 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
     }
     const HeaderView header(source.header, source.headerLength);
     Probe probe(&source.stream, header, source.delivered, source.sizeMeasured ? source.size : -1);
+    // The built-in list over the built-in table: its records' slots were
+    // found at compile time.
+    const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&
+                         list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
     const FamilySlot *previous = nullptr;
     uint16_t previousResult = 0;
     int32_t offset = 0;
@@ -87,7 +91,8 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
         const uint16_t length = LoadLe16(record);
         const uint16_t code = LoadLe16(record + 2);
 
-        const FamilySlot *slot = FindSlot(slots, slotCount, code & 0xFF00);
+        const FamilySlot *slot =
+            builtIn ? kDefaultSlots[index] : FindSlot(slots, slotCount, code & 0xFF00);
         bool called = false;
         uint16_t result = 0;
         if (slot != nullptr && slot == previous) {
@@ -98,7 +103,7 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
             result = slot->stream(probe);
         } else if (slot != nullptr && !header.empty()) {
             called = true;
-            result = slot->header(header);
+            result = slot->first.Has(header.data()[0]) ? slot->header(header) : 0;
         }
         previous = called ? slot : nullptr;
         previousResult = result;

@@ -34,9 +34,9 @@ uint16_t StreamProbe(orv::Probe &probe) {
 uint16_t Gives0x1FF(orv::HeaderView) { return 0x01FF; }
 
 const orv::FamilySlot kProbeTable[] = {
-    {0x4100, orv::InputKind::Stream, nullptr, StreamProbe},
-    {0x4200, orv::InputKind::Header, HeaderProbe, nullptr},
-    {0x4300, orv::InputKind::Header, Gives0x1FF, nullptr},
+    {0x4100, orv::InputKind::Stream, nullptr, StreamProbe, {}},
+    {0x4200, orv::InputKind::Header, HeaderProbe, nullptr, {}},
+    {0x4300, orv::InputKind::Header, Gives0x1FF, nullptr, {}},
 };
 
 struct Walk {

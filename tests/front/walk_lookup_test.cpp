@@ -25,6 +25,44 @@ TEST(FamilyFind, AgreesWithASearchInTableOrderForEveryCode) {
     EXPECT_EQ(orv::FamilyFind(0x0400)->family, 0x0400);
 }
 
+// A first-byte set must be implied by its detector's test: over the headers
+// of the corpus and headers that pass each detector, every byte value
+// outside the set, put at offset 0, gives 0.
+TEST(FirstByteSets, EveryExcludedFirstByteIsRefusedByTheDetector) {
+    std::vector<orvtest::Bytes> headers;
+    for (const auto &f : orvtest::CorpusManifest()) {
+        orvtest::Bytes b = orvtest::ReadFile(f.path);
+        if (b.size() > 2000) b.resize(2000);
+        if (!b.empty()) headers.push_back(b);
+    }
+    // Headers each detector accepts once its first byte is right, from
+    // signatures of the families whose sets are narrow.
+    using orvtest::Lit;
+    for (const orvtest::Bytes &b : {Lit("BM\x46\0\0\0\0\0\0\0"), Lit("GIF89a\x01\0\x01\0\0"), Lit("8BPS\0\x01\0\0"),
+                                    Lit("II\x2A\0\x08\0\0\0"), Lit("MM\0\x2A\0\0\0\x08"), Lit("RIFF\0\0\0\0VKP5"),
+                                    Lit("%PDF-1.1\n"), Lit("123 4 "), Lit("AC1009.."), Lit("(DWF V00.30)"),
+                                    Lit("srcdocid:x"), Lit("SHOW"), Lit("HGB1"), Lit("HGB3"), Lit("Falc"), Lit("tplt"),
+                                    Lit("smbl"), Lit("\x01\xFF\0\x04\x03\0\0\x02"), Lit("\x01\x12\0\x04")}) {
+        headers.push_back(b);
+    }
+    headers.push_back(orvtest::Bytes(40, 0xFF));
+    int excluded = 0;
+    for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
+        const orv::FamilySlot &s = orv::kFamilyTable[slot];
+        if (s.inputKind != orv::InputKind::Header) continue;
+        for (int b = 0; b < 256; ++b) {
+            if (s.first.Has(static_cast<uint8_t>(b))) continue;
+            ++excluded;
+            for (orvtest::Bytes h : headers) {
+                h[0] = static_cast<uint8_t>(b);
+                ASSERT_EQ(s.header(orv::HeaderView(h.data(), static_cast<int32_t>(h.size()))), 0)
+                    << "slot " << slot << ", first byte " << b;
+            }
+        }
+    }
+    EXPECT_GT(excluded, 0);
+}
+
 // The built-in list walked with and without an observer: both must answer
 // alike on every file.
 class Silent : public orv::WalkObserver {
