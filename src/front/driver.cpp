@@ -16,7 +16,7 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
     bool opened;
     if (callback != nullptr) {
         StreamDescriptor d{blockOrContext, 0, callback};
-        opened = StreamOpen(&source.stream, path, &d);
+        opened = StreamOpen(&source.stream, path, &d, source.window);
     } else if (blockOrContext != nullptr && pathEmpty) {
         // The host's memory source; `bytes` is the variable the descriptor's
         // context leads to.
@@ -26,7 +26,7 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
         StreamDescriptor d{&bytes, memory->size, nullptr};
         opened = StreamOpen(&source.stream, nullptr, &d);
     } else {
-        opened = StreamOpen(&source.stream, path, nullptr);
+        opened = StreamOpen(&source.stream, path, nullptr, source.window);
     }
     if (!opened) return false;
     ByteStream *stream = &source.stream;
@@ -40,7 +40,7 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
     // Only a header read from position 0 is known to be the source's first
     // bytes; a host that could not seek there gives what it gives.
     const bool atStart = StreamSeek(stream, 0, 0) == 0;
-    source.header = StreamPrefetch(stream, size, source.spare, &source.delivered);
+    source.header = StreamPrefetch(stream, size, source.window, &source.delivered);
     if (!atStart) source.delivered = 0;
     source.headerLength = size;
     return true;

@@ -32,8 +32,9 @@ public:
 };
 
 // The source, opened: the stream and its header. The header lies in the
-// stream's first window, in the caller's bytes, or (for a callback) in
-// `spare`: no copy where the stream holds the bytes itself.
+// stream's first window (`window`, for a file), in the caller's bytes, or
+// (for a callback) in `window` too: no copy where the stream holds the bytes
+// itself, and no allocation for a file's first window.
 struct Source {
     ByteStream stream;
     const uint8_t *header = nullptr;  // null when headerLength is 0
@@ -41,7 +42,7 @@ struct Source {
     int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
     int32_t size = 0;       // the size query's result
     bool sizeMeasured = false;  // a file or memory: the library measured the size
-    uint8_t spare[kHeaderMax];
+    uint8_t window[kFileBufferSize];
 };
 
 // Opens the source by the precedence callback, memory, file; false when no

@@ -127,7 +127,7 @@ int32_t FileSeekTo(ByteStream *s, int32_t offset, int origin) {
 int32_t FileCloseStream(ByteStream *s) {
     // Read-only: nothing to flush.
     const int32_t result = FileClose(s->handle) == 0 ? 0 : -1;
-    MemFree(s->head.bytes);
+    if (s->ownsHead) MemFree(s->head.bytes);
     MemFree(s->moving.bytes);
     return result;
 }
@@ -196,7 +196,7 @@ constexpr StreamOps kCallbackOps{CallbackRead, CallbackSeek, CallbackClose, Call
 
 }  // namespace
 
-bool StreamOpen(ByteStream *s, const char *path, const StreamDescriptor *descriptor) {
+bool StreamOpen(ByteStream *s, const char *path, const StreamDescriptor *descriptor, uint8_t *window) {
     *s = ByteStream{};
     if (descriptor != nullptr && descriptor->callback != nullptr) {
         char empty[1] = {0};
@@ -215,7 +215,8 @@ bool StreamOpen(ByteStream *s, const char *path, const StreamDescriptor *descrip
         // The size is the length the open measured: no seeks, nothing read.
         s->handle = FileOpenRead(path, &s->size);
         if (s->handle == kNoFile) return false;
-        s->head.bytes = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+        s->ownsHead = window == nullptr;
+        s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
         if (s->head.bytes == nullptr) {
             FileClose(s->handle);
             *s = ByteStream{};

@@ -60,6 +60,7 @@ struct ByteStream {
     // and the detectors' returns to the start cost no I/O), and the window
     // last filled elsewhere.
     FileHandle handle = kNoFile;
+    bool ownsHead = false;
     FileWindow head;
     FileWindow moving;
     // Callback: the host's callback and the handle its open returned.
@@ -78,8 +79,11 @@ struct StreamDescriptor {
 
 // Opens `stream` as a callback, memory or file stream, in that order of
 // precedence (a callback whose open declines falls back to the path). False
-// on failure, with nothing left open.
-bool StreamOpen(ByteStream *stream, const char *path, const StreamDescriptor *descriptor);
+// on failure, with nothing left open. A file stream's head window is
+// `window` (kFileBufferSize bytes, which must outlive the stream) when given,
+// else a buffer of its own.
+bool StreamOpen(ByteStream *stream, const char *path, const StreamDescriptor *descriptor,
+                uint8_t *window = nullptr);
 
 // Copies up to count bytes from the current position: the count copied, or -1
 // after an I/O failure. A null or closed stream yields 0.
