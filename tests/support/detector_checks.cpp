@@ -12,6 +12,17 @@
 
 #include "front/family_table.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#  include <sanitizer/asan_interface.h>
+// Under AddressSanitizer the bytes before a placed header are poisoned too,
+// so that a read before its start shows as well.
+#  define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#  define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#  define ORV_POISON(address, size) ((void)(address), (void)(size))
+#  define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace orvtest {
 
 namespace {
@@ -32,12 +43,17 @@ GuardedBuffer::GuardedBuffer(size_t capacity) {
     if (::mprotect(base_ + capacity_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
 }
 
-GuardedBuffer::~GuardedBuffer() { ::munmap(base_, mapped_); }
+GuardedBuffer::~GuardedBuffer() {
+    ORV_UNPOISON(base_, capacity_);
+    ::munmap(base_, mapped_);
+}
 
 const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
     if (n > capacity_) throw std::length_error("header larger than the guarded buffer");
     uint8_t *start = base_ + capacity_ - n;
+    ORV_UNPOISON(base_, capacity_);
     if (n > 0) std::memcpy(start, bytes, n);
+    ORV_POISON(base_, capacity_ - n);
     return start;
 }
 
