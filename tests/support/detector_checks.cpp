@@ -57,22 +57,22 @@ const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
     return start;
 }
 
-uint16_t RunExact(orv::Detector detect, const Bytes &header) {
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header) {
     static thread_local GuardedBuffer guarded(1 << 16);
     if (header.size() > guarded.capacity()) {
         auto copy = std::make_unique<uint8_t[]>(header.size());
         std::copy(header.begin(), header.end(), copy.get());
-        return detect(copy.get(), static_cast<int32_t>(header.size()), nullptr);
+        return detect(orv::HeaderView(copy.get(), static_cast<int32_t>(header.size())));
     }
     const uint8_t *start = guarded.Place(header.data(), header.size());
-    return detect(header.empty() ? nullptr : start, static_cast<int32_t>(header.size()), nullptr);
+    return detect(orv::HeaderView(header.empty() ? nullptr : start, static_cast<int32_t>(header.size())));
 }
 
-void SweepPrefixes(orv::Detector detect, const Bytes &header) {
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header) {
     const size_t top = std::min(header.size(), kHeaderMax);
     for (size_t n = 1; n <= top; ++n) {
         const uint16_t alone = RunExact(detect, Bytes(header.begin(), header.begin() + static_cast<long>(n)));
-        ASSERT_EQ(detect(header.data(), static_cast<int32_t>(n), nullptr), alone)
+        ASSERT_EQ(detect(orv::HeaderView(header.data(), static_cast<int32_t>(n))), alone)
             << "prefix of " << n << " bytes: the answer changes with the bytes after it";
     }
 }
