@@ -6,6 +6,7 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 
 import pytest
@@ -25,6 +26,14 @@ SAMPLES = [
     ("bmp", BMP, 0x6100),
     ("jpeg", JPEG, 0x6500),
 ]
+
+# The name and media type the library gives each sample's code.
+NAMES = {
+    0x6800: ("PNG image", "image/png"),
+    0x6200: ("GIF image", "image/gif"),
+    0x6100: ("Windows or OS/2 bitmap", "image/bmp"),
+    0x6500: ("JPEG image", "image/jpeg"),
+}
 
 
 @pytest.fixture
@@ -101,8 +110,7 @@ def test_every_source_gives_the_code(sample_files, name, data, code):
         assert result is not None, route
         assert (route, result.code) == (route, code)
         assert result.index is None
-        assert result.name == orvtype.type_name(code)
-        assert result.mime == orvtype.type_mime(code)
+        assert (result.name, result.mime) == NAMES[code]
 
 
 def test_path_forms(sample_files):
@@ -112,7 +120,6 @@ def test_path_forms(sample_files):
 
 
 def test_buffer_forms():
-    expected = orvtype.identify_bytes(GIF)
     forms = [
         memoryview(GIF),                        # read-only view: copied
         memoryview(bytearray(GIF)),             # writable: read in place
@@ -121,7 +128,7 @@ def test_buffer_forms():
         memoryview(bytes(b for c in GIF for b in (c, 0)))[::2],  # not contiguous
     ]
     for form in forms:
-        assert orvtype.identify_bytes(form) == expected, form
+        assert orvtype.identify_bytes(form) == orvtype.Result(0x6200, *NAMES[0x6200], None), form
 
 
 def test_empty_sources_match_nothing(tmp_path):
@@ -176,7 +183,7 @@ def test_installed_list_every_source(sample_files):
         ]
     for result in answers:
         assert (result.index, result.code) == (1, 0x6100)
-        assert result.name == orvtype.type_name(0x6100)
+        assert result.name == "Windows or OS/2 bitmap"
 
 
 @pytest.mark.parametrize("codes,index", [
@@ -228,13 +235,45 @@ def test_errors_name_the_path(tmp_path):
         orvtype.identify("bad\0path")
 
 
-@pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
-def test_unreadable_file(tmp_path):
-    path = tmp_path / "locked.png"
-    path.write_bytes(PNG)
-    path.chmod(0)
-    with pytest.raises(PermissionError, match="locked.png"):
-        orvtype.identify(path)
+def test_unreadable_file(tmp_path, library_file):
+    if os.geteuid() != 0:
+        path = tmp_path / "locked.png"
+        path.write_bytes(PNG)
+        path.chmod(0)
+        with pytest.raises(PermissionError, match="locked.png"):
+            orvtype.identify(path)
+        return
+    # Root reads every file: the check runs in a child that has dropped to an
+    # unprivileged user, over a copy of the module and library it can read.
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+        uid, gid = nobody.pw_uid, nobody.pw_gid
+    except KeyError:
+        uid = gid = 65534
+    place = pathlib.Path(tempfile.mkdtemp(prefix="orvtype-unprivileged-"))
+    try:
+        place.chmod(0o755)
+        shutil.copytree(os.path.join(ROOT, "python", "orvtype"), place / "orvtype",
+                        ignore=shutil.ignore_patterns("__pycache__", "_location.py", "*.so*"))
+        shutil.copy(library_file, place / "orvtype" / "liborvtype.so.1")
+        for folder, dirs, files in os.walk(place):
+            for name in dirs:
+                os.chmod(os.path.join(folder, name), 0o755)
+            for name in files:
+                os.chmod(os.path.join(folder, name), 0o644)
+        locked = place / "locked.png"
+        locked.write_bytes(PNG)
+        locked.chmod(0)
+        probe = ("import orvtype\ntry:\n    orvtype.identify(%r)\n"
+                 "except PermissionError as e:\n    print('PermissionError', e)\n" % str(locked))
+        env = {k: v for k, v in os.environ.items() if k not in ("ORVTYPE_LIBRARY", "LD_LIBRARY_PATH")}
+        done = subprocess.run([sys.executable, "-c", probe], cwd=place, env=env, user=uid, group=gid,
+                              extra_groups=[], capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout.startswith("PermissionError") and "locked.png" in done.stdout, done.stdout
+    finally:
+        shutil.rmtree(place, ignore_errors=True)
 
 
 def test_wrong_argument_types():
@@ -348,14 +387,13 @@ def test_type_names_and_mime_types():
 
 def test_result_object():
     result = orvtype.identify_installed(PNG, [0x6B00, 0x6800])
-    assert result == orvtype.Result(0x6800, orvtype.type_name(0x6800),
-                                    orvtype.type_mime(0x6800), 1)
+    assert result == orvtype.Result(0x6800, "PNG image", "image/png", 1)
     assert "code=0x6800" in repr(result) and "index=1" in repr(result)
     assert result.family == 0x6800
     assert hash(result) == hash(orvtype.identify_installed(PNG, [0x6B00, 0x6800]))
 
 
-def test_corpus_routes_agree():
+def test_corpus_every_route_gives_the_expected_code():
     corpus = corpus_dir()
     if corpus is None:
         pytest.skip("no corpus")
@@ -364,15 +402,20 @@ def test_corpus_routes_agree():
     disagreements = []
     for row in rows:
         path = os.path.join(corpus, row[0])
+        expected = int(row[2], 16)
         with open(path, "rb") as f:
             data = f.read()
         answers = every_way(path, data)
-        codes = {route: (r.code if r else None) for route, r in answers.items()}
-        if len(set(codes.values())) != 1:
-            disagreements.append((row[0], codes))
-        installed = orvtype.identify_installed(path, [0x6B00, codes["path"] or 0x6B00])
-        if codes["path"] is not None and installed is None:
-            disagreements.append((row[0], "installed list missed it"))
+        codes = {route: (r.code if r else 0xFFFF) for route, r in answers.items()}
+        if set(codes.values()) != {expected}:
+            disagreements.append((row[0], hex(expected), codes))
+        if expected == 0xFFFF:
+            continue
+        # The expected code as the second record of a caller list.
+        installed = orvtype.identify_installed(path, [0x0400, expected])
+        if installed is None or (installed.index, installed.code) != (1, expected):
+            disagreements.append((row[0], "caller list", installed))
+    assert len(rows) > 200
     assert disagreements == []
 
 

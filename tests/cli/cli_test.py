@@ -236,6 +236,21 @@ class Stdin(Fixture):
             self.assertEqual(status, 0)
 
 
+    def test_seekable_stdin_is_measured_from_its_end(self):
+        # A ZIP archive found only through its central directory, whose offset
+        # lies 6 bytes before the end: a stub of 13000 bytes, the member, the
+        # directory entry naming the member's offset, the end record.
+        member = 13000
+        directory = member + 30
+        data = (b"\0" * member + b"PK\3\4" + b"\0" * 26
+                + b"PK\1\2" + b"\0" * 38 + member.to_bytes(4, "little")
+                + b"PK\5\6" + b"\0" * 12 + directory.to_bytes(4, "little") + b"\0\0")
+        path = self.make("stub.zip", data)
+        with open(path, "rb") as f:
+            status, out, _ = run(["-"], stdin=f)
+        self.assertEqual((status, out), (0, b"-: ZIP archive (0x1F00)\n"))
+
+
 class CallerList(Fixture):
     def test_index_and_record_code(self):
         self.make("scan.bmp", BMP)
@@ -289,6 +304,15 @@ class Explain(Fixture):
         self.assertEqual(rows[13], ["13", "0x6B00", "0x01", "accepted", "TIFF image"])
         self.assertEqual(lines[-1].strip(), "walk stopped at record 13: accepted")
 
+    def test_result_no_record_accepts_is_another_subtype(self):
+        # A RIFF drawing of version 5 against a record that takes version 3 only.
+        self.make("v5", b"RIFF\0\0\0\0VKP5" + b" " * 52)
+        status, out, _ = run(["--explain", "--list", "0x0103,0x0105", "v5"], cwd=self.dir)
+        self.assertEqual(status, 0)
+        rows = self.lines(out)[3:-1]
+        self.assertEqual(rows[0].split()[:5], ["0", "0x0103", "0x05", "other", "subtype"])
+        self.assertEqual(rows[1].split()[:4], ["1", "0x0105", "0x05", "accepted"])
+
     def test_walk_that_matches_nothing_says_where_it_ended(self):
         self.make("empty", b"")
         status, out, _ = run(["--explain", "empty"], cwd=self.dir)
@@ -313,6 +337,8 @@ class ExitStatus(Fixture):
             (["--mime", "--code", "a.png"], 2),
             (["--no-such-option", "a.png"], 2),
             (["-j", "0", "a.png"], 2),
+            (["-j", "4096", "a.png"], 0),
+            (["-j", "4097", "a.png"], 2),
             (["--families", "a.png"], 2),
         ]
         for args, expected in cases:

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "compound/compound_file.h"
-#include "stream/chain.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
 
@@ -23,7 +23,6 @@ protected:
     void TearDown() override {
         const orv::CompoundCounts c = orv::CompoundCountsGet();
         EXPECT_EQ(c.files, 0);
-        EXPECT_EQ(c.streams, 0);
     }
 };
 
@@ -61,7 +60,8 @@ TEST_F(CompoundTest, ReadsAndSeeksStopAtTheStreamsSize) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         uint8_t buf[16];
         EXPECT_EQ(orv::StreamRead(s, buf, 16), 16);
@@ -74,33 +74,7 @@ TEST_F(CompoundTest, ReadsAndSeeksStopAtTheStreamsSize) {
         EXPECT_EQ(orv::StreamSeek(s, -10, 1), 90);
         EXPECT_EQ(orv::StreamSeek(s, 10, 3), -1);
         EXPECT_EQ(orv::StreamSeek(s, 0, 1), 90);  // a refused origin changes nothing
-        orv::StreamClose(s);
     }
-}
-
-TEST_F(CompoundTest, ChainedRecordReadsAndSeeksDirectly) {
-    // The stream layer's own entry points on the record behind a stream.
-    const Bytes data = Pattern(520, 5);
-    const Image img = Build(Streams({{"s", data}}));
-    OpenDocument doc(img.bytes, SourceKind::Memory);
-    ASSERT_NE(doc.file, nullptr);
-    orv::ByteStream record = *doc.file;
-    record.storedStream = 1;
-    record.ownsTables = 0;
-    ASSERT_EQ(orv::DirectoryFind(&record, "s", orv::kEntryStream), 0);
-    EXPECT_EQ(record.chainSize, 520u);
-    EXPECT_EQ(orv::ChainSeek(&record, 0, 2), 520);
-    EXPECT_EQ(orv::ChainSeek(&record, 500, 0), 500);
-    Bytes buf(100);
-    EXPECT_EQ(orv::ChainRead(&record, buf.data(), 100), 20);
-    EXPECT_EQ(record.chainPos, 520u);
-    EXPECT_EQ(0, std::memcmp(buf.data(), data.data() + 500, 20));
-    EXPECT_EQ(record.chained, 1u);
-    // A chained stream without a callback reaches the chain through the
-    // ordinary stream calls.
-    EXPECT_EQ(orv::StreamSeek(&record, 60, 0), 60);
-    EXPECT_EQ(orv::StreamRead(&record, buf.data(), 10), 10);
-    EXPECT_EQ(0, std::memcmp(buf.data(), data.data() + 60, 10));
 }
 
 TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
@@ -115,24 +89,23 @@ TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "a");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "a", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         orv::StreamSeek(s, 500, 0);
         Bytes got = ReadSome(s, 24);
         Bytes want(a.begin() + 500, a.begin() + 512);
         want.insert(want.end(), b.begin(), b.begin() + 12);
         EXPECT_EQ(got, want);
-        orv::StreamClose(s);
 
         // Mini sectors: across a 64-byte mini sector and across a 512-byte
         // sector of the mini stream ("m" starts 256 bytes into it).
-        s = orv::CompoundOpenStream(doc.file, "m");
+        s = orv::CompoundOpenStream(doc.file, "m", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         for (int32_t at : {60, 250, 500}) {
             orv::StreamSeek(s, at, 0);
             EXPECT_EQ(ReadSome(s, 20), Bytes(smallA.begin() + at, smallA.begin() + at + 20)) << at;
         }
-        orv::StreamClose(s);
     }
 }
 
@@ -146,7 +119,7 @@ TEST_F(CompoundTest, StreamsBelow4096BytesLiveInTheMiniStream) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        EXPECT_EQ(doc.file->miniFatRef, nullptr);
+        EXPECT_EQ(doc.file->miniFat.entries, nullptr);
         Bytes got;
         ASSERT_TRUE(doc.Read("mini", got));
         EXPECT_TRUE(got.empty());
@@ -237,6 +210,93 @@ TEST_F(CompoundTest, MoreThan109FatSectorsAreFoundThroughTheDifatChain) {
     broken.Put32(Image::SectorOffset(img.difatSectors[0]) + 508, 0x00FFFFFF);
     OpenDocument doc(broken.bytes, SourceKind::Memory);
     EXPECT_EQ(doc.file, nullptr);
+}
+
+// A Visio document stream: the magic, then the subtype at offset 26.
+Bytes VisioStream() {
+    Bytes b = Pattern(64, 5);
+    const uint8_t magic[4] = {'V', 'i', 's', 'i'};
+    std::copy(magic, magic + 4, b.begin());
+    b[26] = 0x0B;
+    b[27] = 0x00;
+    return b;
+}
+
+// Through the C ABI: the one record 0x1D00 takes the document.
+bool VisioAccepted(const Bytes &document) { return IdentifyMemoryInstalled(document, {0x1D00}) == 0; }
+
+TEST_F(CompoundTest, DifatSectorsExactlyFullOrOneEntryBeyond) {
+    // 363 FAT sectors fill the header and two DIFAT sectors exactly; 238
+    // leave one entry in the second. Each DIFAT sector holds 127 numbers and
+    // then the next DIFAT sector's, which is no FAT sector.
+    for (uint32_t fatSectors : {363u, 238u}) {
+        SCOPED_TRACE(fatSectors);
+        const Bytes data = Pattern(5000, 3);
+        const Image img = Build(Document{Streams({{"VisioDocument", VisioStream()}, {"s", data}}).entries, fatSectors});
+        ASSERT_EQ(img.fatSectors.size(), fatSectors);
+        ASSERT_EQ(img.difatSectors.size(), 2u);
+        EXPECT_TRUE(VisioAccepted(img.bytes));
+        OpenDocument doc(img.bytes, SourceKind::Memory);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read("s", got));
+        EXPECT_EQ(got, data);
+    }
+}
+
+TEST_F(CompoundTest, DirectoryChainThroughTheLastFatSector) {
+    // A stream of 129 sectors puts the document past what one FAT sector
+    // covers; the directory's two sectors are then moved behind it, so that
+    // the link from its first sector to its second lies in the last FAT
+    // sector. The Visio stream is entry 5, in the directory's second sector.
+    Document d = Streams({{"pad", Pattern(129 * 512)}, {"a", {}}, {"b", {}}, {"c", {}}, {"VisioDocument", VisioStream()}});
+    Image img = Build(Document{d.entries, 2});
+    ASSERT_EQ(img.fatSectors.size(), 2u);
+    ASSERT_EQ(img.dirSectors.size(), 2u);
+    const auto moved = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
+    ASSERT_GE(moved, 128u);
+    for (uint32_t s : img.dirSectors) {
+        const size_t from = Image::SectorOffset(s);
+        img.bytes.insert(img.bytes.end(), img.bytes.begin() + static_cast<long>(from),
+                         img.bytes.begin() + static_cast<long>(from) + 512);
+        img.SetFat(s, kNone);
+    }
+    img.Put32(kHdrFirstDir, moved);
+    img.SetFat(moved, moved + 1);
+    img.SetFat(moved + 1, kEndOfChain);
+    EXPECT_TRUE(VisioAccepted(img.bytes));
+    // The same link cleared: the second directory sector is out of reach.
+    img.SetFat(moved, kEndOfChain);
+    EXPECT_FALSE(VisioAccepted(img.bytes));
+}
+
+TEST_F(CompoundTest, MiniFatSpreadOverSectorsThatAreNotContiguous) {
+    // 141 mini sectors need two mini FAT sectors; the second is moved to the
+    // end of the document and its old place filled with free entries, so
+    // the chains of mini sectors 128 on are found only by following the mini
+    // FAT's own chain through the FAT.
+    const Bytes a = Pattern(3000, 1), b = Pattern(3000, 2), c = Pattern(3000, 3);
+    Image img = Build(Document{Streams({{"a", a}, {"b", b}, {"c", c}}).entries, 2});
+    ASSERT_EQ(img.miniFatSectors.size(), 2u);
+    const uint32_t old = img.miniFatSectors[1];
+    const auto moved = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
+    const size_t from = Image::SectorOffset(old);
+    img.bytes.insert(img.bytes.end(), img.bytes.begin() + static_cast<long>(from),
+                     img.bytes.begin() + static_cast<long>(from) + 512);
+    std::fill(img.bytes.begin() + static_cast<long>(from), img.bytes.begin() + static_cast<long>(from) + 512, 0xFF);
+    img.SetFat(img.miniFatSectors[0], moved);
+    img.SetFat(moved, kEndOfChain);
+    img.SetFat(old, kNone);
+    for (SourceKind kind : kAllSourceKinds) {
+        SCOPED_TRACE(SourceKindName(kind));
+        OpenDocument doc(img.bytes, kind);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read("c", got));
+        EXPECT_EQ(got, c);
+        ASSERT_TRUE(doc.Read("a", got));
+        EXPECT_EQ(got, a);
+    }
 }
 
 TEST_F(CompoundTest, LookupFoldsAsciiLettersOnly) {
@@ -364,34 +424,17 @@ TEST_F(CompoundTest, SameNameOpenedTwiceGivesIndependentStreams) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *one = orv::CompoundOpenStream(doc.file, "s");
-        orv::ByteStream *two = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream oneValue;
+        orv::CompoundStream *one = orv::CompoundOpenStream(doc.file, "s", &oneValue) ? &oneValue : nullptr;
+        orv::CompoundStream twoValue;
+        orv::CompoundStream *two = orv::CompoundOpenStream(doc.file, "s", &twoValue) ? &twoValue : nullptr;
         ASSERT_NE(one, nullptr);
         ASSERT_NE(two, nullptr);
         orv::StreamSeek(one, 4000, 0);
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4000, data.begin() + 4004));
         EXPECT_EQ(ReadSome(two, 4), Bytes(data.begin(), data.begin() + 4));
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4004, data.begin() + 4008));
-        orv::StreamClose(one);
-        orv::StreamClose(two);
     }
-}
-
-TEST_F(CompoundTest, StreamsAreNotCompoundFiles) {
-    const Image img = Build(Streams({{"s", Pattern(5000)}}));
-    OpenDocument doc(img.bytes, SourceKind::Memory);
-    ASSERT_NE(doc.file, nullptr);
-    orv::ByteStream copy = *doc.file;
-    copy.storedStream = 1;
-    EXPECT_EQ(orv::CompoundOpenStream(&copy, "s"), nullptr);
-    copy = *doc.file;
-    copy.chained = 0;
-    EXPECT_EQ(orv::CompoundOpenStream(&copy, "s"), nullptr);
-    // A stream stored inside a document is not opened as a document.
-    OpenSource source(img.bytes, SourceKind::Memory);
-    source.get()->storedStream = 1;
-    EXPECT_EQ(orv::CompoundOpen(source.get()), nullptr);
-    source.get()->storedStream = 0;
 }
 
 TEST_F(CompoundTest, CloseLeavesTheSourceOpenAndReadable) {
@@ -401,11 +444,11 @@ TEST_F(CompoundTest, CloseLeavesTheSourceOpenAndReadable) {
         OpenSource source(img.bytes, kind);
         orv::CompoundFile *file = orv::CompoundOpen(source.get());
         ASSERT_NE(file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         ReadSome(s, 100);
-        orv::StreamClose(s);
-        EXPECT_EQ(orv::CompoundClose(file), 0);
+        orv::CompoundClose(file);
         EXPECT_EQ(orv::StreamSeek(source.get(), 0, 0), 0);
         EXPECT_EQ(ReadSome(source.get(), 8), Bytes(img.bytes.begin(), img.bytes.begin() + 8));
         if (source.host() != nullptr) {
@@ -423,11 +466,11 @@ TEST_F(CompoundTest, DocumentEndingInsideASectorGivesAShortRead) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(Cut(img.bytes, cut), kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(ReadSome(s), Bytes(data.begin(), data.begin() + 4920));
         EXPECT_EQ(orv::StreamSeek(s, 0, 1), 4920);
-        orv::StreamClose(s);
     }
 }
 
@@ -540,7 +583,8 @@ TEST_F(HostileCompoundTest, SelfLinkedStreamChainAndHugeSizes) {
     img.PutEntry32(2, kEntStart, 0xFFFFFFF0u);  // a mini sector far beyond the mini stream
     Quickly(img.bytes, [&](OpenDocument &doc) {
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "big");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "big", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         // The one sector over and over, as the chain says.
         Bytes got = ReadSome(s, 1536);
@@ -549,7 +593,6 @@ TEST_F(HostileCompoundTest, SelfLinkedStreamChainAndHugeSizes) {
         EXPECT_EQ(orv::StreamSeek(s, 0, 2), 0x7FFFFFFF);
         EXPECT_EQ(orv::StreamSeek(s, -100, 1), 0x7FFFFFFF - 100);
         EXPECT_TRUE(ReadSome(s, 16).empty());  // the walk to that sector loops
-        orv::StreamClose(s);
         Bytes small;
         ASSERT_TRUE(doc.Read("small", small));
         EXPECT_TRUE(small.empty());

@@ -16,7 +16,7 @@ using orvtest::Bytes;
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 uint16_t Hpgl(const Bytes &h) {
-    return orv::DetectHpgl(h.data(), static_cast<int32_t>(h.size()), nullptr);
+    return orv::DetectHpgl(orv::HeaderView(h.data(), static_cast<int32_t>(h.size())));
 }
 
 struct Case {
@@ -125,7 +125,7 @@ TEST(Hpgl, Cases) {
 }
 
 TEST(Hpgl, EmptyHeaderIsNotRecognised) {
-    EXPECT_EQ(orv::DetectHpgl(nullptr, 0, nullptr), 0);
+    EXPECT_EQ(orv::DetectHpgl(orv::HeaderView()), 0);
 }
 
 // Every mnemonic is accepted, in either case, and no other pair of letters.
@@ -153,6 +153,46 @@ TEST(Hpgl, EveryMnemonicAndNoOther) {
             EXPECT_EQ(Hpgl(orvtest::ToBytes("IN;" + name + ";IN;SP1;")), 0);
         }
     }
+}
+
+bool HpglThroughAbi(const Bytes &bytes) { return orvtest::IdentifyMemoryInstalled(bytes, {0x0F00}) == 0; }
+
+// Each member of the escape sequences' sets, through the C ABI with the one
+// record 0x0F00. After "ESC E c", a rule that skips the right length leaves
+// "NR;", and the fallback (ESC and one byte) leaves "c N", no mnemonic.
+TEST(Hpgl, EachEscapeRuleOfTheThirdByte) {
+    struct Row {
+        const char *rule;
+        const char *members;
+        std::string tail;  // after ESC E c
+    };
+    const Row rows[] = {
+        {"three bytes", "(ABEJKLORUYZ", "NR;NR;"},
+        {"up to a colon", "@HIMNT", "X:NR;"},
+        {"digits, then a colon or ;", "PQS", "12;NR;"},
+        {"up to the next ESC", ")", "XX;\x1b%0BNR;"},
+    };
+    for (const Row &row : rows) {
+        for (const char *c = row.members; *c != '\0'; ++c) {
+            SCOPED_TRACE(std::string(row.rule) + ": " + *c);
+            EXPECT_TRUE(HpglThroughAbi(orvtest::ToBytes(std::string("\x1b" "E") + *c + row.tail)));
+        }
+    }
+    // A third byte of no set falls back to the second byte's rule.
+    EXPECT_FALSE(HpglThroughAbi(B("\x1b" "EGNR;NR;")));
+}
+
+// Each character DT refuses as the label terminator leaves ETX in force, so
+// the label runs on to the ETX; an accepted one ends the label at once.
+TEST(Hpgl, EachTerminatorThatDtRefuses) {
+    for (char t : {'\0', '\x05', '\n', '\r', '\x10', '\x1b'}) {
+        SCOPED_TRACE(static_cast<int>(t));
+        const std::string header = std::string("DT") + t + ";LBab" + t + "XX\x03NR;";
+        EXPECT_TRUE(HpglThroughAbi(orvtest::ToBytes(header)));
+    }
+    EXPECT_TRUE(HpglThroughAbi(B("DT;LBab;XX\x03NR;"sv)));
+    EXPECT_FALSE(HpglThroughAbi(B("DT#;LBab#XX\x03NR;"sv)));
+    EXPECT_FALSE(HpglThroughAbi(B("DT\x11;LBab\x11XX\x03NR;"sv)));
 }
 
 std::string Relative(const orvtest::CorpusEntry &e) {

@@ -8,6 +8,7 @@
 
 #include "detect/detectors.h"
 #include "orvtype/orvtype.h"
+#include "support/detector_checks.h"
 #include "support/sources.h"
 
 namespace {
@@ -27,14 +28,8 @@ Bytes Cat(std::initializer_list<Seq> parts) {
     return out;
 }
 
-// The header in a buffer of exactly its size, so that a read past it shows
-// up under the address sanitizer.
-uint16_t Detect(const Bytes &header) {
-    std::vector<uint8_t> exact(header);
-    exact.shrink_to_fit();
-    return orv::DetectNaplps(exact.empty() ? nullptr : exact.data(), static_cast<int32_t>(exact.size()),
-                             nullptr);
-}
+// The header against a guard page, so that a read past it faults.
+uint16_t Detect(const Bytes &header) { return orvtest::RunExact(orv::DetectNaplps, header); }
 
 struct Case {
     const char *name;
@@ -203,22 +198,85 @@ TEST(Naplps, Cases) {
 }
 
 // Every prefix of a header that passes through most reads, and random
-// headers in extended mode: the walk ends and stays inside the header.
+// headers in extended mode: the walk ends, stays inside the header (a guard
+// page follows it) and answers from the bytes its length covers alone.
 TEST(Naplps, EveryPrefixAndRandomHeadersStayInside) {
     Bytes rich = Cat({{0x91, 0x03, 0x0E, 0x21, 0x5C}, Rep(8, 0x40), {0x2A, 0x40, 0x40, 0x40, 0x40, 0x40},
                       {0x1B, 0x01, 0x08, 0x00, 0x41, 0x41, 0x41, 0x41, 0x1B, 0x02, 0x41, 0x00},
                       {0x1B, 0x41, 0x41, 0x7E, 0x1B, 0x38, 0x41, 0x41, 0x41, 0x3E, 0x41, 0xC5, 0x20},
                       {0x23, 0xFF, 0x40, 0x40, 0x1B, 0x06, 0x41, 0x2E, 0x0F}, Rep(300, 0x41)});
-    for (size_t n = 1; n <= rich.size(); ++n) {
-        Detect(Bytes(rich.begin(), rich.begin() + static_cast<std::ptrdiff_t>(n)));
-    }
+    orvtest::SweepPrefixes(orv::DetectNaplps, rich);
     std::mt19937 random(1234);
+    int accepted = 0;
     for (int i = 0; i < 2000; ++i) {
         Bytes header{0x91, 0x03};
         const size_t n = 1 + random() % 2000;
         while (header.size() < n) header.push_back(static_cast<uint8_t>(random()));
         header.resize(n);
-        Detect(header);
+        const uint16_t result = Detect(header);
+        ASSERT_LE(result, 1) << "header " << i;
+        accepted += result;
+        // The same bytes with a run of data bytes behind them, outside the length.
+        Bytes longer = header;
+        longer.resize(n + 64, 0x41);
+        ASSERT_EQ(orv::DetectNaplps(orv::HeaderView(longer.data(), static_cast<int32_t>(n))), result) << "header " << i;
+    }
+    // Random bytes in extended mode meet a stray data byte in SO state in
+    // most headers, but not in all.
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 2000);
+}
+
+// Through the C ABI with the one record 0x1200. A byte 80 has bit 6 clear,
+// so the reset's data run stops before it, and the 41 after it is a stray
+// data byte.
+TEST(Naplps, DataBytesAreThoseWithBit6Set) {
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled({0x91, 0x03, 0x0E, 0x20, 0x80, 0x41}, {0x1200}), ORV_NO_MATCH);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled({0x91, 0x03, 0x0E, 0x20, 0xC0, 0x41}, {0x1200}), 0);
+    EXPECT_EQ(orvtest::IdentifyMemoryInstalled({0x91, 0x03, 0x0E, 0x20, 0x7F, 0x41}, {0x1200}), 0);
+}
+
+// Each extension command (the byte after ESC, in SO state) through the C
+// ABI with the one record 0x1200, told apart from the commands of no
+// operands of their own (one optional data byte) by one input: after
+// "91 03 SO ESC x", "41" passes where x takes one data byte at most, "41 41"
+// where it takes two or more bytes, and "20 41" where 20 is a PDI opcode
+// whose data run takes the 41.
+TEST(Naplps, EachExtensionCommandTakesItsOperands) {
+    struct Row {
+        const char *what;
+        std::vector<int> numbers;
+        Bytes after;
+        bool accepted;  // the default command gives the opposite
+    };
+    const Row rows[] = {
+        {"two bytes or more are taken",
+         {1, 2, 6, 9, 14, 15, 16, 20, 21, 30, 32, 37, 39, 43, 47, 56, 60, 65, 71, 72, 73, 74},
+         {0x41, 0x41},
+         true},
+        {"nothing is taken",
+         {3, 4, 5, 8, 10, 11, 12, 13, 17, 18, 19, 26, 27, 28, 29, 31, 33, 34, 38, 40, 41, 42, 46, 48, 62, 63},
+         {0x41},
+         false},
+        {"one byte of any value is skipped", {35, 36, 44, 45, 54, 80}, {0x20, 0x41}, false},
+    };
+    auto accepts = [](int x, const Bytes &after) {
+        Bytes header{0x91, 0x03, 0x0E, 0x1B, static_cast<uint8_t>(x)};
+        header.insert(header.end(), after.begin(), after.end());
+        return orvtest::IdentifyMemoryInstalled(header, {0x1200}) == 0;
+    };
+    std::vector<bool> listed(255, false);
+    for (const Row &row : rows) {
+        for (int x : row.numbers) {
+            listed[static_cast<size_t>(x)] = true;
+            EXPECT_EQ(accepts(x, row.after), row.accepted) << row.what << ": extension " << x;
+        }
+    }
+    for (int x = 0; x < 255; ++x) {
+        if (listed[static_cast<size_t>(x)]) continue;
+        EXPECT_TRUE(accepts(x, {0x41})) << "extension " << x << " takes one optional data byte";
+        EXPECT_FALSE(accepts(x, {0x41, 0x41})) << "extension " << x << " takes no more";
+        EXPECT_TRUE(accepts(x, {0x20, 0x41})) << "extension " << x << " leaves a byte 20";
     }
 }
 

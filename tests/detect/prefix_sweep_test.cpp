@@ -1,6 +1,8 @@
-// Every header detector over every prefix of a few headers, each prefix in a
-// heap block of exactly its size, so that a read past the end of the header
-// shows up under AddressSanitizer.
+// Every header detector over every prefix of a few headers, each prefix
+// against a guard page, so that a read past the end of the header faults in
+// any build; and each answer the same when the rest of the header lies
+// readable behind the prefix, so that no answer depends on a byte past the
+// length it was given.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "front/family_table.h"
+#include "support/detector_checks.h"
 #include "support/sources.h"
 
 namespace {
@@ -63,18 +66,17 @@ TEST(PrefixSweep, EveryHeaderDetectorOverEveryPrefix) {
     auto corpus = CorpusHeaders();
     headers.insert(headers.end(), corpus.begin(), corpus.end());
 
+    orvtest::GuardedBuffer guarded(kMaxHeader);
     for (const auto &[name, bytes] : headers) {
         SCOPED_TRACE(name);
         for (size_t length = 1; length <= bytes.size(); ++length) {
-            std::unique_ptr<uint8_t[]> prefix(new uint8_t[length]);
-            std::memcpy(prefix.get(), bytes.data(), length);
+            const uint8_t *prefix = guarded.Place(bytes.data(), length);
             for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
                 const orv::FamilySlot &s = orv::kFamilyTable[slot];
                 if (s.inputKind != orv::InputKind::Header) continue;
                 const int32_t n = static_cast<int32_t>(length);
-                uint16_t first = s.detector(prefix.get(), n, nullptr);
-                // No state is kept between calls.
-                ASSERT_EQ(s.detector(prefix.get(), n, nullptr), first) << "slot " << slot << ", length " << length;
+                ASSERT_EQ(s.header(orv::HeaderView(prefix, n)), s.header(orv::HeaderView(bytes.data(), n)))
+                    << "slot " << slot << ", length " << length;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "detect/detectors.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/detector_runs.h"
 

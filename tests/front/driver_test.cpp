@@ -21,24 +21,22 @@ struct Seen {
 Seen gHeaderSeen, gStreamSeen;
 uint16_t gHeaderResult = 1;
 
-uint16_t HeaderProbe(const uint8_t *, int32_t headerLength, orv::ByteStream *) {
+uint16_t HeaderProbe(orv::HeaderView header) {
     ++gHeaderSeen.calls;
-    gHeaderSeen.headerLength = headerLength;
+    gHeaderSeen.headerLength = header.size();
     return gHeaderResult;
 }
-uint16_t StreamProbe(const uint8_t *header, int32_t headerLength, orv::ByteStream *stream) {
+uint16_t StreamProbe(orv::Probe &probe) {
     ++gStreamSeen.calls;
-    EXPECT_EQ(header, nullptr);
-    EXPECT_EQ(headerLength, 0);
-    gStreamSeen.streamPosition = orv::StreamSeek(stream, 0, 1);
+    gStreamSeen.streamPosition = orv::StreamSeek(probe.stream(), 0, 1);
     return 0;
 }
-uint16_t Gives0x1FF(const uint8_t *, int32_t, orv::ByteStream *) { return 0x01FF; }
+uint16_t Gives0x1FF(orv::HeaderView) { return 0x01FF; }
 
 const orv::FamilySlot kProbeTable[] = {
-    {0x4100, StreamProbe, orv::InputKind::Stream},
-    {0x4200, HeaderProbe, orv::InputKind::Header},
-    {0x4300, Gives0x1FF, orv::InputKind::Header},
+    {0x4100, orv::InputKind::Stream, nullptr, StreamProbe, {}},
+    {0x4200, orv::InputKind::Header, HeaderProbe, nullptr, {}},
+    {0x4300, orv::InputKind::Header, Gives0x1FF, nullptr, {}},
 };
 
 struct Walk {

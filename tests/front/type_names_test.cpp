@@ -63,6 +63,14 @@ TEST(TypeNames, MediaTypesOnlyWhereTheyExist) {
         {0x1800, "application/postscript"}, {0x1F00, "application/zip"},
         {0x0200, "image/cgm"},     {0xE308, "application/vnd.ms-powerpoint"},
         {0x070E, "image/vnd.dwg"}, {0x0F00, "application/vnd.hp-hpgl"},
+        {0x6A00, "image/x-tga"},   {0x6200, "image/gif"},
+        {0x6700, "image/vnd.zbrush.pcx"}, {0x6900, "image/x-sun-raster"},
+        {0x6C00, "image/x-xbitmap"}, {0x6D00, "image/x-xpixmap"},
+        {0x6E00, "image/x-xwindowdump"}, {0x6F00, "image/vnd.adobe.photoshop"},
+        {0x7200, "image/vnd.microsoft.icon"}, {0x7300, "image/x-macpaint"},
+        {0x7500, "image/x-sgi"},   {0x1300, "image/x-pict"},
+        {0x0800, "image/vnd.dxf"}, {0x1000, "model/iges"},
+        {0x1C00, "model/vnd.dwf"}, {0x1D00, "application/vnd.visio"},
         {0x0400, nullptr},         {0x0500, nullptr},
         {0x0B00, nullptr},         {0x2100, nullptr},
         {0x6600, nullptr},         {0x1200, nullptr},
@@ -91,8 +99,8 @@ TEST(TypeNames, LookupFallsBackToTheFamilyAndRefusesUnknownCodes) {
     }
     // The catch-all last record says what it is.
     EXPECT_NE(std::string(ORVGetTypeName(0x1200)).find("unclassified"), std::string::npos);
-    // Static strings: the same address every time.
-    EXPECT_EQ(ORVGetTypeName(0x6200), ORVGetTypeName(0x6200));
+    EXPECT_STREQ(ORVGetTypeName(0x6200), "GIF image");
+    EXPECT_STREQ(ORVGetTypeName(0x6A00), "Targa image");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ ok "control data (Depends: $depends)"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
 for path in /usr/bin/orvtype /usr/include/orvtype/orvtype.h \
-  "/usr/lib/$multiarch/liborvtype.so.1.0.0" "/usr/lib/$multiarch/liborvtype.so.1" \
+  "/usr/lib/$multiarch/liborvtype.so.1.1.0" "/usr/lib/$multiarch/liborvtype.so.1" \
   "/usr/lib/$multiarch/liborvtype.so" "/usr/lib/$multiarch/liborvtype.a" \
   "/usr/lib/$multiarch/pkgconfig/orvtype.pc" "/usr/lib/$multiarch/cmake/orvtype/orvtypeConfig.cmake" \
   /usr/lib/python3/dist-packages/orvtype/__init__.py; do

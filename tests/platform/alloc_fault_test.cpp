@@ -1,5 +1,6 @@
 // Every allocation an identification makes is made to fail in turn, alone and
-// as the start of a lasting shortage: nothing may crash or leak, and the
+// as the start of a lasting shortage: nothing may crash, no heap block and no
+// descriptor may be left behind (both are counted), and the
 // answer must be the normal one or the failure of whoever lost the
 // allocation: no match when the source stream cannot be had, 0 from the
 // detector that was running.
@@ -14,11 +15,12 @@
 
 #include "front/driver.h"
 #include "front/family_table.h"
+#include "platform/file.h"
+#include "stream/byte_stream.h"
 #include "platform/memory_fault.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/sources.h"
-
-#ifdef ORV_FAULT_INJECTION
 
 namespace {
 
@@ -84,11 +86,13 @@ Bytes Bitmap() {
 // number of allocations of the clean run to `total`.
 void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t &sum) {
     const int64_t live0 = orv::MemFaultCountsGet().live;
+    const int fds0 = orvtest::OpenDescriptors();
     orv::MemFaultArm(0);
     Recorder clean;
     const uint16_t normal = run(&clean);
     const uint64_t total = orv::MemFaultCountsGet().calls;
     EXPECT_EQ(orv::MemFaultCountsGet().live, live0) << what << ": clean run leaks";
+    EXPECT_EQ(orvtest::OpenDescriptors(), fds0) << what << ": clean run leaves a descriptor open";
     EXPECT_TRUE(clean.opened) << what;
     for (uint64_t n = 1; n <= total; ++n) SitesSeen().insert(orv::MemFaultCaller(n));
     sum += total;
@@ -102,6 +106,7 @@ void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t
         // Everything before call k ran as in the clean run, so call k is made.
         ASSERT_EQ(c.failed, 1u);
         ASSERT_EQ(c.live, live0) << "leak";
+        ASSERT_EQ(orvtest::OpenDescriptors(), fds0) << "descriptor left open";
 
         if (k <= clean.callsAtSource) {
             if (!r.opened) {
@@ -145,6 +150,7 @@ void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t
         Recorder r;
         const uint16_t got = run(&r);
         ASSERT_EQ(orv::MemFaultCountsGet().live, live0) << "leak";
+        ASSERT_EQ(orvtest::OpenDescriptors(), fds0) << "descriptor left open";
         if (!r.opened) {
             EXPECT_EQ(got, orv::kNoMatch);
         }
@@ -189,10 +195,28 @@ uint64_t CheckEveryWay(const std::string &what, const Bytes &bytes) {
     return sum;
 }
 
+// A plain file is identified with no allocation at all, every way: the
+// first window lies in the identification's own frame.
 TEST(AllocationFailure, PlainFileEveryWay) {
-    EXPECT_GT(CheckEveryWay("bitmap", Bitmap()), 0u);
-    EXPECT_GT(CheckEveryWay("text", orvtest::ToBytes("%!PS-Adobe-3.0\n%%EOF\n")), 0u);
+    EXPECT_EQ(CheckEveryWay("bitmap", Bitmap()), 0u);
+    EXPECT_EQ(CheckEveryWay("text", orvtest::ToBytes("%!PS-Adobe-3.0\n%%EOF\n")), 0u);
     ReportSites();
+}
+
+// A file stream given no window makes its own; when that fails, the file it
+// opened is closed and nothing is left open.
+TEST(AllocationFailure, FileStreamWithoutAWindowOfItsCaller) {
+    orvtest::TempFile file(Bitmap());
+    const int64_t live0 = orv::MemFaultCountsGet().live;
+    const orv::FileCallCounts before = orv::FileCallCountsGet();
+    orv::MemFaultArm(1);
+    orv::ByteStream stream;
+    EXPECT_FALSE(orv::StreamOpen(&stream, file.path(), nullptr));
+    orv::MemFaultArm(0);
+    const orv::FileCallCounts after = orv::FileCallCountsGet();
+    EXPECT_EQ(after.opens - before.opens, 1u);
+    EXPECT_EQ(after.closes - before.closes, 1u) << "the file was left open";
+    EXPECT_EQ(orv::MemFaultCountsGet().live, live0);
 }
 
 // A presentation: "PowerPoint Document" in the mini stream, and a summary
@@ -226,9 +250,3 @@ TEST(AllocationFailure, CorpusCompoundDocuments) {
 }
 
 }  // namespace
-
-#else
-
-TEST(AllocationFailure, NeedsFaultInjectionBuild) { GTEST_SKIP() << "built without ORV_FAULT_INJECTION"; }
-
-#endif

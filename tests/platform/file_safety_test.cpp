@@ -1,7 +1,8 @@
 // Identification by path only ever reads: the file is opened read-only and
 // keeps its bytes and times, and a path that is not a regular file (a FIFO
 // with or without a writer, a directory, a device) is refused at once with
-// no match instead of being read or waited on.
+// no match instead of being read or waited on. Either way no descriptor is
+// left open.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -55,7 +56,9 @@ void ExpectReadOnlyIdentification(const std::string &path) {
     struct stat st0{}, st1{};
     ASSERT_EQ(::stat(path.c_str(), &st0), 0);
     const uint32_t events = EventsDuring(path.c_str(), [&] {
+        const int fds = orvtest::OpenDescriptors();
         ORVGetFileType(nullptr, path.c_str(), nullptr, nullptr);
+        EXPECT_EQ(orvtest::OpenDescriptors(), fds) << "descriptor left open";
     });
     ASSERT_NE(events, ~0u) << "no inotify";
     EXPECT_TRUE(events & IN_OPEN);
@@ -88,14 +91,17 @@ TEST(FileSafety, CorpusFilesAreOnlyRead) {
     for (const auto &e : entries) ExpectReadOnlyIdentification(e.path);
 }
 
-// Identifies `path` in a child that is killed after 5 seconds: the answer,
-// or -1 when the child hung or died.
+// Identifies `path` in a child that is killed after 5 seconds: 0 when the
+// path was refused, 1 when it was not, 2 when a descriptor was left open, or
+// -1 when the child hung or died.
 int IdentifyInChild(const std::string &path) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(5);
+        const int fds = orvtest::OpenDescriptors();
         uint16_t a = ORVGetFileType(nullptr, path.c_str(), nullptr, nullptr);
         uint16_t b = orv::FileOpenRead(path.c_str()) == orv::kNoFile ? 0 : 1;
+        if (orvtest::OpenDescriptors() != fds) ::_exit(2);
         ::_exit(a == orv::kNoMatch && b == 0 ? 0 : 1);
     }
     int status = 0;
@@ -121,7 +127,7 @@ TEST(FileSafety, NonRegularPathsAreRefusedPromptly) {
                                     std::string("/dev/null"), std::string("/dev/urandom")}) {
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0) continue;
-        EXPECT_EQ(IdentifyInChild(path), 0) << path << ": not refused, or hung";
+        EXPECT_EQ(IdentifyInChild(path), 0) << path << ": not refused (1), a descriptor left open (2), or hung";
     }
     ::close(writer);
     ::unlink(fifo.c_str());

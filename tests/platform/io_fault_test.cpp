@@ -1,9 +1,11 @@
 // A host callback whose k-th operation fails, for every k: an open that
 // declines, a read or a seek that returns -1, a close that reports failure;
-// once, and as a host that fails from then on. Nothing may crash or leak,
-// and every handle the library opened is closed exactly once, with no
+// once, and as a host that fails from then on. Nothing may crash, no heap
+// block and no descriptor may be left behind, and every handle the library opened is closed exactly once, with no
 // operation on a handle after its close.
 #include <gtest/gtest.h>
+
+#include "support/open_source.h"
 
 #include <array>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
+#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "stream/byte_stream.h"
 #include "support/sources.h"
@@ -123,13 +126,11 @@ struct Coverage {
 // One identification through the host, checked for leaks and handle misuse.
 uint16_t IdentifyThrough(FaultyHost &host, const char *path) {
     FaultyHost::current = &host;
-#ifdef ORV_FAULT_INJECTION
     const int64_t live0 = orv::MemFaultCountsGet().live;
-#endif
+    const int fds0 = orvtest::OpenDescriptors();
     const uint16_t got = ORVGetFileType(nullptr, path, &host, &FaultyHost::Callback);
-#ifdef ORV_FAULT_INJECTION
     EXPECT_EQ(orv::MemFaultCountsGet().live, live0) << "leak";
-#endif
+    EXPECT_EQ(orvtest::OpenDescriptors(), fds0) << "descriptor left open";
     EXPECT_EQ(host.OpenHandles(), 0) << "handle left open";
     EXPECT_EQ(host.misuse, 0) << "operation on a closed or unknown handle";
     FaultyHost::current = nullptr;
@@ -242,7 +243,7 @@ uint64_t ClaimingHost(uint64_t handle, uint32_t operation, void *data, uint32_t 
 TEST(CallbackFaults, ClaimedButUnstoredBytesReadAsZero) {
     int context = 0;
     orv::StreamDescriptor d{&context, 0, &ClaimingHost};
-    orv::ByteStream *s = orv::StreamOpenFile("", &d);
+    orv::ByteStream *s = orvtest::OpenStream("", &d);
     ASSERT_NE(s, nullptr);
     uint8_t buf[16];
     std::memset(buf, 0xAA, sizeof buf);

@@ -7,22 +7,42 @@
 #include <initializer_list>
 #include <vector>
 
-#include "front/detector.h"
+#include "detect/detector.h"
 #include "support/sources.h"
 
 namespace orvtest {
 
-// The detector over header[0, n) for n = 1 .. min(size, 2000), each prefix in
-// its own allocation of n bytes.
-void SweepPrefixes(orv::Detector detect, const Bytes &header);
+// A buffer whose end abuts an inaccessible page: bytes placed in it end right
+// before that page, so that a read past them faults in every build, not only
+// under the sanitizers.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t capacity);
+    ~GuardedBuffer();
+    GuardedBuffer(const GuardedBuffer &) = delete;
+    GuardedBuffer &operator=(const GuardedBuffer &) = delete;
+    size_t capacity() const { return capacity_; }
+    // Copies n bytes flush against the guard page; returns where they start.
+    const uint8_t *Place(const uint8_t *bytes, size_t n);
 
-// The detector over exactly these bytes, in an allocation of their size.
-uint16_t RunExact(orv::Detector detect, const Bytes &header);
+private:
+    uint8_t *base_ = nullptr;
+    size_t capacity_ = 0, mapped_ = 0;
+};
+
+// The detector over header[0, n) for n = 1 .. min(size, 2000), each prefix
+// against a guard page; each prefix must also give the same answer when the
+// rest of the header lies readable behind it (the answer depends only on the
+// bytes the length covers).
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header);
+
+// The detector over exactly these bytes, against a guard page.
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header);
 
 // A row of a detector group's table of cases.
 struct DetectorCase {
     const char *name;
-    orv::Detector detect;
+    orv::HeaderDetector detect;
     Bytes header;
     uint16_t expected;
 };
@@ -33,7 +53,7 @@ void CheckCases(const std::vector<DetectorCase> &cases);
 
 struct FamilyDetector {
     uint16_t family;  // low byte 0
-    orv::Detector detect;
+    orv::HeaderDetector detect;
 };
 
 // For every corpus file, on its first 2000 bytes: a detector of the file's

@@ -1,5 +1,6 @@
 #include "support/sources.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,16 @@ std::vector<CorpusEntry> CorpusManifest() {
 Bytes ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int OpenDescriptors() {
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) throw std::runtime_error("no /proc/self/fd");
+    int count = 0;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') ++count;
+    ::closedir(dir);
+    return count - 1;
 }
 
 }  // namespace orvtest

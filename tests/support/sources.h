@@ -68,4 +68,8 @@ std::vector<CorpusEntry> CorpusManifest();
 
 Bytes ReadFile(const std::string &path);
 
+// The descriptors open in this process now (those of /proc/self/fd, less
+// the one that lists them).
+int OpenDescriptors();
+
 }  // namespace orvtest

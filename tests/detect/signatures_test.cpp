@@ -1,8 +1,10 @@
 // The fixed signature tests, as one table of (header, detector, expected).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "front/family_table.h"
-#include "front/signatures.h"
+#include "detect/signatures.h"
 #include "support/sources.h"
 
 using orvtest::Bytes;
@@ -58,7 +60,7 @@ Bytes Pict(size_t n, size_t opcodeAt, const Bytes &opcode, bool macBinary = fals
 
 struct Case {
     const char *name;
-    orv::Detector detector;
+    orv::HeaderDetector detector;
     Bytes header;
     uint16_t expected;
 };
@@ -180,7 +182,7 @@ TEST_P(SignatureTest, GivesItsSubtype) {
     // An exactly-sized copy: a read past the header is a sanitizer report.
     auto *header = new uint8_t[c.header.size()];
     std::copy(c.header.begin(), c.header.end(), header);
-    EXPECT_EQ(c.detector(header, static_cast<int32_t>(c.header.size()), nullptr), c.expected);
+    EXPECT_EQ(c.detector(orv::HeaderView(header, static_cast<int32_t>(c.header.size()))), c.expected);
     delete[] header;
 }
 
@@ -216,6 +218,206 @@ TEST(SignaturePrecedence, BuiltInOrderAndSubtypes) {
 
     Bytes f0500 = Pad(B({1, 0xFF, 0, 4, 3, 0, 0, 1}), 64, 0x20);
     EXPECT_EQ(orvtest::IdentifyMemoryInstalled(f0500, {0x0501, 0x0500}), 1);
+}
+
+
+// Through the C ABI, one family at a time (a one-record caller list): each
+// row of a signature's set of accepted values, and its neighbours refused.
+TEST(SignatureRows, EachAcceptedValueThroughTheCallerList) {
+    struct Row {
+        const char *name;
+        uint16_t code;
+        Bytes header;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"pcx version 0", 0x6700, Pad(B({0x0A, 0, 1, 8}), 128), true},
+        {"pcx version 1", 0x6700, Pad(B({0x0A, 1, 1, 8}), 128), false},
+        {"pcx version 2", 0x6700, Pad(B({0x0A, 2, 1, 8}), 128), true},
+        {"pcx version 3", 0x6700, Pad(B({0x0A, 3, 1, 8}), 128), true},
+        {"pcx version 4", 0x6700, Pad(B({0x0A, 4, 1, 8}), 128), true},
+        {"pcx version 5", 0x6700, Pad(B({0x0A, 5, 1, 8}), 128), true},
+        {"pcx version 6", 0x6700, Pad(B({0x0A, 6, 1, 8}), 128), false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(orvtest::IdentifyMemoryInstalled(r.header, {r.code}) == 0, r.accepted) << r.name;
+}
+
+// The RIFF drawing's version character picks the built-in record, in either
+// spelling of the form type.
+TEST(SignatureRows, RiffDrawingVersionPicksItsRecord) {
+    const std::pair<Bytes, uint16_t> rows[] = {
+        {T("RIFF\0\0\0\0VKP "), 0x0103}, {T("RIFF\0\0\0\0VKP4"), 0x0104}, {T("RIFF\0\0\0\0VKP5"), 0x0105},
+        {T("RIFF\0\0\0\0VKP6"), 0x0106}, {T("RIFF\0\0\0\0vkp6"), 0x0106}, {T("RIFF\0\0\0\0VKP7"), 0x0107},
+        {T("RIFF\0\0\0\0vkp7"), 0x0107}, {T("RIFF\0\0\0\0VKP8"), 0x0108},
+    };
+    for (const auto &[header, code] : rows) {
+        const orvtest::Answers a = orvtest::IdentifyEveryWay(Pad(header, 64, 0x20));
+        EXPECT_EQ(a.memory, code) << std::hex << code;
+        EXPECT_EQ(a.path, code) << std::hex << code;
+    }
+}
+
+// Inputs that two families (or three) both accept: the built-in list's order
+// decides. Found by running every family of the list, each alone, over the
+// corpus (no file there is taken by two) and over inputs made of one
+// family's leading signature with another's test placed behind it: the
+// Targa header fields, MacPaint's packed rows from 512, PICT's version
+// opcode at 522, Scitex CT's "CT" at 80, the enhanced metafile's " EMF" at
+// 40. One input per set of families found (the catch-all 0x1200, and HP-GL,
+// which takes most short headers, aside), and a few made by hand.
+enum class Late { None, Targa, MacPaint, TargaMacPaint, Pict, Scitex, Emf };
+
+Bytes WithLate(Bytes b, Late late) {
+    auto put = [&b](size_t at, const Bytes &what, size_t size) {
+        if (b.size() < size) b.resize(size, 0);
+        std::copy(what.begin(), what.end(), b.begin() + static_cast<long>(at));
+    };
+    switch (late) {
+        case Late::None: put(0, {}, 64); break;
+        case Late::Targa:
+        case Late::TargaMacPaint:
+            put(0, {}, 64);
+            if (b[16] == 0) b[16] = 24;  // pixel depth
+            if (late == Late::Targa) break;
+            [[fallthrough]];
+        case Late::MacPaint:
+            // Five PackBits rows of one 72-byte literal run each, from 512.
+            b.resize(512, 0);
+            for (int row = 0; row < 5; ++row) {
+                b.push_back(71);
+                b.insert(b.end(), 72, 0xAA);
+            }
+            break;
+        case Late::Pict: put(522, B({0x11, 0x02, 0xFF}), 600); break;
+        case Late::Scitex: put(80, T("CT"), 128); break;
+        case Late::Emf: put(40, T(" EMF"), 64); break;
+    }
+    return b;
+}
+
+TEST(SignaturePrecedence, InputsThatSeveralFamiliesAccept) {
+    struct Row {
+        Bytes start;
+        Late late;
+        std::vector<uint16_t> accepting;  // in the list's order: the first is the answer
+    };
+    const Row rows[] = {
+        {T("BM"), Late::Pict, {0x6100, 0x1300}},
+        {T("BM"), Late::Scitex, {0x6100, 0x7400}},
+        {T("BM"), Late::Emf, {0x6100, 0x1A00}},
+        {T("GIF89a\x01\x00\x01"), Late::Pict, {0x6200, 0x1300}},
+        {T("GIF89a\x01\x00\x01"), Late::Scitex, {0x6200, 0x7400}},
+        {T("GIF89a\x01\x00\x01"), Late::Emf, {0x6200, 0x1A00}},
+        {T("8BPS\x00\x01"), Late::Pict, {0x6F00, 0x1300}},
+        {T("8BPS\x00\x01"), Late::Scitex, {0x6F00, 0x7400}},
+        {T("8BPS\x00\x01"), Late::Emf, {0x6F00, 0x1A00}},
+        {T("\x00\x01\x00\x08"), Late::MacPaint, {0x6400, 0x7300}},
+        {T("\x00\x01\x00\x08"), Late::Scitex, {0x6400, 0x7400}},
+        {T("\x00\x01\x00\x08"), Late::Emf, {0x6400, 0x1A00}},
+        {T("\xFF\xD8"), Late::Pict, {0x6500, 0x1300}},
+        {T("\xFF\xD8"), Late::Scitex, {0x6500, 0x7400}},
+        {T("\xFF\xD8"), Late::Emf, {0x6500, 0x1A00}},
+        {T("\n\x05\x01\x08"), Late::Pict, {0x6700, 0x1300}},
+        {T("\n\x05\x01\x08"), Late::Scitex, {0x6700, 0x7400}},
+        {T("\n\x05\x01\x08"), Late::Emf, {0x6700, 0x1A00}},
+        {T("\x89PNG\r\n\x1A\n"), Late::Pict, {0x6800, 0x1300}},
+        {T("\x89PNG\r\n\x1A\n"), Late::Scitex, {0x6800, 0x7400}},
+        {T("\x89PNG\r\n\x1A\n"), Late::Emf, {0x6800, 0x1A00}},
+        {T("Y\xA6j\x95"), Late::Pict, {0x6900, 0x1300}},
+        {T("Y\xA6j\x95"), Late::Scitex, {0x6900, 0x7400}},
+        {T("Y\xA6j\x95"), Late::Emf, {0x6900, 0x1A00}},
+        {T("II*\x00"), Late::Pict, {0x6B00, 0x1300}},
+        {T("II*\x00"), Late::Scitex, {0x7400, 0x6B00}},
+        {T("II*\x00"), Late::Emf, {0x6B00, 0x1A00}},
+        {T("\x01\xDA"), Late::None, {0x7500, 0x1600}},
+        {T("\x01\xDA"), Late::Pict, {0x7500, 0x1300}},
+        {T("\x01\xDA"), Late::Scitex, {0x7400, 0x7500, 0x1600}},
+        {T("\x01\xDA"), Late::Emf, {0x7500, 0x1600, 0x1A00}},
+        {T("RIFF\x00\x00\x00\x00VKP5"), Late::Pict, {0x0105, 0x1300}},
+        {T("RIFF\x00\x00\x00\x00VKP5"), Late::Scitex, {0x7400, 0x0105}},
+        {T("RIFF\x00\x00\x00\x00VKP5"), Late::Emf, {0x0105, 0x1A00}},
+        {T("P\xC3"), Late::Pict, {0x7100, 0x1300}},
+        {T("P\xC3"), Late::Scitex, {0x7400, 0x7100}},
+        {T("P\xC3"), Late::Emf, {0x7100, 0x1A00}},
+        {T("\x00\x00\x01\x00"), Late::Targa, {0x7200, 0x6A00}},
+        {T("\x00\x00\x01\x00"), Late::MacPaint, {0x7200, 0x7300}},
+        {T("\x00\x00\x01\x00"), Late::Pict, {0x7200, 0x1300}},
+        {T("\x00\x00\x01\x00"), Late::TargaMacPaint, {0x7200, 0x6A00, 0x7300}},
+        {T("\x00\x00\x01\x00"), Late::Scitex, {0x7400, 0x7200}},
+        {T("\x00\x00\x01\x00"), Late::Emf, {0x7200, 0x1A00}},
+        {T("\x01\xFF\x00\x04\x03\x00\x00\x09"), Late::None, {0x0500, 0x1600}},
+        {T("\x01\xFF\x00\x04\x03\x00\x00\x09"), Late::Pict, {0x0500, 0x1300}},
+        {T("\x01\xFF\x00\x04\x03\x00\x00\x09"), Late::Scitex, {0x7400, 0x0500, 0x1600}},
+        {T("\x01\xFF\x00\x04\x03\x00\x00\x09"), Late::Emf, {0x0500, 0x1600, 0x1A00}},
+        {T("\x01\x12\x00\x04"), Late::Pict, {0x0B00, 0x1300}},
+        {T("\x01\x12\x00\x04"), Late::Scitex, {0x7400, 0x0B00}},
+        {T("\x01\x12\x00\x04"), Late::Emf, {0x0B00, 0x1A00}},
+        {T("\xFF\xFF\x00\x00\x00\x00\x02\x00"), Late::Pict, {0x0C00, 0x1300}},
+        {T("\xFF\xFF\x00\x00\x00\x00\x02\x00"), Late::Scitex, {0x7400, 0x0C00}},
+        {T("\xFF\xFF\x00\x00\x00\x00\x02\x00"), Late::Emf, {0x0C00, 0x1A00}},
+        {T("Falc"), Late::Pict, {0x0D00, 0x1300}},
+        {T("Falc"), Late::Scitex, {0x7400, 0x0D00}},
+        {T("Falc"), Late::Emf, {0x0D00, 0x1A00}},
+        {T("HGB3"), Late::Pict, {0x0E00, 0x1300}},
+        {T("HGB3"), Late::Scitex, {0x7400, 0x0E00}},
+        {T("HGB3"), Late::Emf, {0x0E00, 0x1A00}},
+        {T("\x00\x00\xD3\xA8\xA8"), Late::MacPaint, {0x1100, 0x7300}},
+        {T("\x00\x00\xD3\xA8\xA8"), Late::Pict, {0x1100, 0x1300}},
+        {T("\x00\x00\xD3\xA8\xA8"), Late::Scitex, {0x7400, 0x1100}},
+        {T("\x00\x00\xD3\xA8\xA8"), Late::Emf, {0x1100, 0x1A00}},
+        {T("\xD7\xCD\xC6\x9A"), Late::Pict, {0x1300, 0x1A00}},
+        {T("\xD7\xCD\xC6\x9A"), Late::Scitex, {0x7400, 0x1A00}},
+        {T("\x01\x00\x09\x00"), Late::Targa, {0x1A00, 0x6A00}},
+        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::MacPaint, {0xE100, 0x7300}},
+        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Pict, {0x1300, 0xE100}},
+        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Scitex, {0x7400, 0xE100}},
+        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Emf, {0x1A00, 0xE100}},
+        {T("\xDC\xFE\xD2\x01"), Late::Pict, {0x1300, 0xE200}},
+        {T("\xDC\xFE\xD2\x01"), Late::Scitex, {0x7400, 0xE200}},
+        {T("\xDC\xFE\xD2\x01"), Late::Emf, {0x1A00, 0xE200}},
+        {T("SHOW"), Late::Pict, {0x1300, 0xE400}},
+        {T("SHOW"), Late::Scitex, {0x7400, 0xE400}},
+        {T("SHOW"), Late::Emf, {0x1A00, 0xE400}},
+        {T("HGB1"), Late::Pict, {0x1300, 0xE500}},
+        {T("HGB1"), Late::Scitex, {0x7400, 0xE500}},
+        {T("HGB1"), Late::Emf, {0x1A00, 0xE500}},
+        {T("123 4"), Late::Pict, {0x1300, 0x2100}},
+        {T("123 4"), Late::Scitex, {0x7400, 0x2100}},
+        {T("123 4"), Late::Emf, {0x1A00, 0x2100}},
+        {T("srcdocid:"), Late::Pict, {0x6300, 0x1300}},
+        {T("srcdocid:"), Late::Scitex, {0x6300, 0x7400}},
+        {T("srcdocid:"), Late::Emf, {0x6300, 0x1A00}},
+        {T("\x1B*t1gW"), Late::Pict, {0x0A00, 0x1300}},
+        {T("\x1B*t1gW"), Late::Scitex, {0x7400, 0x0A00}},
+        {T("\x1B*t1gW"), Late::Emf, {0x0A00, 0x1A00}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Pict, {0x1300, 0x1500}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Scitex, {0x7400, 0x1500}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Emf, {0x1500, 0x1A00}},
+        {T("%!PS"), Late::Pict, {0x1300, 0x1800}},
+        {T("%!PS"), Late::Scitex, {0x7400, 0x1800}},
+        {T("%!PS"), Late::Emf, {0x1800, 0x1A00}},
+        {T("%PDF-1.1"), Late::Pict, {0x1300, 0x1400}},
+        {T("%PDF-1.1"), Late::Scitex, {0x7400, 0x1400}},
+        {T("%PDF-1.1"), Late::Emf, {0x1400, 0x1A00}},
+        {T("AutoCAD Binary DXF\r\n\x1A\x00"), Late::Pict, {0x0800, 0x1300}},
+        {T("AutoCAD Binary DXF\r\n\x1A\x00"), Late::Scitex, {0x7400, 0x0800}},
+        {T("AutoCAD Binary DXF\r\n\x1A\x00"), Late::Emf, {0x0800, 0x1A00}},
+        {T("\x00"), Late::TargaMacPaint, {0x6A00, 0x7300}},
+        // By hand: a GEM raster header that is a colour-mapped Targa header,
+        // and an icon directory of no entries whose type 1 is Targa's
+        // colour-mapped image type.
+        {B({0x00, 0x01, 0x00, 0x08, 0, 0, 0, 24}), Late::Targa, {0x6400, 0x6A00}},
+        {B({0x00, 0x00, 0x01, 0x00, 0, 0}), Late::Targa, {0x7200, 0x6A00}},
+    };
+    for (const Row &r : rows) {
+        const Bytes bytes = WithLate(r.start, r.late);
+        SCOPED_TRACE(::testing::Message() << "first " << std::hex << r.accepting[0] << ", late test "
+                                          << static_cast<int>(r.late));
+        for (uint16_t code : r.accepting)
+            EXPECT_EQ(orvtest::IdentifyMemoryInstalled(bytes, {code}), 0) << std::hex << code << " refuses it";
+        EXPECT_EQ(orvtest::IdentifyEveryWay(bytes).memory, r.accepting[0]);
+    }
 }
 
 }  // namespace
