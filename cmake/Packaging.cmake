@@ -140,7 +140,7 @@ if(ORV_INSTALL_PYTHON)
 endif()
 
 # --- checks on the built shared library
-if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
+if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF AND NOT WIN32)
   add_test(NAME library_exports
     COMMAND ${CMAKE_COMMAND}
       -DLIBRARY=$<TARGET_FILE:orvtype>

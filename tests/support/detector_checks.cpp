@@ -1,8 +1,6 @@
 #include "support/detector_checks.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,18 +19,6 @@ bool RecordAccepts(uint16_t record, uint16_t result) {
     return result != 0 && ((record & 0xFF) == 0 || (record & 0xFF) == result);
 }
 }  // namespace
-
-GuardedBuffer::GuardedBuffer(size_t capacity) {
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    capacity_ = (std::max<size_t>(capacity, 1) + page - 1) / page * page;
-    mapped_ = capacity_ + page;
-    void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
-    base_ = static_cast<uint8_t *>(p);
-    if (::mprotect(base_ + capacity_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
-}
-
-GuardedBuffer::~GuardedBuffer() { ::munmap(base_, mapped_); }
 
 const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
     if (n > capacity_) throw std::length_error("header larger than the guarded buffer");
