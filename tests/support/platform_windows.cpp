@@ -8,15 +8,14 @@
 
 #include "support/detector_checks.h"
 #include "support/sources.h"
+#include "support/windows_text.h"
 
 namespace orvtest {
 
-namespace {
-
-std::string Utf8(const wchar_t *wide) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+std::string Utf8(const std::wstring &wide) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(n > 0 ? n : 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
     text.resize(text.size() - 1);
     return text;
 }
@@ -28,8 +27,6 @@ std::wstring Wide(const std::string &utf8) {
     text.resize(text.size() - 1);
     return text;
 }
-
-}  // namespace
 
 TempFile::TempFile(const Bytes &bytes) {
     wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
