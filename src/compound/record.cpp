@@ -59,17 +59,7 @@ bool DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
         const size_t bytes = static_cast<size_t>(item.count) * static_cast<size_t>(item.width);
         uint8_t *p = out + offset;
         std::memcpy(p, in, bytes);
-        if (item.letter == 'S') {
-            for (int32_t i = 0; i < item.count; ++i, p += 2) {
-                const uint16_t v = LoadLe16(p);
-                std::memcpy(p, &v, sizeof v);
-            }
-        } else if (item.letter == 'L') {
-            for (int32_t i = 0; i < item.count; ++i, p += 4) {
-                const uint32_t v = LoadLe32(p);
-                std::memcpy(p, &v, sizeof v);
-            }
-        }
+        if (item.letter == 'S' || item.letter == 'L') HostOrderInPlace(p, item.count, item.width);
         in += bytes;
         offset += bytes;
     }

@@ -13,15 +13,9 @@
 
 namespace orv {
 
-// Reads count values of `width` (2 or 4) bytes and converts them in place.
-// Returns count when all arrived, else 0; bytes that did arrive stay as read.
-// A count whose byte total does not fit a stream read reads nothing.
-template <class Stream>
-int32_t StreamReadLittleEndian(Stream *stream, void *destination, int32_t count, int32_t width) {
-    if (count <= 0 || count > INT32_MAX / width) return 0;
-    const int32_t bytes = count * width;
-    if (StreamRead(stream, destination, bytes) != bytes) return 0;
-    auto *p = static_cast<uint8_t *>(destination);
+// Turns count values of `width` (2 or 4) bytes, stored least significant
+// byte first, into host integers in place.
+inline void HostOrderInPlace(uint8_t *p, int32_t count, int32_t width) {
     for (int32_t i = 0; i < count; ++i, p += width) {
         if (width == 2) {
             const uint16_t v = LoadLe16(p);
@@ -31,6 +25,17 @@ int32_t StreamReadLittleEndian(Stream *stream, void *destination, int32_t count,
             std::memcpy(p, &v, sizeof v);
         }
     }
+}
+
+// Reads count values of `width` (2 or 4) bytes and converts them in place.
+// Returns count when all arrived, else 0; bytes that did arrive stay as read.
+// A count whose byte total does not fit a stream read reads nothing.
+template <class Stream>
+int32_t StreamReadLittleEndian(Stream *stream, void *destination, int32_t count, int32_t width) {
+    if (count <= 0 || count > INT32_MAX / width) return 0;
+    const int32_t bytes = count * width;
+    if (StreamRead(stream, destination, bytes) != bytes) return 0;
+    HostOrderInPlace(static_cast<uint8_t *>(destination), count, width);
     return count;
 }
 

@@ -9,6 +9,18 @@
 #include <vector>
 
 #include "front/family_table.h"
+#include "support/pages.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#  include <sanitizer/asan_interface.h>
+// Under AddressSanitizer the bytes before a placed header are poisoned too,
+// so that a read before its start shows as well.
+#  define ORV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#  define ORV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#  define ORV_POISON(address, size) ((void)(address), (void)(size))
+#  define ORV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace orvtest {
 
@@ -20,10 +32,26 @@ bool RecordAccepts(uint16_t record, uint16_t result) {
 }
 }  // namespace
 
+GuardedBuffer::GuardedBuffer(size_t capacity) {
+    const size_t page = PageSize();
+    capacity_ = (std::max<size_t>(capacity, 1) + page - 1) / page * page;
+    mapped_ = capacity_ + page;
+    base_ = static_cast<uint8_t *>(PagesMap(mapped_));
+    if (base_ == nullptr) throw std::runtime_error("no pages for a guarded buffer");
+    if (!PagesGuard(base_ + capacity_, page)) throw std::runtime_error("no guard page");
+}
+
+GuardedBuffer::~GuardedBuffer() {
+    ORV_UNPOISON(base_, capacity_);
+    PagesUnmap(base_, mapped_);
+}
+
 const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
     if (n > capacity_) throw std::length_error("header larger than the guarded buffer");
     uint8_t *start = base_ + capacity_ - n;
+    ORV_UNPOISON(base_, capacity_);
     if (n > 0) std::memcpy(start, bytes, n);
+    ORV_POISON(base_, capacity_ - n);
     return start;
 }
 

@@ -5,13 +5,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "support/detector_checks.h"
+#include "support/pages.h"
 #include "support/sources.h"
 
 namespace orvtest {
@@ -56,16 +55,15 @@ uintptr_t ModuleOffset(const void *address) {
     return offset;
 }
 
-GuardedBuffer::GuardedBuffer(size_t capacity) {
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    capacity_ = (std::max<size_t>(capacity, 1) + page - 1) / page * page;
-    mapped_ = capacity_ + page;
-    void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
-    base_ = static_cast<uint8_t *>(p);
-    if (::mprotect(base_ + capacity_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+size_t PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+
+void *PagesMap(size_t size) {
+    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
 }
 
-GuardedBuffer::~GuardedBuffer() { ::munmap(base_, mapped_); }
+bool PagesGuard(void *address, size_t size) { return ::mprotect(address, size, PROT_NONE) == 0; }
+
+void PagesUnmap(void *address, size_t size) { ::munmap(address, size); }
 
 }  // namespace orvtest

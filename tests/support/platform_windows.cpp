@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/detector_checks.h"
+#include "support/pages.h"
 #include "support/sources.h"
 #include "support/windows_text.h"
 
@@ -60,19 +60,19 @@ uintptr_t ModuleOffset(const void *address) {
     return offset;
 }
 
-GuardedBuffer::GuardedBuffer(size_t capacity) {
+size_t PageSize() {
     SYSTEM_INFO info;
     ::GetSystemInfo(&info);
-    const size_t page = info.dwPageSize;
-    capacity_ = (std::max<size_t>(capacity, 1) + page - 1) / page * page;
-    mapped_ = capacity_ + page;
-    void *p = ::VirtualAlloc(nullptr, mapped_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (p == nullptr) throw std::runtime_error("VirtualAlloc failed");
-    base_ = static_cast<uint8_t *>(p);
-    DWORD old;
-    if (!::VirtualProtect(base_ + capacity_, page, PAGE_NOACCESS, &old)) throw std::runtime_error("VirtualProtect failed");
+    return info.dwPageSize;
 }
 
-GuardedBuffer::~GuardedBuffer() { ::VirtualFree(base_, 0, MEM_RELEASE); }
+void *PagesMap(size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+bool PagesGuard(void *address, size_t size) {
+    DWORD old;
+    return ::VirtualProtect(address, size, PAGE_NOACCESS, &old) != 0;
+}
+
+void PagesUnmap(void *address, size_t) { ::VirtualFree(address, 0, MEM_RELEASE); }
 
 }  // namespace orvtest
