@@ -122,7 +122,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
     // /data/scan.tif is a path, not an option.
     app.allow_windows_style_options(false);
     app.get_formatter()->column_width(32);
-    app.footer(kFooter);
+    app.footer(std::string(kFooter) + kPlatformNote);
     app.add_option("PATH", options.paths, "Files to identify")->group("");
 
     const std::string out = "Output";

@@ -8,6 +8,10 @@
 
 namespace cli {
 
+// What the tool does its own way on this platform, for the end of --help:
+// empty, or a paragraph that starts with a blank line.
+extern const char *const kPlatformNote;
+
 // Before anything else runs. POSIX: past a file size limit, a write to the
 // spool of a pipe fails with EFBIG, which is reported, instead of the signal
 // ending the run. Windows: the standard streams carry bytes as they are

@@ -6,6 +6,8 @@
 
 namespace cli {
 
+const char *const kPlatformNote = "";
+
 void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::vector<std::string> Arguments(int argc, char **argv) { return std::vector<std::string>(argv, argv + argc); }

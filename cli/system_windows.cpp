@@ -50,6 +50,14 @@ std::string SystemMessage(DWORD error) {
     return message;
 }
 
+const char *const kPlatformNote =
+    "\n\n"
+    "On Windows: there are no FIFOs; a named pipe (\\\\.\\pipe\\NAME) given as a PATH\n"
+    "is read as standard input is. The copy of a large pipe goes to the TMP or TEMP\n"
+    "folder (TMPDIR is not used) and is deleted when closed. Walked entries are\n"
+    "joined with \\; links and junctions are followed, each folder walked once.\n"
+    "Options are -X and --NAME only: /X is a path. Output is UTF-8 with LF line ends.";
+
 void PrepareProcess() {
     // Text mode would add a CR before every LF written and, reading, drop
     // CRs and stop at the first Ctrl-Z: the data of a pipe must be read as
