@@ -61,6 +61,15 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
     return nullptr;
 }
 
+// The first record from `index` on whose bit is set; 128 when none is.
+int NextRecord(const RecordMask &mask, int index) {
+    for (int word = index / 64; word < 2; ++word) {
+        const uint64_t bits = mask[static_cast<size_t>(word)] & (index > word * 64 ? ~0ull << (index - word * 64) : ~0ull);
+        if (bits != 0) return word * 64 + __builtin_ctzll(bits);
+    }
+    return 128;
+}
+
 }  // namespace
 
 // Records of one family that follow each other (the presentation's six, the
@@ -80,6 +89,10 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
     // found at compile time.
     const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&
                          list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
+    // Nobody watching, the built-in list steps straight to the next record
+    // that can accept this header's first byte: the others answer 0.
+    const RecordMask *live = nullptr;
+    if (builtIn && observer == nullptr) live = header.empty() ? &kDefaultLiveWithoutHeader : &kDefaultLive[header.data()[0]];
     const FamilySlot *previous = nullptr;
     uint16_t previousResult = 0;
     int32_t offset = 0;
@@ -87,6 +100,12 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
     // An index is kept in 16 bits and 0xFFFF means no match, so the walk ends
     // before a record that would need it rather than wrap to index 0.
     while (static_cast<int64_t>(offset) + 4 <= listLength && index != kNoMatch) {
+        if (live != nullptr) {
+            const int next = NextRecord(*live, index);
+            if (next >= kDefaultTypeCount) break;
+            index = static_cast<uint16_t>(next);
+            offset = next * 4;  // the built-in records are 4 bytes each
+        }
         const uint8_t *record = list + offset;
         const uint16_t length = LoadLe16(record);
         const uint16_t code = LoadLe16(record + 2);

@@ -148,6 +148,28 @@ constexpr std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots = [] {
     return slots;
 }();
 
+namespace {
+
+constexpr RecordMask LiveRecords(int firstByte) {
+    RecordMask mask{};
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const FamilySlot *slot = kDefaultSlots[static_cast<size_t>(i)];
+        const bool live = slot != nullptr && (slot->inputKind == InputKind::Stream ||
+                                              (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte))));
+        if (live) mask[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+    }
+    return mask;
+}
+
+}  // namespace
+
+constexpr std::array<RecordMask, 256> kDefaultLive = [] {
+    std::array<RecordMask, 256> live{};
+    for (int b = 0; b < 256; ++b) live[static_cast<size_t>(b)] = LiveRecords(b);
+    return live;
+}();
+constexpr RecordMask kDefaultLiveWithoutHeader = LiveRecords(-1);
+
 uint16_t DefaultTypeCode(int index) {
     return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[index] : 0xFFFF;
 }

@@ -55,6 +55,15 @@ extern const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList;
 // at compile time (null: the family has none).
 extern const std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots;
 
+// For each first byte of a header, the records of the built-in list that can
+// accept a source whose header starts with it, one bit a record: a record
+// without a slot, or of a Header-kind slot whose first-byte set lacks the
+// byte, answers 0 for it. kDefaultLiveWithoutHeader: the records that can
+// accept a source with no header (the Stream-kind ones).
+using RecordMask = std::array<uint64_t, 2>;
+extern const std::array<RecordMask, 256> kDefaultLive;
+extern const RecordMask kDefaultLiveWithoutHeader;
+
 // The type code of record `index` of the built-in list.
 uint16_t DefaultTypeCode(int index);
 

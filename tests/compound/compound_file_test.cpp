@@ -414,6 +414,26 @@ TEST_F(CompoundTest, FirstMatchInSearchOrderWins) {
         Bytes got;
         ASSERT_TRUE(doc.Read("dup", got));
         EXPECT_EQ(got.at(0), c.expected);
+
+        // The index, built by one walk for several names at once, finds the
+        // same entries, and a name that is absent stays absent.
+        OpenSource source(Build(d).bytes, SourceKind::Memory);
+        const char *const names[] = {"x", "DUP", "missing", "z"};
+        const orv::CompoundNames table{names, 4};
+        orv::ScopedCompound indexed(source.get(), &table);
+        ASSERT_TRUE(indexed);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(names[k]);
+            orv::CompoundStream viaIndex, viaWalk;
+            const bool found = orv::CompoundOpenStream(indexed.get(), names[k], &viaWalk);
+            ASSERT_EQ(orv::CompoundFindIndexed(indexed.get(), k, &viaIndex), found);
+            if (found) {
+                EXPECT_EQ(ReadSome(&viaIndex), ReadSome(&viaWalk));
+            }
+        }
+        orv::CompoundStream s;
+        ASSERT_TRUE(orv::CompoundFindIndexed(indexed.get(), 1, &s));
+        EXPECT_EQ(ReadSome(&s).at(0), c.expected);
     }
 }
 

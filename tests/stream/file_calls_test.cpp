@@ -161,8 +161,9 @@ TEST_F(FileCalls, TheWindowLastLeftIsKept) {
     EXPECT_EQ(orv::StreamClose(s), 0);
 }
 
-// The window left for another becomes the spare, and serves every byte it
-// holds, its first and its last, without a read.
+// The two windows (the one at 0, kept for the whole call, and the one last
+// filled elsewhere) serve every byte they hold, the first and the last,
+// without a read.
 TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
