@@ -66,6 +66,12 @@ void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     ::SetConsoleOutputCP(CP_UTF8);
+    // The progress line redraws itself with escape sequences, which a
+    // console acts on only when asked to.
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode;
+    if (err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode))
+        ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 std::vector<std::string> Arguments(int, char **) {
