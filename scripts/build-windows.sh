@@ -4,7 +4,8 @@
 # mingw-w64, into build/windows (or ORV_WINDOWS_BUILD_DIR). GoogleTest is
 # built from Debian's sources with the same compiler; the header-only CLI11
 # and nlohmann_json are taken from Debian's packages. Further arguments go to
-# the project's cmake configure. scripts/test-windows.sh runs the tests.
+# the project's cmake configure. Building needs no wine: scripts/test-windows.sh
+# runs the tests under it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" windows
