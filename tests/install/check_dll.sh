@@ -1,7 +1,8 @@
 #!/bin/sh
 # check_dll.sh OBJDUMP HEADER DLL [EXE...]: the DLL's export table holds
-# exactly the functions the public header declares, and the DLL and the
-# programs import from system DLLs only (the compiler's runtime is linked in).
+# exactly the functions the public header declares, the programs (linked with
+# the static library) export nothing, and the DLL and the programs import
+# from system DLLs only (the compiler's runtime is linked in).
 set -eu
 objdump="$1" header="$2" dll="$3"
 shift 3
@@ -12,6 +13,10 @@ if [ "$got" != "$want" ]; then
   exit 1
 fi
 status=0
+for binary in "$@"; do
+  exported="$("$objdump" -p "$binary" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p')"
+  [ -z "$exported" ] || { echo "$binary exports:"; echo "$exported"; status=1; }
+done
 for binary in "$dll" "$@"; do
   for name in $("$objdump" -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
     case "$(echo "$name" | tr 'A-Z' 'a-z')" in
