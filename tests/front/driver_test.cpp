@@ -191,6 +191,30 @@ TEST(Sources, EmptySourceHasNoHeader) {
     EXPECT_EQ(a.callback, ORV_NO_MATCH);
 }
 
+// A host that cannot give its size: no header is read, and the Stream-kind
+// records alone decide, on the built-in list as on a caller's.
+uint64_t NoSizeCallback(uint64_t handle, uint32_t operation, void *data, uint32_t count) {
+    if (operation == ORV_OP_SEEK && count == ORV_SEEK_END) return static_cast<uint64_t>(-1);
+    return CallbackHost::Callback(handle, operation, data, count);
+}
+
+TEST(Sources, WithoutASizeOnlyStreamKindRecordsDecide) {
+    Bytes zip = orvtest::ToBytes("PK");
+    zip.insert(zip.end(), {3, 4});
+    zip.resize(64, 0);
+    CallbackHost host(zip);
+    EXPECT_EQ(ORVGetFileType(nullptr, "", &host, NoSizeCallback), 0x1F00);
+    const Bytes list = orvtest::TypeList({0x6100, 0x1F00});
+    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), static_cast<int32_t>(list.size()), &host, NoSizeCallback),
+              1);
+    // A header detector's signature is not seen without the header.
+    Bytes bitmap = orvtest::ToBytes("BM");
+    bitmap.resize(64, 0);
+    CallbackHost bitmapHost(bitmap);
+    EXPECT_EQ(ORVGetFileType(nullptr, "", &bitmapHost, NoSizeCallback), ORV_NO_MATCH);
+    EXPECT_EQ(host.opens, host.closes);
+}
+
 TEST(Sources, CallbackStreamClosedOnceAndNeverWritten) {
     CallbackHost host(orvtest::ToBytes("plain words, no format"));
     ORVGetFileType(nullptr, "", &host, &CallbackHost::Callback);
