@@ -104,6 +104,15 @@ typedef struct ORVMemorySource {
  *     blockOrContext pointing to an ORVMemorySource.
  *   - otherwise: the file at path, opened read-only.
  *
+ * Paths. On Windows a path is UTF-8, opened through the wide-character file
+ * API (not the ANSI code page): a path that is not valid UTF-8 cannot be
+ * opened (ORV_NO_MATCH), and a long path works when written with the
+ * prefix \\?\ (as in \\?\C:\...). Elsewhere a path is the system's own
+ * bytes. Only a regular (disk) file is read: a folder, a FIFO, a pipe, a
+ * console or a device gives ORV_NO_MATCH without waiting. The file is shared
+ * with other readers and writers (on Windows with deleting too): a file
+ * another program is writing is still read.
+ *
  * `reserved` is never read; pass NULL. Any number of calls may run at the same
  * time on different sources.
  *

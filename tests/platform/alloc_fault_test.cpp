@@ -4,7 +4,6 @@
 // answer must be the normal one or the failure of whoever lost the
 // allocation: no match when the source stream cannot be had, 0 from the
 // detector that was running.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,9 +61,7 @@ std::set<const void *> &SitesSeen() {
 void ReportSites() {
     std::string list;
     for (const void *site : SitesSeen()) {
-        Dl_info info{};
-        uintptr_t offset = reinterpret_cast<uintptr_t>(site);
-        if (dladdr(site, &info) != 0) offset -= reinterpret_cast<uintptr_t>(info.dli_fbase);
+        const uintptr_t offset = orvtest::ModuleOffset(site);
         char text[32];
         std::snprintf(text, sizeof text, " +0x%zx", static_cast<size_t>(offset));
         list += text;
