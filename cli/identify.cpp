@@ -1,16 +1,11 @@
 #include "identify.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "identify_platform.h"
 
 #include "front/family_table.h"
 #include "orvtype/orvtype.h"
@@ -59,11 +54,7 @@ private:
     Explanation &e_;
 };
 
-struct SourceArgs {
-    const char *path;
-    void *context;
-    ORVStreamCallback callback;
-};
+}  // namespace
 
 void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) {
     uint16_t answer;
@@ -85,21 +76,8 @@ void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) 
     }
 }
 
-// Positions and sizes reach the library as signed 32-bit values; a larger
-// file reads as the file layer presents one, its size held at the maximum.
-constexpr int64_t kPositionMax = INT32_MAX;
-
-// A seekable descriptor read through the callback source, from where its
-// offset stood (as other tools read a redirected standard input).
-struct FdSource {
-    int fd;
-    int64_t base;
-    int64_t size;
-    int64_t pos;
-};
-
-uint64_t FdCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
-    auto *src = reinterpret_cast<FdSource *>(handleOrContext);
+uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
+    auto *src = reinterpret_cast<FileSource *>(handleOrContext);
     switch (operation) {
         case ORV_OP_OPEN:
             src->pos = 0;
@@ -107,9 +85,8 @@ uint64_t FdCallback(uint64_t handleOrContext, uint32_t operation, void *data, ui
         case ORV_OP_READ: {
             size_t done = 0;
             while (done < count) {
-                ssize_t n = ::pread(src->fd, static_cast<uint8_t *>(data) + done, count - done,
-                                    static_cast<off_t>(src->base + src->pos + static_cast<int64_t>(done)));
-                if (n < 0 && errno == EINTR) continue;
+                const int64_t n = ReadAt(src->file, src->base + src->pos + static_cast<int64_t>(done),
+                                         static_cast<uint8_t *>(data) + done, count - done);
                 if (n < 0) return static_cast<uint64_t>(-1);
                 if (n == 0) break;
                 done += static_cast<size_t>(n);
@@ -135,15 +112,12 @@ uint64_t FdCallback(uint64_t handleOrContext, uint32_t operation, void *data, ui
     }
 }
 
-// Reads the first bytes of a descriptor again from `base` and looks further
-// at a catch-all answer. One byte more than the header tells whether the
-// source goes on past it.
-void RefineFromFd(int fd, int64_t base, bool explain, Outcome &out) {
+// One byte more than the header tells whether the source goes on past it.
+void RefineFromFile(FileRef file, int64_t base, bool explain, Outcome &out) {
     uint8_t head[kHeadBytes + 1];
     size_t have = 0;
     while (have < sizeof head) {
-        const ssize_t n = ::pread(fd, head + have, sizeof head - have, static_cast<off_t>(base + have));
-        if (n < 0 && errno == EINTR) continue;
+        const int64_t n = ReadAt(file, base + static_cast<int64_t>(have), head + have, sizeof head - have);
         if (n <= 0) break;
         have += static_cast<size_t>(n);
     }
@@ -153,242 +127,31 @@ void RefineFromFd(int fd, int64_t base, bool explain, Outcome &out) {
 
 bool IsCatchAll(const Outcome &out) { return out.error.empty() && out.code == kCatchAllCode; }
 
-// Data from a pipe, a FIFO or a terminal. The first bytes stay in memory;
-// beyond them the data goes to an unlinked temporary file, and reading stops
-// at the most bytes a source can present, so that memory stays small and an
-// endless writer cannot keep the tool reading.
-class Piped {
-public:
-    ~Piped() {
-        if (spool_ >= 0) ::close(spool_);
-    }
-
-    // False with `out.error` set when the data cannot be read or spooled.
-    bool Read(int in, Outcome &out) {
-        try {
-            memory_.resize(kInMemory);
-        } catch (const std::bad_alloc &) {
-            out.error = "out of memory reading the data";
-            return false;
-        }
-        size_t have = 0;
-        while (have < kInMemory) {
-            const ssize_t n = ::read(in, memory_.data() + have, kInMemory - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return Fail(out, "cannot read", errno);
-            if (n == 0) break;
-            have += static_cast<size_t>(n);
-        }
-        size_ = static_cast<int64_t>(have);
-        if (have < kInMemory) return true;
-
-        dir_ = TempDir();
-        spool_ = OpenTemp(dir_);
-        if (spool_ < 0) return Fail(out, "cannot create a temporary file in " + dir_, errno);
-        if (!WriteAll(memory_.data(), have)) return Fail(out, SpoolFailure(), errno);
-        return Copy(in, out);
-    }
-
-    // Identifies what was read, and looks again at a catch-all answer.
-    void Identify(const TypeList &list, bool explain, Outcome &out) {
-        if (spool_ >= 0) {
-            FdSource src{spool_, 0, size_, 0};
-            Run(SourceArgs{"", &src, FdCallback}, list, explain, out);
-        } else {
-            // An empty source: a non-null address that no byte follows.
-            static const uint8_t nothing = 0;
-            ORVMemorySource memory{size_ == 0 ? &nothing : memory_.data(), static_cast<uint32_t>(size_)};
-            Run(SourceArgs{"", &memory, nullptr}, list, explain, out);
-        }
-        if (!IsCatchAll(out)) return;
-        const bool truncated = size_ > static_cast<int64_t>(kHeadBytes);
-        out.refined = RefineCatchAll(memory_.data(), truncated ? kHeadBytes : static_cast<size_t>(size_),
-                                     truncated, explain);
-    }
-
-private:
-    static constexpr size_t kInMemory = 1 << 20;
-    static constexpr size_t kChunk = 1 << 16;
-
-    static std::string TempDir() {
-        const char *dir = std::getenv("TMPDIR");
-        return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    }
-
-    // An unnamed file in `dir`, or, where the file system cannot make one, a
-    // named one unlinked at once.
-    static int OpenTemp(const std::string &dir) {
-        int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
-        std::string name = dir + "/orvtype-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(name.c_str());
-        return fd;
-    }
-
-    std::string SpoolFailure() const { return "cannot spool the data to a temporary file in " + dir_; }
-
-    static bool Fail(Outcome &out, const std::string &what, int error) {
-        out.error = what + " (" + std::strerror(error) + ")";
+bool SizeFor(std::vector<uint8_t> &memory, size_t size, Outcome &out) {
+    try {
+        memory.resize(size);
+        return true;
+    } catch (const std::bad_alloc &) {
+        out.error = "out of memory reading the data";
         return false;
     }
-
-    bool WriteAll(const void *data, size_t count) {
-        const auto *p = static_cast<const uint8_t *>(data);
-        while (count > 0) {
-            const ssize_t n = ::write(spool_, p, count);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return false;
-            p += n;
-            count -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    // The rest of the input into the spool, up to the most a source presents.
-    // From a pipe the kernel moves the pages itself; anything else (a
-    // terminal) is read and written.
-    bool Copy(int in, Outcome &out) {
-        bool splicing = true;
-        std::vector<uint8_t> chunk;
-        for (;;) {
-            const int64_t room = kPositionMax - size_;
-            if (room <= 0) return true;  // stop reading: the rest cannot be seen
-            const size_t want = static_cast<size_t>(room < static_cast<int64_t>(kChunk) ? room : kChunk);
-            ssize_t n;
-            if (splicing) {
-                n = ::splice(in, nullptr, spool_, nullptr, want, SPLICE_F_MOVE);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0 && errno == EINVAL && size_ == static_cast<int64_t>(kInMemory)) {
-                    splicing = false;
-                    continue;
-                }
-                if (n < 0) {
-                    // The error does not say which side failed: a file too
-                    // large or a full file system is the spool's.
-                    const int error = errno;
-                    return Fail(out, error == EFBIG || error == ENOSPC || error == EDQUOT ? SpoolFailure()
-                                                                                          : "cannot read",
-                                error);
-                }
-            } else {
-                if (chunk.empty()) chunk.resize(kChunk);
-                n = ::read(in, chunk.data(), want);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) return Fail(out, "cannot read", errno);
-                if (n > 0 && !WriteAll(chunk.data(), static_cast<size_t>(n))) return Fail(out, SpoolFailure(), errno);
-            }
-            if (n == 0) return true;
-            size_ += n;
-        }
-    }
-
-    std::vector<uint8_t> memory_;  // the first bytes, all of them when not spooled
-    int spool_ = -1;
-    int64_t size_ = 0;
-    std::string dir_;
-};
-
-void FromPiped(int fd, const TypeList &list, bool explain, Outcome &out) {
-    Piped piped;
-    if (piped.Read(fd, out)) piped.Identify(list, explain, out);
 }
 
-void FromStdin(const TypeList &list, bool explain, Outcome &out) {
-    struct stat st;
-    if (::fstat(STDIN_FILENO, &st) != 0) {
-        out.action = "cannot open";
-        out.error = std::strerror(errno);
-        return;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        out.error = "is a directory";
-        return;
-    }
-    if (S_ISREG(st.st_mode)) {
-        off_t base = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-        if (base >= 0) {
-            FdSource src{STDIN_FILENO, base, st.st_size > base ? st.st_size - base : 0, 0};
-            Run(SourceArgs{"", &src, FdCallback}, list, explain, out);
-            if (IsCatchAll(out)) RefineFromFd(STDIN_FILENO, base, explain, out);
-            return;
-        }
-    }
-    FromPiped(STDIN_FILENO, list, explain, out);
-}
-
-int OpenPath(const std::string &path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// A FIFO named by the user is opened as other tools open it, waiting for a
-// writer, and read as standard input is.
-void FromFifo(const std::string &path, const TypeList &list, bool explain, Outcome &out) {
-    const int fd = OpenPath(path, 0);
-    if (fd < 0) {
-        out.action = "cannot open";
-        out.error = std::strerror(errno);
-        return;
-    }
-    FromPiped(fd, list, explain, out);
-    ::close(fd);
-}
-
-void RefineFromPath(const std::string &path, bool explain, Outcome &out) {
-    const int fd = OpenPath(path, O_NONBLOCK);
-    if (fd < 0) {
-        out.refined = RefineCatchAll(nullptr, 0, false, explain);
-        return;
-    }
-    RefineFromFd(fd, 0, explain, out);
-    ::close(fd);
-}
-
-void FromPath(const std::string &path, bool knownRegular, const TypeList &list, bool explain, Outcome &out) {
-    // A regular file goes to the library by path at once: it opens and checks
-    // the file itself, and opening it here as well would cost three more
-    // system calls a file. Only a 0xFFFF answer sends it down the way below,
-    // which tells why a file could not be read.
-    struct stat st;
-    const bool measured = !knownRegular && ::stat(path.c_str(), &st) == 0;
-    if (knownRegular || (measured && S_ISREG(st.st_mode))) {
-        Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) return RefineFromPath(path, explain, out);
-        if ((list.builtIn ? out.code : out.index) != 0xFFFF) return;
-        out = Outcome{};
-    }
-    if (measured && S_ISFIFO(st.st_mode)) return FromFifo(path, list, explain, out);
-    // Open it once first, for the reason when it cannot be read: the library
-    // only answers 0xFFFF. O_NONBLOCK keeps a FIFO from waiting for a writer
-    // before it is known to be one.
-    const int fd = OpenPath(path, O_NONBLOCK);
-    if (fd < 0) {
-        out.action = "cannot open";
-        out.error = std::strerror(errno);
-        return;
-    }
-    if (::fstat(fd, &st) != 0) {
-        out.action = "cannot open";
-        out.error = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        out.error = "is a directory (-r walks folders)";
-    } else if (S_ISREG(st.st_mode)) {
-        Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) RefineFromFd(fd, 0, explain, out);
-    } else if (S_ISFIFO(st.st_mode)) {
-        ::close(fd);
-        return FromFifo(path, list, explain, out);
+void IdentifyPipedData(const std::vector<uint8_t> &memory, int64_t size, bool spooled, FileRef spool,
+                       const TypeList &list, bool explain, Outcome &out) {
+    if (spooled) {
+        FileSource src{spool, 0, size, 0};
+        Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
     } else {
-        out.error = "not a regular file";
+        // An empty source: a non-null address that no byte follows.
+        static const uint8_t nothing = 0;
+        ORVMemorySource memorySource{size == 0 ? &nothing : memory.data(), static_cast<uint32_t>(size)};
+        Run(SourceArgs{"", &memorySource, nullptr}, list, explain, out);
     }
-    ::close(fd);
+    if (!IsCatchAll(out)) return;
+    const bool truncated = size > static_cast<int64_t>(kHeadBytes);
+    out.refined = RefineCatchAll(memory.data(), truncated ? kHeadBytes : static_cast<size_t>(size), truncated, explain);
 }
-
-}  // namespace
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
     Outcome out;

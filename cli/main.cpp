@@ -1,10 +1,7 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -16,6 +13,7 @@
 #include "options.h"
 #include "output.h"
 #include "paths.h"
+#include "system.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 class Progress {
 public:
     explicit Progress(bool enabled)
-        : enabled_(enabled), stdoutShared_(enabled && ::isatty(STDOUT_FILENO)), start_(Clock::now()) {}
+        : enabled_(enabled), stdoutShared_(enabled && cli::IsTerminal(stdout)), start_(Clock::now()) {}
 
     // Redraws at most ten times a second, and only once the run has lasted a
     // second.
@@ -221,18 +219,20 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
+    cli::PrepareProcess();
+    std::vector<std::string> arguments = cli::Arguments(argc, argv);
+    std::vector<char *> args;
+    for (std::string &a : arguments) args.push_back(a.data());
+    args.push_back(nullptr);
     cli::Options options;
-    if (int status = cli::ParseOptions(argc, argv, options); status >= 0) return status;
+    if (int status = cli::ParseOptions(static_cast<int>(arguments.size()), args.data(), options); status >= 0)
+        return status;
 
     if (options.families) {
         const std::string text = cli::RenderFamilies(options);
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
     }
-
-    // Past a file size limit, a write to the spool of a pipe then fails with
-    // EFBIG, which is reported, instead of the signal ending the run.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     std::string names, error;
     if (!cli::ReadNames(options, names, error)) {
@@ -242,9 +242,9 @@ int main(int argc, char **argv) {
     // A pipe or file takes the lines in large blocks; a terminal keeps its
     // line buffering. (The C library takes the size only with a buffer.)
     static char stdoutBuffer[1 << 16];
-    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
+    if (!cli::IsTerminal(stdout)) std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
-    Progress progress(::isatty(STDERR_FILENO) && options.form != cli::Form::Json);
+    Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list =
         options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
     Writer writer(options, list, progress);

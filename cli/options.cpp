@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "orvtype/orvtype.h"
+#include "system.h"
 
 namespace cli {
 
@@ -117,8 +118,11 @@ int ParseOptions(int argc, char **argv, Options &options) {
                  "standard input.",
                  "orvtype"};
     app.formatter(std::make_shared<SynopsisFormatter>());
+    // Options are -x and --name everywhere: on Windows a path such as
+    // /data/scan.tif is a path, not an option.
+    app.allow_windows_style_options(false);
     app.get_formatter()->column_width(32);
-    app.footer(kFooter);
+    app.footer(std::string(kFooter) + kPlatformNote);
     app.add_option("PATH", options.paths, "Files to identify")->group("");
 
     const std::string out = "Output";
@@ -223,7 +227,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
     if (listOpt->count() > 0 || listFileOpt->count() > 0) {
         std::string text;
         if (listFileOpt->count() > 0) {
-            std::FILE *f = std::fopen(listFile.c_str(), "rb");
+            std::FILE *f = OpenRead(listFile);
             if (f == nullptr) return usage(listFile + ": " + std::strerror(errno));
             char buffer[4096];
             size_t n;

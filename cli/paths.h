@@ -36,7 +36,4 @@ bool ReadNames(const Options &options, std::string &names, std::string &error);
 // entries sorted by name.
 void WalkInputs(const Options &options, const std::string &names, const std::function<void(Input &&)> &sink);
 
-// Reads all of a file descriptor; false with errno set on a read error.
-bool ReadAll(int fd, std::string &bytes);
-
 }  // namespace cli

@@ -109,6 +109,12 @@ if(ORV_INSTALL_PYTHON)
       set(ORV_PYTHON_MINOR "${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}")
     endif()
   endif()
+  # Where the shared library is installed: a DLL goes beside the programs.
+  if(WIN32)
+    set(ORV_SHARED_LIBRARY_DIR ${CMAKE_INSTALL_BINDIR})
+  else()
+    set(ORV_SHARED_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR})
+  endif()
   file(GLOB ORV_PY_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/python/orvtype/*.py")
   list(TRANSFORM ORV_PY_SOURCES PREPEND "\"")
   list(TRANSFORM ORV_PY_SOURCES APPEND "\"")
@@ -122,7 +128,7 @@ if(ORV_INSTALL_PYTHON)
         set(pydir lib/python${ORV_PYTHON_MINOR}/dist-packages)
       endif()
     endif()
-    set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
+    set(libdir \"${ORV_SHARED_LIBRARY_DIR}\")
     if(IS_ABSOLUTE \"\${pydir}\" OR IS_ABSOLUTE \"\${libdir}\")
       if(NOT IS_ABSOLUTE \"\${libdir}\")
         set(libdir \"\${CMAKE_INSTALL_PREFIX}/\${libdir}\")
@@ -140,7 +146,7 @@ if(ORV_INSTALL_PYTHON)
 endif()
 
 # --- checks on the built shared library
-if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF)
+if(ORV_BUILD_TESTS AND CMAKE_NM AND CMAKE_READELF AND NOT WIN32)
   add_test(NAME library_exports
     COMMAND ${CMAKE_COMMAND}
       -DLIBRARY=$<TARGET_FILE:orvtype>

@@ -1,8 +1,9 @@
 // The compound document reader on its own: open the input as a compound
 // document, over memory and through a host callback that delivers a few bytes
 // at a time; look up every stream name the detectors use and names from the
-// input's tail; read each opened stream to its end in chunks, with seeks in
-// between, and a second handle on the same stream alongside; close. Both
+// input's tail, each by a walk of its own and through the document's index,
+// which must agree; read each opened stream to its end in chunks, with seeks
+// in between, and a second handle on the same stream alongside; close. Both
 // sources must give the same transcript, and nothing may stay open.
 #include <cstring>
 #include <string>
@@ -69,7 +70,7 @@ struct Control {
 
 // Reads `stream` to its end: chunks of 1 to 4096 bytes, and now and then a
 // seek chosen by the control bytes. Every result goes into the transcript.
-void ReadThrough(orv::ByteStream *stream, Control control, std::vector<int64_t> &t) {
+void ReadThrough(orv::CompoundStream *stream, Control control, std::vector<int64_t> &t) {
     const int32_t size = orv::StreamSeek(stream, 0, 2);
     t.push_back(size);
     t.push_back(orv::StreamSeek(stream, 0, 0));
@@ -102,28 +103,40 @@ void ReadThrough(orv::ByteStream *stream, Control control, std::vector<int64_t> 
 // One pass over the document; the transcript of every result.
 std::vector<int64_t> Pass(orv::ByteStream *source, const std::vector<std::string> &names, Control control) {
     std::vector<int64_t> t;
-    orv::CompoundFile *doc = orv::CompoundOpen(source);
+    // The index answers the first names.
+    const char *indexed[orv::kMaxIndexedNames];
+    int count = 0;
+    for (; count < orv::kMaxIndexedNames && static_cast<size_t>(count) < names.size(); ++count)
+        indexed[count] = names[static_cast<size_t>(count)].c_str();
+    const orv::CompoundNames table{indexed, count};
+    orv::CompoundFile *doc = orv::CompoundOpen(source, &table);
     t.push_back(doc != nullptr);
     if (doc == nullptr) return t;
-    for (const std::string &name : names) {
-        orv::ByteStream *s = orv::CompoundOpenStream(doc, name.c_str());
-        t.push_back(s != nullptr);
-        if (s == nullptr) continue;
-        // A second handle on the same stream reads the same first bytes,
+    for (size_t k = 0; k < names.size(); ++k) {
+        orv::CompoundStream s;
+        const bool found = orv::CompoundOpenStream(doc, names[k].c_str(), &s);
+        t.push_back(found);
+        if (static_cast<int>(k) < count) {
+            orv::CompoundStream viaIndex;
+            const bool indexedFound = orv::CompoundFindIndexed(doc, static_cast<int>(k), &viaIndex);
+            orvfuzz::Check(indexedFound == found, "the index and a walk disagree on a name");
+            orvfuzz::Check(!found || (viaIndex.startSector == s.startSector && viaIndex.size == s.size),
+                           "the index and a walk find different entries");
+        }
+        if (!found) continue;
+        // A second stream on the same entry reads the same first bytes,
         // whatever the first one did.
-        orv::ByteStream *again = orv::CompoundOpenStream(doc, name.c_str());
-        orvfuzz::Check(again != nullptr, "a stream found once is not found again");
+        orv::CompoundStream again;
+        orvfuzz::Check(orv::CompoundOpenStream(doc, names[k].c_str(), &again), "a stream found once is not found again");
         uint8_t a[64] = {}, b[64] = {};
-        const int32_t na = orv::StreamRead(s, a, sizeof a);
-        ReadThrough(again, control, t);
-        orv::StreamSeek(s, 0, 0);
-        const int32_t nb = orv::StreamRead(s, b, sizeof b);
+        const int32_t na = orv::StreamRead(&s, a, sizeof a);
+        ReadThrough(&again, control, t);
+        orv::StreamSeek(&s, 0, 0);
+        const int32_t nb = orv::StreamRead(&s, b, sizeof b);
         orvfuzz::Check(na == nb && std::memcmp(a, b, sizeof a) == 0, "the same stream read twice differs");
-        orv::StreamClose(again);
-        ReadThrough(s, control, t);
-        orvfuzz::Check(orv::StreamClose(s) == 0, "stream close failed");
+        ReadThrough(&s, control, t);
     }
-    orvfuzz::Check(orv::CompoundClose(doc) == 0, "compound close failed");
+    orv::CompoundClose(doc);
     return t;
 }
 
@@ -150,22 +163,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const void *bytes = in.source;
     orv::StreamDescriptor memory{&bytes, static_cast<uint32_t>(in.sourceSize), nullptr};
-    orv::ByteStream *m = orv::StreamOpenFile(nullptr, &memory);
-    orvfuzz::Check(m != nullptr, "memory stream not opened");
-    const std::vector<int64_t> tm = Pass(m, names, control);
-    orv::StreamClose(m);
+    orv::ByteStream m;
+    orvfuzz::Check(orv::StreamOpen(&m, nullptr, &memory), "memory stream not opened");
+    const std::vector<int64_t> tm = Pass(&m, names, control);
+    orv::StreamClose(&m);
 
     Host host{in.source, static_cast<int64_t>(in.sourceSize), 1u + (in.controlSize > 0 ? in.control[0] % 7 : 2)};
     orv::StreamDescriptor callback{&host, 0, &Host::Callback};
-    orv::ByteStream *c = orv::StreamOpenFile("", &callback);
-    orvfuzz::Check(c != nullptr, "callback stream not opened");
-    const std::vector<int64_t> tc = Pass(c, names, control);
-    orv::StreamClose(c);
+    orv::ByteStream c;
+    orvfuzz::Check(orv::StreamOpen(&c, "", &callback), "callback stream not opened");
+    const std::vector<int64_t> tc = Pass(&c, names, control);
+    orv::StreamClose(&c);
     orvfuzz::Check(host.opens == 1 && host.closes == 1, "the source was not opened and closed once");
     orvfuzz::Check(tm == tc, "memory and callback sources read differently");
 
     orvfuzz::CheckNothingLive(live0);
     const orv::CompoundCounts open = orv::CompoundCountsGet();
-    orvfuzz::Check(!open.counted || (open.files == 0 && open.streams == 0), "compound file or stream left open");
+    orvfuzz::Check(!open.counted || open.files == 0, "compound document left open");
     return 0;
 }

@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
             slowest = p.string();
         }
         if (limitMs > 0 && ms > limitMs) {
-            std::fprintf(stderr, "replay: %s took %.1f ms\n", p.c_str(), ms);
+            std::fprintf(stderr, "replay: %s took %.1f ms\n", p.string().c_str(), ms);
             status = 1;
         }
     }

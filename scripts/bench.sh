@@ -3,7 +3,8 @@
 # read the first 12288 bytes, close) and against libmagic, over the corpus:
 #   1. the library, file by file and over the whole corpus (Google Benchmark);
 #   2. the system calls of one identification (counters and strace);
-#   3. the tools over a folder of about 10,000 files: orvtype -r against file -b,
+#   3. by path against the floor, alternated in one process;
+#   4. the tools over a folder of about 10,000 files: orvtype -r against file -b,
 #      one process, single-threaded and in parallel (hyperfine).
 # Options after the script's name go to the benchmark program, e.g.
 #   scripts/bench.sh --benchmark_repetitions=3
@@ -24,7 +25,7 @@ build_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 build="$root/build/bench"
 counts="$root/build/bench-counts"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target orvtype_bench orvtype_cli -j "$build_jobs" >/dev/null
+cmake --build "$build" --target orvtype_bench orvtype_path_vs_floor orvtype_cli -j "$build_jobs" >/dev/null
 # The counters cost a little, so they live in a build of their own.
 cmake -S "$root" -B "$counts" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF \
   -DORV_BUILD_CLI=OFF -DORV_TESTING_HOOKS=ON >/dev/null
@@ -45,6 +46,11 @@ fi
 echo
 echo "== The library over the corpus"
 "$build/bench/orvtype_bench" "$@"
+
+echo
+echo "== By path against the floor, alternated in one process"
+mapfile -t corpus_files < <(cut -f1 "$corpus/manifest.tsv" | tail -n +2 | sed "s|^|$corpus/|")
+"$build/bench/orvtype_path_vs_floor" 40 "${corpus_files[@]}"
 
 [[ "${ORV_BENCH_SKIP_TOOLS:-0}" == 1 ]] && exit 0
 echo

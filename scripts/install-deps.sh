@@ -10,7 +10,11 @@ packages=(
   python3 python3-pytest  # the tests of the tool and of the Python module
   python3-setuptools python3-wheel python3-build python3-venv  # pip install . offline
 )
-# Extra groups: "ci" adds what the full CI run uses.
+# Extra groups: "windows" adds the cross build and wine (scripts/build-windows.sh,
+# scripts/test-windows.sh); "ci" adds those and whatever else the full CI run uses.
+if [[ "${1:-}" == "windows" || "${1:-}" == "ci" ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 googletest)
+fi
 if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind libbenchmark-dev libmagic-dev file)
   packages+=(dpkg-dev debhelper dh-python lintian gzip)  # scripts/make-deb.sh and its check

@@ -13,7 +13,7 @@
 #include <stdint.h>
 
 #define ORVTYPE_VERSION_MAJOR 1
-#define ORVTYPE_VERSION_MINOR 0
+#define ORVTYPE_VERSION_MINOR 1
 #define ORVTYPE_VERSION_PATCH 0
 #define ORVTYPE_VERSION_NUMBER \
     (ORVTYPE_VERSION_MAJOR * 10000 + ORVTYPE_VERSION_MINOR * 100 + ORVTYPE_VERSION_PATCH)
@@ -69,12 +69,27 @@ typedef uint64_t (*ORVStreamCallback)(uint64_t handleOrContext, uint32_t operati
 /*
  * A memory source: pass its address as `blockOrContext`, with an empty or
  * NULL path and no callback. The bytes are read in place, never copied,
- * never written and never freed; exactly `size` bytes are seen.
+ * never written and never freed; the first `size` bytes are seen, at most
+ * 0x7FFFFFFF of them (see "Sizes" below).
  */
 typedef struct ORVMemorySource {
     const void *data;
     uint32_t size;
 } ORVMemorySource;
+
+/*
+ * Sizes. Positions inside the library are signed 32-bit, so every source is
+ * seen as at most its first 0x7FFFFFFF bytes (2 GiB less one byte):
+ *   - a file longer than that measures 0x7FFFFFFF bytes; a seek from its end
+ *     lands at its true end plus the offset, cut to 0x7FFFFFFF;
+ *   - a memory source of a larger `size` is seen as its first 0x7FFFFFFF
+ *     bytes;
+ *   - a callback's results are its low 32 bits read as signed: a host
+ *     position or size of 2 GiB or more reads as that value modulo 2^32,
+ *     negative (a failure) from 2 GiB to 4 GiB.
+ * A stream inside a compound document is seen as at most its first
+ * 0x7FFFFFFF bytes, whatever size its entry states.
+ */
 
 /*
  * ORVGetFileType: identifies a source against the built-in list of 78 type
@@ -88,6 +103,15 @@ typedef struct ORVMemorySource {
  *   - blockOrContext != NULL and path empty or NULL: a memory source,
  *     blockOrContext pointing to an ORVMemorySource.
  *   - otherwise: the file at path, opened read-only.
+ *
+ * Paths. On Windows a path is UTF-8, opened through the wide-character file
+ * API (not the ANSI code page): a path that is not valid UTF-8 cannot be
+ * opened (ORV_NO_MATCH), and a long path works when written with the
+ * prefix \\?\ (as in \\?\C:\...). Elsewhere a path is the system's own
+ * bytes. Only a regular (disk) file is read: a folder, a FIFO, a pipe, a
+ * console or a device gives ORV_NO_MATCH without waiting. The file is shared
+ * with other readers and writers (on Windows with deleting too): a file
+ * another program is writing is still read.
  *
  * `reserved` is never read; pass NULL. Any number of calls may run at the same
  * time on different sources.
@@ -147,6 +171,15 @@ ORV_API const char *ORVGetTypeName(uint16_t code);
  * from any thread.
  */
 ORV_API const char *ORVGetTypeMime(uint16_t code);
+
+/*
+ * ORVGetVersion: the version of the library in use, as
+ * major * 10000 + minor * 100 + patch (10100 for 1.1.0). A host built against
+ * this header compares it with ORVTYPE_VERSION_NUMBER to learn whether the
+ * library it runs with is the one it was built for, or a later one. No
+ * allocation; safe to call from any thread. Since 1.1.
+ */
+ORV_API uint32_t ORVGetVersion(void);
 
 #ifdef __cplusplus
 }

@@ -468,3 +468,22 @@ def test_library_named_but_missing(module_copy, tmp_path):
                       {"ORVTYPE_LIBRARY": missing}, module_copy)
     assert done.returncode == 0, done.stderr
     assert missing in done.stdout and "ORVTYPE_LIBRARY" in done.stdout
+
+
+def test_library_search_order_on_windows(module_copy):
+    # No Windows interpreter here: the platform is set before the module is
+    # imported. The DLL next to the module comes first, then the name a MinGW
+    # build gives it by default, then the loader's search; a Linux name is
+    # never tried.
+    here = module_copy / "orvtype"
+    for name in ("orvtype.dll", "liborvtype.dll", "liborvtype.so.1"):
+        (here / name).write_bytes(b"")
+    code = ("import sys, ctypes.util\nsys.platform = 'win32'\nctypes.util.find_library = lambda name: None\n"
+            "import orvtype\nfor path, why in orvtype._candidates(): print(path, why, sep='|')\n")
+    done = run_python(code, {}, module_copy)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [
+        f"{here / 'orvtype.dll'}|next to the module",
+        f"{here / 'liborvtype.dll'}|next to the module",
+        "orvtype.dll|system loader",
+    ]

@@ -1,16 +1,15 @@
 // The read-only compound document (structured storage) reader: version 3
-// files with 512-byte sectors. A compound file is a ByteStream record in
-// chained mode over the same file, memory or callback as its source; named
-// streams inside it are handed out as ordinary callback streams.
+// files with 512-byte sectors, read through the source's own stream, whose
+// windows it borrows. Streams inside it are CompoundStream values.
 #pragma once
 
 #include <cstdint>
 
+#include "compound/compound_stream.h"
+#include "compound/sectors.h"
 #include "stream/byte_stream.h"
 
 namespace orv {
-
-using CompoundFile = ByteStream;
 
 // One directory entry, as "64C1S2C3L16C1L2D2L2C" stores its first 126 bytes.
 struct DirectoryEntry {
@@ -31,72 +30,76 @@ struct DirectoryEntry {
 };
 static_assert(sizeof(DirectoryEntry) == 136, "aligned as the record codec stores it");
 
-constexpr uint32_t kEntryRoot = 5;    // DirectoryFind type: the root entry
-constexpr uint32_t kEntryStream = 2;  // DirectoryFind type: a stream by name
+constexpr uint32_t kEntryRoot = 5;  // object type of the root entry
+
+// The names a document's index answers (see CompoundOpen), at most this many.
+constexpr int kMaxIndexedNames = 8;
+struct CompoundNames {
+    const char *const *names;
+    int count;
+};
+
+struct CompoundFile {
+    ByteStream *source;  // borrowed: open until CompoundClose
+    int32_t size;        // the source's size at open: bound of every sector position
+    CompoundHeader header;
+    SectorTable fat;      // owned
+    SectorTable miniFat;  // owned; empty when absent or unreadable
+    uint32_t miniStart;   // the root entry's first sector: the mini stream
+    uint32_t rootChild;   // the first entry of the root storage
+    // The index: filled by one walk of the root storage at the first indexed
+    // lookup; found[k] is the stream of names[k]'s first entry in the order a
+    // search meets the entries, when present[k].
+    CompoundNames names;
+    bool indexed;
+    bool indexFailed;
+    bool present[kMaxIndexedNames];
+    CompoundStream found[kMaxIndexedNames];
+};
 
 // Opens the source as a compound document: null when it is not one of the
 // accepted geometry or cannot be read (nothing is left allocated). The
-// source must stay open until CompoundClose.
-CompoundFile *CompoundOpen(ByteStream *source);
+// source must stay open until CompoundClose. `names` (may be null; at most
+// kMaxIndexedNames, each a constant that outlives the document) are the
+// names CompoundFindIndexed answers.
+CompoundFile *CompoundOpen(ByteStream *source, const CompoundNames *names = nullptr);
 
-// Looks up `name` (ASCII letters folded) among the entries of one storage,
-// from record->dirStart; type kEntryRoot also takes any root entry. On
-// success loads the entry's position into `record` and returns 0; nonzero
-// when not found.
-int32_t DirectoryFind(ByteStream *record, const char *name, uint32_t type);
+// Releases what the document owns; the source stays open. Null is ignored.
+void CompoundClose(CompoundFile *doc);
 
-// Opens the stream `name` of the root storage: a callback stream at its
-// first byte, closed with StreamClose before the compound file; or null.
-ByteStream *CompoundOpenStream(CompoundFile *compoundFile, const char *name);
+// The stream `name` (ASCII letters folded) of the root storage, at its first
+// byte; false when there is none. One walk of the directory.
+bool CompoundOpenStream(const CompoundFile *doc, const char *name, CompoundStream *stream);
 
-// The StreamCallback behind the streams CompoundOpenStream hands out.
-uint64_t CompoundStreamCallback(uint64_t handleOrContext, uint32_t operation, void *data,
-                                uint32_t count);
+// The same for names[k] of the names given at open: the first call walks the
+// directory once for all of them, every later one is a lookup.
+bool CompoundFindIndexed(CompoundFile *doc, int k, CompoundStream *stream);
 
-// Releases what the compound file owns; the source stays open. Returns 0
-// (-1 for null).
-int32_t CompoundClose(CompoundFile *compoundFile);
-
-// Scoped forms for detectors: whoever opens it closes it on every path. A
-// stream must be declared after its compound file, so that it closes first.
-class ScopedCompound {
-public:
-    explicit ScopedCompound(ByteStream *source) : file_(CompoundOpen(source)) {}
-    ~ScopedCompound() { CompoundClose(file_); }
-    ScopedCompound(const ScopedCompound &) = delete;
-    ScopedCompound &operator=(const ScopedCompound &) = delete;
-    CompoundFile *get() const { return file_; }
-    explicit operator bool() const { return file_ != nullptr; }
-
-private:
-    CompoundFile *file_;
-};
-
-class ScopedStream {
-public:
-    ScopedStream(CompoundFile *file, const char *name)
-        : stream_(file != nullptr ? CompoundOpenStream(file, name) : nullptr) {}
-    ~ScopedStream() { Close(); }
-    ScopedStream(const ScopedStream &) = delete;
-    ScopedStream &operator=(const ScopedStream &) = delete;
-    ByteStream *get() const { return stream_; }
-    explicit operator bool() const { return stream_ != nullptr; }
-    void Close() {
-        if (stream_ != nullptr) StreamClose(stream_);
-        stream_ = nullptr;
-    }
-
-private:
-    ByteStream *stream_;
-};
-
-// Compound files and streams inside them that are open on this thread, for
-// tests that show nothing outlives a detector. Counted only in builds with
-// ORV_COUNT_COMPOUND; `counted` is false otherwise.
+// Compound documents open on this thread and opened in all, for tests that
+// show nothing outlives an identification and that each is opened once.
+// Counted only in builds with ORV_COUNT_COMPOUND; `counted` is false
+// otherwise.
 struct CompoundCounts {
     bool counted;
-    int64_t files, streams;
+    int64_t files;  // open now
+    int64_t opens;     // CompoundOpen calls that opened one
+    int64_t attempts;  // CompoundOpen calls
 };
 CompoundCounts CompoundCountsGet();
+
+// A document closed when the scope ends, for tests and tools.
+class ScopedCompound {
+public:
+    explicit ScopedCompound(ByteStream *source, const CompoundNames *names = nullptr)
+        : doc_(CompoundOpen(source, names)) {}
+    ~ScopedCompound() { CompoundClose(doc_); }
+    ScopedCompound(const ScopedCompound &) = delete;
+    ScopedCompound &operator=(const ScopedCompound &) = delete;
+    CompoundFile *get() const { return doc_; }
+    explicit operator bool() const { return doc_ != nullptr; }
+
+private:
+    CompoundFile *doc_;
+};
 
 }  // namespace orv

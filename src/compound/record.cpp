@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "stream/bytes.h"
 #include "stream/typed_reads.h"
 
 namespace orv {
@@ -42,20 +43,15 @@ int32_t DecodeItem(ByteStream *stream, const RecordItem &item, uint8_t *out, uin
     return result;
 }
 
-// True when the whole record lies in the bytes a memory or file stream
-// holds from its position: every item's read would then be a copy that
-// succeeds, with no refill and so no I/O that could fail.
-bool HeldInFull(const ByteStream *stream, uint64_t bytes) {
-    if (stream == nullptr || stream->callback != nullptr || stream->chained != 0 || stream->buffer == nullptr)
-        return false;
-    const int64_t held = static_cast<int64_t>(stream->bufLast) - stream->bufPos + 1;
-    return stream->bufPos >= 0 && held >= 0 && bytes <= static_cast<uint64_t>(held);
-}
-
-// The record decoded from bytes the stream holds: what the item-by-item
-// reads below give when all of them succeed, and the same advance.
-void DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
-    const uint8_t *in = stream->buffer + stream->bufPos;
+// The record decoded from bytes the stream holds from its position (a memory
+// or file stream's window): what the item-by-item reads below give when all
+// of them succeed, and the same advance. False, with nothing read, when the
+// record does not lie whole in those bytes.
+bool DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
+    if (stream == nullptr) return false;
+    const HeldBytes held = StreamHeld(stream);
+    if (held.count <= 0 || items.streamBytes > static_cast<uint64_t>(held.count)) return false;
+    const uint8_t *in = held.bytes;
     uint64_t offset = 0;
     for (int k = 0; k < items.count; ++k) {
         const RecordItem &item = items.item[k];
@@ -63,33 +59,20 @@ void DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
         const size_t bytes = static_cast<size_t>(item.count) * static_cast<size_t>(item.width);
         uint8_t *p = out + offset;
         std::memcpy(p, in, bytes);
-        if (item.letter == 'S') {
-            for (int32_t i = 0; i < item.count; ++i, p += 2) {
-                const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
-                std::memcpy(p, &v, sizeof v);
-            }
-        } else if (item.letter == 'L') {
-            for (int32_t i = 0; i < item.count; ++i, p += 4) {
-                const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-                std::memcpy(p, &v, sizeof v);
-            }
-        }
+        if (item.letter == 'S' || item.letter == 'L') HostOrderInPlace(p, item.count, item.width);
         in += bytes;
         offset += bytes;
     }
     std::memset(out + offset, 0, items.total - offset);
-    stream->bufPos += static_cast<int32_t>(items.streamBytes);
+    StreamSkipHeld(stream, static_cast<int32_t>(items.streamBytes));
+    return true;
 }
 
 }  // namespace
 
 int32_t RecordReadPlanned(ByteStream *stream, const RecordPlan &plan, void *destination) {
     if (!plan.valid || !plan.complete || destination == nullptr) return 0;
-    if (HeldInFull(stream, plan.streamBytes)) {
-        DecodeHeld(stream, plan, static_cast<uint8_t *>(destination));
-        return 1;
-    }
+    if (DecodeHeld(stream, plan, static_cast<uint8_t *>(destination))) return 1;
     auto *out = static_cast<uint8_t *>(destination);
     uint64_t offset = 0;
     for (int k = 0; k < plan.count; ++k) {

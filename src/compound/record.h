@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "stream/byte_stream.h"
+#include "stream/bytes.h"
 
 namespace orv {
 
@@ -45,7 +46,7 @@ constexpr bool RecordNextItem(const char *&p, RecordItem &item) {
         digits = true;
         ++p;
     }
-    const char upper = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    const auto upper = static_cast<char>(FoldUpper(static_cast<unsigned char>(*p)));
     const int32_t width = upper == 'C' ? 1 : upper == 'S' ? 2 : upper == 'L' ? 4 : upper == 'D' ? 8 : 0;
     if (width == 0) return false;
     ++p;

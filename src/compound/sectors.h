@@ -1,6 +1,6 @@
-// Geometry of version 3 compound documents, shared by the reader and by
-// chained mode: 512-byte sectors after a 512-byte header, 64-byte mini
-// sectors, the 76-byte decoded header, and bounded chain walks.
+// Geometry of version 3 compound documents, shared by the reader and by the
+// streams inside a document: 512-byte sectors after a 512-byte header,
+// 64-byte mini sectors, the 76-byte decoded header, and bounded chain walks.
 #pragma once
 
 #include <cstdint>
@@ -41,25 +41,21 @@ constexpr uint64_t SectorPosition(uint32_t sector) {
     return (static_cast<uint64_t>(sector) + 1) * kSectorSize;
 }
 
-// An allocation table and its entry count (0 when absent).
+// An allocation table and its entry count (0 when absent): the FAT holds
+// N x 128 entries, the mini FAT M x 128.
 struct SectorTable {
     const uint32_t *entries;
     uint64_t length;
 };
-
-// The FAT and the mini FAT of a compound file or of a stream inside one, with
-// the lengths the header copy states (N x 128 and M x 128).
-SectorTable RegularTable(const ByteStream *record);
-SectorTable MiniTable(const ByteStream *record);
 
 // Follows `links` links from `sector`. False when a link starts outside the
 // table, or when more links are asked than the table has entries: such a
 // chain would have to pass some sector twice, so it loops.
 bool FollowChain(SectorTable table, uint32_t &sector, uint64_t links);
 
-// Positions a record that is not in chained mode at `position` of the
-// compound document. False when the position lies beyond the record's size
-// or the positioning did not land there: the sector there did not arrive.
-bool SeekDocument(ByteStream *record, uint64_t position);
+// Positions the source at `position` of a document of `size` bytes. False
+// when the position lies beyond the size or the positioning did not land
+// there: the sector there did not arrive.
+bool SeekDocument(ByteStream *source, int32_t size, uint64_t position);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "detect/detectors.h"
+#include "stream/bytes.h"
 
 namespace orv {
 
@@ -19,8 +20,7 @@ bool ReadExactly(ByteStream *stream, uint8_t *destination, int32_t count) {
 bool ReadLong(ByteStream *stream, uint32_t *value) {
     uint8_t b[4];
     if (!ReadExactly(stream, b, 4)) return false;
-    *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    *value = LoadLe32(b);
     return true;
 }
 
@@ -54,7 +54,12 @@ constexpr int64_t kLocalHeaderOffsetField = 42;
 // Records: a word whose high byte is the type, a 16-bit count of words, the
 // words. Accepted when the first three records carry the types 8, 9 and 10;
 // a first word FF FF ends the chain.
-uint16_t DetectRecordChain(const uint8_t *, int32_t, ByteStream *stream) {
+uint16_t DetectRecordChain(Probe &probe) {
+    // Needed: the first record's type, byte 1, is one of the three, as each
+    // of the first three records must carry a different one of them.
+    const int firstType = probe.known().at(1);
+    if (firstType >= 0 && (firstType < kFirstChainType || firstType >= kFirstChainType + kChainTypes)) return 0;
+    ByteStream *stream = probe.stream();
     if (StreamSeek(stream, 0, 0) < 0) return 0;
     bool seen[kChainTypes] = {};
     int64_t start = 0;
@@ -80,7 +85,15 @@ uint16_t DetectRecordChain(const uint8_t *, int32_t, ByteStream *stream) {
 // A ZIP archive: the local header signature at offset 0, at the offsets
 // self-extracting stubs leave it at, or where the central directory's first
 // entry says the first member starts.
-uint16_t DetectZip(const uint8_t *, int32_t, ByteStream *stream) {
+uint16_t DetectZip(Probe &probe) {
+    // Needed: the signature at 0, or a source long enough to hold the long
+    // stub's member, without which nothing further is looked at. A size the
+    // library measured only: a host's claim may be wrong.
+    const HeaderView known = probe.known();
+    if (known.has(0, 4) && known.le32(0) != kLocalHeaderSignature && probe.knownSize() >= 0 &&
+        probe.knownSize() < kStubMemberOffset + 4)
+        return 0;
+    ByteStream *stream = probe.stream();
     if (StreamSeek(stream, 0, 0) < 0) return 0;
     uint8_t start[4];
     if (!ReadExactly(stream, start, 4)) return 0;

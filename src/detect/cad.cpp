@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -71,6 +71,13 @@ DxfLine DxfReadLine(const HeaderView &h, int64_t *pos) {
     return line;
 }
 
+// "SECTION" somewhere in the header.
+bool HasSection(const HeaderView &h) {
+    for (int64_t at = h.find('S', 0, h.size()); at >= 0; at = h.find('S', at + 1, h.size()))
+        if (h.equals(at, "SECTION")) return true;
+    return false;
+}
+
 int32_t DxfGroupCode(const HeaderView &h, const DxfLine &line) {
     return LeadingNumber(h, line.start, line.length);
 }
@@ -101,8 +108,7 @@ int64_t IgesSkipLineEnd(const HeaderView &h, int64_t p) {
 
 // The version string opens the file; later releases (AC1015 on) are not
 // claimed.
-uint16_t DetectDwg(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectDwg(HeaderView h) {
     struct Version {
         const char *text;
         uint16_t subtype;
@@ -118,9 +124,12 @@ uint16_t DetectDwg(const uint8_t *header, int32_t headerLength, ByteStream *) {
 // Binary DXF opens with its sentinel. A text DXF is pairs of lines, a group
 // code then its value; comments (999) and other code-0 groups may come before
 // the first "SECTION". Any other group code first means it is not DXF.
-uint16_t DetectDxf(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectDxf(HeaderView h) {
     if (h.startsWith("AutoCAD Binary DXF")) return 1;
+    // Needed: a text DXF is accepted only at a "SECTION" value line, which
+    // lies in the header. Most headers have no "SECTION" at all, and the
+    // line walk below costs more than looking for it.
+    if (!HasSection(h)) return 0;
 
     int64_t pos = 0;
     DxfLine codeLine = DxfReadLine(h, &pos);
@@ -139,15 +148,14 @@ uint16_t DetectDxf(const uint8_t *header, int32_t headerLength, ByteStream *) {
     }
 }
 
-uint16_t DetectDwf(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    return HeaderView(header, headerLength).startsWith("(DWF V") ? 1 : 0;
+uint16_t DetectDwf(HeaderView h) {
+    return h.startsWith("(DWF V") ? 1 : 0;
 }
 
 // The title is compared without regard to case; a NUL among the 25 bytes
 // cannot match, since the title holds none.
-uint16_t DetectAutoShadeSlide(const uint8_t *header, int32_t headerLength, ByteStream *) {
+uint16_t DetectAutoShadeSlide(HeaderView h) {
     static constexpr char kTitle[] = "AUTOSHADE RENDERING SLIDE";
-    const HeaderView h(header, headerLength);
     return h.equalsNoCase(0, kTitle, sizeof kTitle - 1) ? 1 : 0;
 }
 
@@ -155,8 +163,7 @@ uint16_t DetectAutoShadeSlide(const uint8_t *header, int32_t headerLength, ByteS
 // no gap, then the Global section, whose first line is G 1. Line ends may be
 // CR LF, LF CR, CR, LF or absent. A header that runs out inside the Start
 // section is taken as IGES.
-uint16_t DetectIges(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectIges(HeaderView h) {
     if (h.size() < kIgesLine) return 0;
     int64_t line = 0;
     if (!h.has(line + kIgesLine, 2)) return 0;

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -154,8 +154,7 @@ bool SkipParameters(const HeaderView &h, int32_t &p) {
 
 }  // namespace
 
-uint16_t DetectHpgl(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectHpgl(HeaderView h) {
     const int32_t n = h.size();
     if (n == 0) return 0;
 

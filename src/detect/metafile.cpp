@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -67,8 +67,7 @@ constexpr char kBinaryMetafileSignature[] =
 // Binary CGM: BEGIN METAFILE (class 0, id 1), no-ops stepped over, then an
 // element a metafile may start with. Clear text: BEGMF after spaces. Character
 // encoding: "0 " then ESC, 7E or 9C.
-uint16_t DetectCgm(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectCgm(HeaderView h) {
 
     const CgmElement first = CgmReadElement(h, 0);
     if (CgmIs(first, 0, 1)) {
@@ -90,8 +89,7 @@ uint16_t DetectCgm(const uint8_t *header, int32_t headerLength, ByteStream *) {
 }
 
 // "cont" at 12, the signature at 20; the version byte at 72 gives the subtype.
-uint16_t DetectBinaryMetafile(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectBinaryMetafile(HeaderView h) {
     if (h.size() < 80) return 0;
     if (!h.equals(12, "cont")) return 0;
     if (!h.equals(20, kBinaryMetafileSignature)) return 0;

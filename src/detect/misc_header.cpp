@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -42,16 +42,14 @@ bool MacPaintRowsFrom(const HeaderView &h, int64_t start) {
 }  // namespace
 
 // ESC "*t1gW": needs one byte beyond the six it compares.
-uint16_t DetectEscTransferRaster(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectEscTransferRaster(HeaderView h) {
     return h.size() >= 7 && h.startsWith("\x1B*t1gW") ? 1 : 0;
 }
 
 // Three digits, a space and a digit; the three-digit number is the subtype,
 // so 000 is not recognised and values above 255 only match a record of
 // subtype 0.
-uint16_t DetectDigitsHeader(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectDigitsHeader(HeaderView h) {
     if (!h.has(0, 5)) return 0;
     if (!IsDigit(h.at(0)) || !IsDigit(h.at(1)) || !IsDigit(h.at(2)) || h.at(3) != ' ' ||
         !IsDigit(h.at(4)))
@@ -59,21 +57,20 @@ uint16_t DetectDigitsHeader(const uint8_t *header, int32_t headerLength, ByteStr
     return static_cast<uint16_t>((h.at(0) - '0') * 100 + (h.at(1) - '0') * 10 + (h.at(2) - '0'));
 }
 
-uint16_t DetectFixed1500(const uint8_t *header, int32_t headerLength, ByteStream *) {
+uint16_t DetectFixed1500(HeaderView h) {
     static constexpr uint8_t kPrefix[17] = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44,
                                             0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06};
-    return HeaderView(header, headerLength).startsWith(kPrefix, sizeof kPrefix) ? 1 : 0;
+    return h.startsWith(kPrefix, sizeof kPrefix) ? 1 : 0;
 }
 
-uint16_t DetectSrcDocId(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    return HeaderView(header, headerLength).startsWith("srcdocid:") ? 1 : 0;
+uint16_t DetectSrcDocId(HeaderView h) {
+    return h.startsWith("srcdocid:") ? 1 : 0;
 }
 
 // MacPaint has no magic number: byte 0 (the version's high byte) is zero and
 // the image rows decode to the right width, from 512 after the pattern block,
 // or from 640 behind a 128-byte prefix.
-uint16_t DetectMacPaint(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectMacPaint(HeaderView h) {
     if (h.at(0) != 0) return 0;
     return MacPaintRowsFrom(h, 512) || MacPaintRowsFrom(h, 640) ? 1 : 0;
 }

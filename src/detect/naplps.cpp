@@ -10,7 +10,7 @@
 #include <array>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -427,8 +427,8 @@ private:
 
 }  // namespace
 
-uint16_t DetectNaplps(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    Walk walk(HeaderView(header, headerLength));
+uint16_t DetectNaplps(HeaderView h) {
+    Walk walk(h);
     if (!walk.MarkerPresent()) return 1;
     return walk.Run();
 }

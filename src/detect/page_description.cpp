@@ -1,7 +1,7 @@
 // Page description and markup: PostScript and EPS, PDF, Interleaf ASCII
 // documents, MakerVector graphics.
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -52,8 +52,7 @@ bool TokenIs(const HeaderView &h, const Token &token, const char (&text)[N]) {
 
 }  // namespace
 
-uint16_t DetectPostScript(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectPostScript(HeaderView h) {
     // A marker may follow up to three stray bytes (a mailer's or spooler's).
     for (int32_t offset = 0; offset < 4 && offset < h.size(); ++offset)
         if (PostScriptMarkerAt(h, offset)) return 1;
@@ -62,8 +61,7 @@ uint16_t DetectPostScript(const uint8_t *header, int32_t headerLength, ByteStrea
     return 0;
 }
 
-uint16_t DetectPdf(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectPdf(HeaderView h) {
     // Only the first 8 bytes count: "%PDF-1.10" reads as 1.1.
     if (h.startsWith("%PDF-1.0")) return 16;
     if (h.startsWith("%PDF-1.1")) return 17;
@@ -71,8 +69,7 @@ uint16_t DetectPdf(const uint8_t *header, int32_t headerLength, ByteStream *) {
     return 0;
 }
 
-uint16_t DetectInterleaf(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectInterleaf(HeaderView h) {
     int32_t p = 0;
     while (p < h.size() && IsBlank(h.at(p))) ++p;
     if (h.at(p) != '<' || !h.has(p + 1)) return 0;
@@ -95,8 +92,7 @@ uint16_t DetectInterleaf(const uint8_t *header, int32_t headerLength, ByteStream
     return 255;
 }
 
-uint16_t DetectMakerVector(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectMakerVector(HeaderView h) {
     // Byte 0 is not examined.
     if (h.size() >= 20 && h.equalsNoCase(1, "MakerVector", 11)) return 1;
     return 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "detect/detectors.h"
-#include "front/header_view.h"
+#include "detect/header_view.h"
 
 namespace orv {
 
@@ -56,8 +56,7 @@ constexpr int64_t kXpmTokenLimit = 50;
 // "#define name_width w", "#define name_height h", optionally the two hot-spot
 // definitions, then "static ...". A leading comment is passed over up to the
 // first "#" after its closing "/".
-uint16_t DetectXbm(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectXbm(HeaderView h) {
     if (h.size() < 42) return 0;
     int64_t pos = 0;
     if (h.at(0) == '/') {
@@ -87,8 +86,7 @@ uint16_t DetectXbm(const uint8_t *header, int32_t headerLength, ByteStream *) {
 }
 
 // "/* XPM */" as three tokens, in any case.
-uint16_t DetectXpm(const uint8_t *header, int32_t headerLength, ByteStream *) {
-    const HeaderView h(header, headerLength);
+uint16_t DetectXpm(HeaderView h) {
     if (!h.startsWith("/*")) return 0;  // the first token, which has no letters to fold
     int64_t pos = 0;
     const Token open = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);

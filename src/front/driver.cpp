@@ -1,19 +1,22 @@
 #include "front/driver.h"
 
+#include "detect/probe.h"
 #include "front/family_table.h"
 #include "orvtype/orvtype.h"
-#include "platform/memory.h"
+#include "stream/bytes.h"
 
 namespace orv {
 
 bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source) {
-    source = Source{};
+    source.header = nullptr;
+    source.headerLength = source.delivered = source.size = 0;
+    source.sizeMeasured = false;
     const bool pathEmpty = path == nullptr || path[0] == '\0';
 
-    ByteStream *stream = nullptr;
+    bool opened;
     if (callback != nullptr) {
         StreamDescriptor d{blockOrContext, 0, callback};
-        stream = StreamOpenFile(path, &d);
+        opened = StreamOpen(&source.stream, path, &d, source.window);
     } else if (blockOrContext != nullptr && pathEmpty) {
         // The host's memory source; `bytes` is the variable the descriptor's
         // context leads to.
@@ -21,32 +24,32 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
         if (memory->data == nullptr && memory->size != 0) return false;
         const void *bytes = memory->data;
         StreamDescriptor d{&bytes, memory->size, nullptr};
-        stream = StreamOpenFile(nullptr, &d);
+        opened = StreamOpen(&source.stream, nullptr, &d);
     } else {
-        stream = StreamOpenFile(path, nullptr);
+        opened = StreamOpen(&source.stream, path, nullptr, source.window);
     }
-    if (stream == nullptr) return false;
-    source.stream = stream;
+    if (!opened) return false;
+    ByteStream *stream = &source.stream;
+    source.sizeMeasured = stream->callback == nullptr;
 
     int32_t size = StreamSeek(stream, 0, 2);
     source.size = size;
     if (size <= 0) return true;  // empty, or the size query failed: no header
     if (size > kHeaderMax) size = kHeaderMax;
 
-    auto *header = static_cast<uint8_t *>(MemAlloc(static_cast<size_t>(size)));
-    if (header == nullptr) return true;  // Stream-kind detectors still run
-    StreamSeek(stream, 0, 0);
-    // Bytes that do not arrive stay zero; the header length is what was asked.
-    StreamRead(stream, header, size);
-    source.header = header;
+    // Only a header read from position 0 is known to be the source's first
+    // bytes; a host that could not seek there gives what it gives.
+    const bool atStart = StreamSeek(stream, 0, 0) == 0;
+    source.header = StreamPrefetch(stream, size, source.window, &source.delivered);
+    if (!atStart) source.delivered = 0;
     source.headerLength = size;
     return true;
 }
 
 void ReleaseSource(Source &source) {
-    MemFree(source.header);
-    StreamClose(source.stream);
-    source = Source{};
+    StreamClose(&source.stream);
+    source.header = nullptr;
+    source.headerLength = 0;
 }
 
 namespace {
@@ -58,76 +61,78 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
     return nullptr;
 }
 
-// The built-in list over the built-in table with nobody watching: the same
-// walk over records whose slots were found at compile time. Records of one
-// family that follow each other (the presentation's six, the product file's
-// three, the drawing versions...) call the same detector on the same source,
-// so its answer is taken once: Header-kind detectors look at nothing but the
-// header, and the Stream-kind ones repeated in the list position the source
-// themselves before they read it.
-uint16_t WalkDefaultList(const Source &source) {
-    Detector previous = nullptr;
-    uint16_t previousResult = 0;
-    for (int i = 0; i < kDefaultTypeCount; ++i) {
-        const DefaultRecord &r = kDefaultRecords[static_cast<size_t>(i)];
-        uint16_t result;
-        if (r.detector == nullptr) {
-            previous = nullptr;
-            continue;
-        }
-        if (r.detector == previous) {
-            result = previousResult;
-        } else if (r.inputKind == InputKind::Stream) {
-            result = r.detector(nullptr, 0, source.stream);
-        } else if (source.headerLength > 0) {
-            result = r.detector(source.header, source.headerLength, nullptr);
-        } else {
-            previous = nullptr;
-            continue;
-        }
-        previous = r.detector;
-        previousResult = result;
-        if (result != 0 && (r.subtype == 0 || r.subtype == result)) return static_cast<uint16_t>(i);
+// The first record from `index` on whose bit is set; 128 when none is.
+int NextRecord(const RecordMask &mask, int index) {
+    for (int word = index / 64; word < 2; ++word) {
+        const uint64_t bits = mask[static_cast<size_t>(word)] & (index > word * 64 ? ~0ull << (index - word * 64) : ~0ull);
+        if (bits != 0) return word * 64 + __builtin_ctzll(bits);
     }
-    return kNoMatch;
+    return 128;
 }
 
 }  // namespace
 
-uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
-                      WalkObserver *observer, const FamilySlot *slots, int slotCount) {
+// Records of one family that follow each other (the presentation's six, the
+// product file's three, the drawing versions...) call the same detector on
+// the same source, so its answer is taken once: Header-kind detectors look
+// at nothing but the header, and the Stream-kind ones position the source
+// themselves before they read it, and share the one compound document.
+uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
+                      const FamilySlot *slots, int slotCount) {
     if (slots == nullptr) {
         slots = kFamilyTable;
         slotCount = kFamilySlotCount;
     }
-    if (observer == nullptr && slots == kFamilyTable && slotCount == kFamilySlotCount &&
-        list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength) {
-        return WalkDefaultList(source);
-    }
+    const HeaderView header(source.header, source.headerLength);
+    Probe probe(&source.stream, header, source.delivered, source.sizeMeasured ? source.size : -1);
+    // The built-in list over the built-in table: its records' slots were
+    // found at compile time.
+    const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&
+                         list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
+    // Nobody watching, the built-in list steps straight to the next record
+    // that can accept this header's first byte: the others answer 0.
+    const RecordMask *live = nullptr;
+    if (builtIn && observer == nullptr) live = header.empty() ? &kDefaultLiveWithoutHeader : &kDefaultLive[header.data()[0]];
+    const FamilySlot *previous = nullptr;
+    uint16_t previousResult = 0;
     int32_t offset = 0;
     uint16_t index = 0;
     // An index is kept in 16 bits and 0xFFFF means no match, so the walk ends
     // before a record that would need it rather than wrap to index 0.
     while (static_cast<int64_t>(offset) + 4 <= listLength && index != kNoMatch) {
-        const uint8_t *record = list + offset;
-        const uint16_t length = static_cast<uint16_t>(record[0] | record[1] << 8);
-        const uint16_t code = static_cast<uint16_t>(record[2] | record[3] << 8);
-
-        WalkStep step{index, code, offset, -1, false, 0, false};
-        if (const FamilySlot *slot = FindSlot(slots, slotCount, code & 0xFF00)) {
-            step.slot = static_cast<int>(slot - slots);
-            if (slot->inputKind == InputKind::Stream) {
-                step.called = true;
-                step.result = slot->detector(nullptr, 0, source.stream);
-            } else if (source.headerLength > 0) {
-                step.called = true;
-                step.result = slot->detector(source.header, source.headerLength, nullptr);
-            }
-            const uint16_t subtype = code & 0xFF;
-            step.accepted = step.result != 0 && (subtype == 0 || subtype == step.result);
+        if (live != nullptr) {
+            const int next = NextRecord(*live, index);
+            if (next >= kDefaultTypeCount) break;
+            index = static_cast<uint16_t>(next);
+            offset = next * 4;  // the built-in records are 4 bytes each
         }
-        if (observer != nullptr) observer->OnStep(step);
-        if (step.accepted) return index;
+        const uint8_t *record = list + offset;
+        const uint16_t length = LoadLe16(record);
+        const uint16_t code = LoadLe16(record + 2);
+
+        const FamilySlot *slot =
+            builtIn ? kDefaultSlots[index] : FindSlot(slots, slotCount, code & 0xFF00);
+        bool called = false;
+        uint16_t result = 0;
+        if (slot != nullptr && slot == previous) {
+            called = true;
+            result = previousResult;
+        } else if (slot != nullptr && slot->inputKind == InputKind::Stream) {
+            called = true;
+            result = slot->stream(probe);
+        } else if (slot != nullptr && !header.empty()) {
+            called = true;
+            result = slot->first.Has(header.data()[0]) ? slot->header(header) : 0;
+        }
+        previous = called ? slot : nullptr;
+        previousResult = result;
+        const uint16_t subtype = code & 0xFF;
+        const bool accepted = result != 0 && (subtype == 0 || subtype == result);
+        if (observer != nullptr) {
+            observer->OnStep(WalkStep{index, code, offset, slot != nullptr ? static_cast<int>(slot - slots) : -1,
+                                      called, result, accepted});
+        }
+        if (accepted) return index;
 
         if (length == 0 || static_cast<int64_t>(offset) + length > listLength) break;
         offset += length;

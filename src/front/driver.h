@@ -31,27 +31,33 @@ public:
     virtual void OnStep(const WalkStep &step) = 0;
 };
 
-// The source, opened: the stream and the prefetched header.
+// The source, opened: the stream and its header. The header lies in the
+// stream's first window (`window`, for a file), in the caller's bytes, or
+// (for a callback) in `window` too: no copy where the stream holds the bytes
+// itself, and no allocation for a file's first window.
 struct Source {
-    ByteStream *stream = nullptr;
-    uint8_t *header = nullptr;  // null when headerLength is 0
+    ByteStream stream;
+    const uint8_t *header = nullptr;  // null when headerLength is 0
     int32_t headerLength = 0;
-    int32_t size = 0;           // the size query's result
+    int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
+    int32_t size = 0;       // the size query's result
+    bool sizeMeasured = false;  // a file or memory: the library measured the size
+    uint8_t window[kFileBufferSize];
 };
 
 // Opens the source by the precedence callback, memory, file; false when no
 // stream could be opened (then nothing is left open).
 bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source);
 
-// Releases the header and closes the stream.
+// Closes the stream.
 void ReleaseSource(Source &source);
 
 struct FamilySlot;
 
 // Walks `list` over an open source: the index of the first accepted record,
 // or kNoMatch. The family table is the built-in one unless a test gives its
-// own (`slots`, `slotCount`).
-uint16_t WalkTypeList(const Source &source, const uint8_t *list, int32_t listLength,
+// own (`slots`, `slotCount`). Every detector of the walk shares one probe.
+uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength,
                       WalkObserver *observer, const FamilySlot *slots = nullptr, int slotCount = 0);
 
 // The whole identification behind ORVGetFileTypeInstalled.

@@ -28,4 +28,6 @@ ORV_API const char *ORVGetTypeMime(uint16_t code) {
     return entry != nullptr ? entry->mime : nullptr;
 }
 
+ORV_API uint32_t ORVGetVersion(void) { return ORVTYPE_VERSION_NUMBER; }
+
 }  // extern "C"

@@ -1,81 +1,87 @@
 #include "front/family_table.h"
 
 #include "detect/detectors.h"
-#include "front/signatures.h"
+#include "detect/signatures.h"
 
 namespace orv {
 
 namespace {
-constexpr InputKind H = InputKind::Header;
-constexpr InputKind S = InputKind::Stream;
+constexpr FamilySlot H(uint16_t family, HeaderDetector detect, ByteSet first = {}) {
+    return {family, InputKind::Header, detect, nullptr, first};
+}
+constexpr FamilySlot S(uint16_t family, StreamDetector detect) { return {family, InputKind::Stream, nullptr, detect, {}}; }
 }  // namespace
 
+// A first-byte set lists every byte value at offset 0 that its detector's
+// test can accept (its signature's first byte, or the choices it allows);
+// the walk does not call the detector for any other.
+//
 // The driver takes the first slot of a family, so the second slots of
 // 0x0D00, 0x0E00 and 0x1800 are never reached; they are kept so that slot
 // numbers stay those hosts and tools know.
 constexpr FamilySlot kFamilyTable[kFamilySlotCount] = {
-    {0x6100, DetectBitmap, H},           // 0
-    {0x6200, DetectGif, H},              // 1
-    {0x6F00, DetectPhotoshop, H},        // 2
-    {0x6300, DetectSrcDocId, H},         // 3
-    {0x6400, DetectGemRaster, H},        // 4
-    {0x6500, DetectJpeg, H},             // 5
-    {0x6600, DetectFfRun, H},            // 6
-    {0x6700, DetectPcx, H},              // 7
-    {0x6800, DetectPng, H},              // 8
-    {0x6900, DetectSunRaster, H},        // 9
-    {0x6B00, DetectTiff, H},             // 10
-    {0x6C00, DetectXbm, H},              // 11
-    {0x6D00, DetectXpm, H},              // 12
-    {0x6E00, DetectXWindowDump, H},      // 13
-    {0x7100, DetectWord50C3, H},         // 14
-    {0x7200, DetectIcon, H},             // 15
-    {0x7400, DetectScitexCt, H},         // 16
-    {0x7500, DetectSgi, H},              // 17
-    {0x0100, DetectRiffDrawing, H},      // 18
-    {0x0200, DetectCgm, H},              // 19
-    {0x0300, DetectBinaryMetafile, H},   // 20
-    {0x0400, DetectNever, H},            // 21
-    {0x2200, DetectRecordChain, S},      // 22
-    {0x0500, DetectFixed0500, H},        // 23
-    {0x0600, DetectDesigner, S},         // 24
-    {0x1C00, DetectDwf, H},              // 25
-    {0x0700, DetectDwg, H},              // 26
-    {0x0800, DetectDxf, H},              // 27
-    {0x0900, DetectMakerVector, H},      // 28
-    {0x0A00, DetectEscTransferRaster, H},// 29
-    {0x0B00, DetectFixed0B00, H},        // 30
-    {0x0C00, DetectFixed0C00, H},        // 31
-    {0x0D00, DetectTagFalcTpltSmbl, H},  // 32
-    {0x0D00, DetectTagFalcTpltSmbl, H},  // 33
-    {0x0E00, DetectTagHgb3, H},          // 34
-    {0x0E00, DetectTagHgb3, H},          // 35
-    {0x0F00, DetectHpgl, H},             // 36
-    {0x2000, DetectInterleaf, H},        // 37
-    {0x1000, DetectIges, H},             // 38
-    {0x1100, DetectFixed1100, H},        // 39
-    {0x1300, DetectPict, H},             // 40
-    {0x1400, DetectPdf, H},              // 41
-    {0x1500, DetectFixed1500, H},        // 42
-    {0x1600, DetectRecordWalk, H},       // 43
-    {0x1800, DetectPostScript, H},       // 44
-    {0x1800, DetectPostScript, H},       // 45
-    {0x1900, DetectAutoShadeSlide, H},   // 46
-    {0x1A00, DetectWindowsMetafile, H},  // 47
-    {0x1B00, DetectPerfectOfficeType1, S},  // 48
-    {0xE100, DetectDebr, H},             // 49
-    {0xE200, DetectFixedE200, H},        // 50
-    {0xE300, DetectPresentation, S},     // 51
-    {0x2100, DetectDigitsHeader, H},     // 52
-    {0xE400, DetectTagShow, H},          // 53
-    {0xE500, DetectTagHgb1, H},          // 54
-    {0xE600, DetectPerfectOfficeType15, S}, // 55
-    {0x7000, DetectSummaryMarked, S},    // 56
-    {0x1D00, DetectVisio, S},            // 57
-    {0x1F00, DetectZip, S},              // 58
-    {0x6A00, DetectTarga, H},            // 59
-    {0x7300, DetectMacPaint, H},         // 60
-    {0x1200, DetectNaplps, H},           // 61: last; accepts nearly every header
+    H(0x6100, DetectBitmap, ByteSetOf("B")),                 // 0
+    H(0x6200, DetectGif, ByteSetOf("G")),                    // 1
+    H(0x6F00, DetectPhotoshop, ByteSetOf("8")),              // 2
+    H(0x6300, DetectSrcDocId, ByteSetOf("s")),               // 3
+    H(0x6400, DetectGemRaster),                              // 4
+    H(0x6500, DetectJpeg, ByteSetOf("\xFF")),                // 5
+    H(0x6600, DetectFfRun, ByteSetOf("\xFF")),               // 6
+    H(0x6700, DetectPcx, ByteSetOf("\x0A")),                 // 7
+    H(0x6800, DetectPng, ByteSetOf("\x89")),                 // 8
+    H(0x6900, DetectSunRaster, ByteSetOf("\x59")),           // 9
+    H(0x6B00, DetectTiff, ByteSetOf("IM")),                  // 10
+    H(0x6C00, DetectXbm),                                    // 11
+    H(0x6D00, DetectXpm),                                    // 12
+    H(0x6E00, DetectXWindowDump),                            // 13
+    H(0x7100, DetectWord50C3, ByteSetOf("\x50")),            // 14
+    H(0x7200, DetectIcon, ByteSetOf("\x00" "B")),            // 15
+    H(0x7400, DetectScitexCt),                               // 16
+    H(0x7500, DetectSgi, ByteSetOf("\x01")),                 // 17
+    H(0x0100, DetectRiffDrawing, ByteSetOf("RW")),           // 18
+    H(0x0200, DetectCgm),                                    // 19
+    H(0x0300, DetectBinaryMetafile),                         // 20
+    H(0x0400, DetectNever, ByteSetOf("")),                   // 21
+    S(0x2200, DetectRecordChain),                            // 22
+    H(0x0500, DetectFixed0500, ByteSetOf("\x01")),           // 23
+    S(0x0600, DetectDesigner),                               // 24
+    H(0x1C00, DetectDwf, ByteSetOf("(")),                    // 25
+    H(0x0700, DetectDwg, ByteSetOf("A")),                    // 26
+    H(0x0800, DetectDxf),                                    // 27
+    H(0x0900, DetectMakerVector),                            // 28
+    H(0x0A00, DetectEscTransferRaster, ByteSetOf("\x1B")),   // 29
+    H(0x0B00, DetectFixed0B00, ByteSetOf("\x01")),           // 30
+    H(0x0C00, DetectFixed0C00, ByteSetOf("\xFF")),           // 31
+    H(0x0D00, DetectTagFalcTpltSmbl, ByteSetOf("Fts")),      // 32
+    H(0x0D00, DetectTagFalcTpltSmbl, ByteSetOf("Fts")),      // 33
+    H(0x0E00, DetectTagHgb3, ByteSetOf("H")),                // 34
+    H(0x0E00, DetectTagHgb3, ByteSetOf("H")),                // 35
+    H(0x0F00, DetectHpgl),                                   // 36
+    H(0x2000, DetectInterleaf),                              // 37
+    H(0x1000, DetectIges),                                   // 38
+    H(0x1100, DetectFixed1100),                              // 39
+    H(0x1300, DetectPict),                                   // 40
+    H(0x1400, DetectPdf, ByteSetOf("%")),                    // 41
+    H(0x1500, DetectFixed1500, ByteSetOf("\x01")),           // 42
+    H(0x1600, DetectRecordWalk),                             // 43
+    H(0x1800, DetectPostScript),                             // 44
+    H(0x1800, DetectPostScript),                             // 45
+    H(0x1900, DetectAutoShadeSlide),                         // 46
+    H(0x1A00, DetectWindowsMetafile),                        // 47
+    S(0x1B00, DetectPerfectOfficeType1),                     // 48
+    H(0xE100, DetectDebr),                                   // 49
+    H(0xE200, DetectFixedE200, ByteSetOf("\xDC")),           // 50
+    S(0xE300, DetectPresentation),                           // 51
+    H(0x2100, DetectDigitsHeader, ByteSetOf("0123456789")),  // 52
+    H(0xE400, DetectTagShow, ByteSetOf("S")),                // 53
+    H(0xE500, DetectTagHgb1, ByteSetOf("H")),                // 54
+    S(0xE600, DetectPerfectOfficeType15),                    // 55
+    S(0x7000, DetectSummaryMarked),                          // 56
+    S(0x1D00, DetectVisio),                                  // 57
+    S(0x1F00, DetectZip),                                    // 58
+    H(0x6A00, DetectTarga),                                  // 59
+    H(0x7300, DetectMacPaint, ByteSetOf("\x00")),            // 60
+    H(0x1200, DetectNaplps),                                 // 61: last; accepts nearly every header
 };
 
 namespace {
@@ -133,17 +139,36 @@ constexpr std::array<uint8_t, kDefaultTypeListLength> BuildDefaultList() {
 
 const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList = BuildDefaultList();
 
-constexpr std::array<DefaultRecord, kDefaultTypeCount> kDefaultRecords = [] {
-    std::array<DefaultRecord, kDefaultTypeCount> records{};
+constexpr std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots = [] {
+    std::array<const FamilySlot *, kDefaultTypeCount> slots{};
     for (int i = 0; i < kDefaultTypeCount; ++i) {
         const uint8_t slot = kFamilyIndex[kDefaultCodes[i] >> 8];
-        if (slot != 0) {
-            records[i] = {kFamilyTable[slot - 1].detector, kFamilyTable[slot - 1].inputKind,
-                          static_cast<uint8_t>(kDefaultCodes[i] & 0xFF)};
-        }
+        slots[static_cast<size_t>(i)] = slot == 0 ? nullptr : &kFamilyTable[slot - 1];
     }
-    return records;
+    return slots;
 }();
+
+namespace {
+
+constexpr RecordMask LiveRecords(int firstByte) {
+    RecordMask mask{};
+    for (int i = 0; i < kDefaultTypeCount; ++i) {
+        const FamilySlot *slot = kDefaultSlots[static_cast<size_t>(i)];
+        const bool live = slot != nullptr && (slot->inputKind == InputKind::Stream ||
+                                              (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte))));
+        if (live) mask[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+    }
+    return mask;
+}
+
+}  // namespace
+
+constexpr std::array<RecordMask, 256> kDefaultLive = [] {
+    std::array<RecordMask, 256> live{};
+    for (int b = 0; b < 256; ++b) live[static_cast<size_t>(b)] = LiveRecords(b);
+    return live;
+}();
+constexpr RecordMask kDefaultLiveWithoutHeader = LiveRecords(-1);
 
 uint16_t DefaultTypeCode(int index) {
     return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[index] : 0xFFFF;

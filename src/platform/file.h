@@ -1,6 +1,7 @@
-// Read-only file access over POSIX, with the results the byte stream relies
-// on: -1 for a failed open, seek or read; otherwise the bytes read, the new
-// position, or the length from a seek to the end.
+// Read-only file access, with the results the byte stream relies on: -1 for
+// a failed open, seek or read; otherwise the bytes read, the new position, or
+// the length from a seek to the end. One implementation a platform:
+// file_posix.cpp (descriptors) and file_windows.cpp (Win32 handles).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,9 @@ using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
 // Opens an existing regular file for reading only. Anything else (a missing
-// path, a directory, a FIFO, a device) gives kNoFile without blocking. With
+// path, a directory, a FIFO, a device; on Windows a pipe or a console too)
+// gives kNoFile without blocking. On Windows the path is UTF-8: a path that
+// is not valid UTF-8 gives kNoFile. With
 // `length`, the file's length at open is stored there (at most 0x7FFFFFFF,
 // like a seek to the end): the check that the path is a regular file
 // measures it anyway, so the size query needs no seeks.

@@ -2,19 +2,151 @@
 
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/memory.h"
-#include "stream/chain.h"
 
 namespace orv {
 
 namespace {
 
-ByteStream *NewStream() {
-    auto *s = static_cast<ByteStream *>(MemAlloc(sizeof(ByteStream)));
-    if (s != nullptr) s->handle = kNoFile;
-    return s;
+// Seeks from the start or the current position of a file or memory stream:
+// the target must lie within [0, size].
+int32_t SeekWithin(ByteStream *s, int32_t offset, int origin) {
+    const int64_t target = (origin == 0 ? 0 : static_cast<int64_t>(s->position)) + offset;
+    if (target < 0 || target > s->size) return -1;
+    s->position = static_cast<int32_t>(target);
+    return s->position;
 }
+
+// ---- Memory: the caller's bytes, read in place.
+
+int32_t MemoryRead(ByteStream *s, void *destination, int32_t count) {
+    if (count <= 0 || s->position >= s->size) return 0;
+    const int32_t avail = s->size - s->position;
+    const int32_t n = count < avail ? count : avail;
+    std::memcpy(destination, s->bytes + s->position, static_cast<size_t>(n));
+    s->position += n;
+    return n;
+}
+
+int32_t MemorySeek(ByteStream *s, int32_t offset, int origin) {
+    if (origin == 1 && offset == 0) return s->position;
+    if (origin == 0 || origin == 1) return SeekWithin(s, offset, origin);
+    if (origin != 2) return -1;
+    const int64_t target = static_cast<int64_t>(s->size) + offset;
+    if (target < 0 || target > INT32_MAX) return -1;
+    s->position = static_cast<int32_t>(target);
+    return s->position;
+}
+
+int32_t MemoryClose(ByteStream *) { return 0; }
+
+const uint8_t *MemoryPrefetch(ByteStream *s, int32_t length, uint8_t *, int32_t *delivered) {
+    s->position = length;
+    *delivered = length;
+    return s->bytes;
+}
+
+constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch};
+
+// ---- File: read through windows of 12288 bytes, one positioned read each.
+
+// The file's end is known from open, except for a file too long for the
+// 32-bit positions (its size reads 0x7FFFFFFF, and bytes lie beyond).
+bool AtKnownEnd(const ByteStream *s, int64_t position) { return s->size < INT32_MAX && position >= s->size; }
+
+bool Holds(const FileWindow &w, int64_t position) {
+    return w.length > 0 && position >= w.base && position < static_cast<int64_t>(w.base) + w.length;
+}
+
+// Fills a window that holds `position`: the bytes read, 0 at the end, -1 on
+// failure. The head window is filled from 0 by the first fill inside its
+// reach, every other fill goes to the moving window, made on the first such
+// fill.
+int32_t FileFill(ByteStream *s, int32_t position) {
+    FileWindow *w = &s->moving;
+    if (s->head.length == 0 && position < kFileBufferSize) {
+        w = &s->head;
+        position = 0;
+    } else if (w->bytes == nullptr) {
+        w->bytes = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+        if (w->bytes == nullptr) return -1;
+    }
+    const int32_t n = FileReadAt(s->handle, position, w->bytes, kFileBufferSize);
+    if (n < 0) {
+        w->length = 0;
+        return -1;
+    }
+    w->base = position;
+    w->length = n;
+    return n;
+}
+
+int32_t FileReadBytes(ByteStream *s, void *destination, int32_t count) {
+    if (count <= 0) return 0;
+    auto *out = static_cast<uint8_t *>(destination);
+    int32_t copied = 0;
+    while (copied < count) {
+        const int32_t p = s->position;
+        const FileWindow *w = Holds(s->head, p) ? &s->head : Holds(s->moving, p) ? &s->moving : nullptr;
+        if (w == nullptr) {
+            if (AtKnownEnd(s, p)) break;
+            const int32_t n = FileFill(s, p);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            continue;
+        }
+        const int64_t avail = static_cast<int64_t>(w->base) + w->length - p;
+        const int32_t chunk = count - copied < avail ? count - copied : static_cast<int32_t>(avail);
+        std::memcpy(out + copied, w->bytes + (p - w->base), static_cast<size_t>(chunk));
+        copied += chunk;
+        s->position = static_cast<int32_t>(static_cast<int64_t>(p) + chunk);
+    }
+    return copied;
+}
+
+int32_t FileSeekTo(ByteStream *s, int32_t offset, int origin) {
+    if (origin == 1 && offset == 0) return s->position;
+    if (origin == 0 || origin == 1) return SeekWithin(s, offset, origin);
+    if (origin != 2) return -1;
+    int64_t target;
+    if (s->size < INT32_MAX) {
+        // The end is known; a target past it is kept (reads there deliver
+        // nothing), cut to the 32-bit positions.
+        target = static_cast<int64_t>(s->size) + offset;
+    } else {
+        // Too long for the known length: ask the file where its end is.
+        target = FileSeek(s->handle, offset, 2);
+    }
+    if (target < 0) return -1;
+    s->position = target > INT32_MAX ? INT32_MAX : static_cast<int32_t>(target);
+    return s->position;
+}
+
+int32_t FileCloseStream(ByteStream *s) {
+    // Read-only: nothing to flush.
+    const int32_t result = FileClose(s->handle) == 0 ? 0 : -1;
+    if (s->ownsHead) MemFree(s->head.bytes);
+    MemFree(s->moving.bytes);
+    return result;
+}
+
+// The header is the head window itself: no copy. Bytes a short read left
+// out are zeroed in the buffer, beyond what the window delivers.
+const uint8_t *FilePrefetch(ByteStream *s, int32_t length, uint8_t *, int32_t *delivered) {
+    s->position = 0;
+    if (s->head.length == 0) FileFill(s, 0);
+    const int32_t got = s->head.length < length ? s->head.length : length;
+    if (got < length) std::memset(s->head.bytes + got, 0, static_cast<size_t>(length - got));
+    s->position = got;
+    *delivered = got;
+    return s->head.bytes;
+}
+
+constexpr StreamOps kFileOps{FileReadBytes, FileSeekTo, FileCloseStream, FilePrefetch};
+
+// ---- Callback: every operation is the host's.
 
 // A host's read, continued until `count` bytes have arrived or the host
 // delivers nothing: hosts may deliver fewer bytes than asked before their end
@@ -34,8 +166,7 @@ int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
     while (total < count) {
         const int32_t want = count - total < kChunk ? count - total : kChunk;
         std::memset(scratch, 0, static_cast<size_t>(want));
-        auto got = static_cast<int32_t>(
-            s->callback(s->cbHandle, kOpRead, scratch, static_cast<uint32_t>(want)));
+        auto got = static_cast<int32_t>(s->callback(s->cbHandle, kOpRead, scratch, static_cast<uint32_t>(want)));
         if (got < 0) return -1;
         if (got == 0) break;
         if (got > want) got = want;
@@ -45,266 +176,87 @@ int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
     return total;
 }
 
-int32_t Refuse(ByteStream *s) {
-    s->error = -1;
-    return -1;
+int32_t CallbackSeek(ByteStream *s, int32_t offset, int origin) {
+    return static_cast<int32_t>(s->callback(s->cbHandle, kOpSeek, &offset, static_cast<uint32_t>(origin)));
 }
 
-// The file's end is known from open, except for a file too long for the
-// 32-bit positions (its size reads 0x7FFFFFFF, and bytes lie beyond).
-bool AtKnownEnd(const ByteStream *s, int64_t position) {
-    return s->size >= 0 && s->size < INT32_MAX && position >= s->size;
+int32_t CallbackClose(ByteStream *s) {
+    s->callback(s->cbHandle, kOpClose, nullptr, 0);
+    return 0;
 }
 
-// A file stream at or past its known end, where a refill would read
-// nothing: the stream is left at `position` with nothing to deliver, as after
-// such a refill, but the window it holds is kept (parked), so that seeking
-// back into it, as after the size query, costs no I/O. Parked, bufPos may lie
-// beyond bufLast + 1 and nextFill is the position itself: a read there fills
-// from nextFill, which is the end again and delivers nothing.
-void SettleAtEnd(ByteStream *s, int32_t position) {
-    if (position < s->bufBase) {  // not expressible from this window
-        s->bufLast = -1;
-        s->bufBase = position;
-    }
-    s->bufPos = position - s->bufBase;
-    s->nextFill = static_cast<uint32_t>(position);
-    s->bufLimit = kFileBufferSize - 1;
+const uint8_t *CallbackPrefetch(ByteStream *s, int32_t length, uint8_t *spare, int32_t *delivered) {
+    std::memset(spare, 0, static_cast<size_t>(length));
+    const int32_t got = CallbackRead(s, spare, length);
+    *delivered = got > 0 ? got : 0;
+    return spare;
 }
 
-// Moves to target inside the window held. A file stream continues filling
-// after its window, which a parked stream had left for its end.
-int32_t SeekInWindow(ByteStream *s, int32_t target) {
-    s->bufPos = target - s->bufBase;
-    if (!StreamIsMemory(s)) s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
-    return target;
-}
-
-bool UsesSpare(const ByteStream *s) { return s->spareOwner == s; }
-
-// When target lies in the spare window, that window becomes the stream's and
-// the one it held becomes the spare: no I/O.
-bool SwapToSpare(ByteStream *s, int32_t target) {
-    if (!UsesSpare(s) || s->spare == nullptr || s->spareLast < 0 || target < s->spareBase ||
-        static_cast<int64_t>(target) > static_cast<int64_t>(s->spareBase) + s->spareLast)
-        return false;
-    uint8_t *buffer = s->buffer;
-    const int32_t base = s->bufBase, last = s->bufLast;
-    s->buffer = s->spare;
-    s->bufBase = s->spareBase;
-    s->bufLast = s->spareLast;
-    s->spare = buffer;
-    s->spareBase = base;
-    s->spareLast = last;
-    s->bufPos = target - s->bufBase;
-    s->nextFill = static_cast<uint32_t>(s->bufBase + s->bufLast + 1);
-    s->bufLimit = kFileBufferSize - 1;
-    return true;
-}
-
-// A file stream positioned at target, outside its window: the spare window
-// or a refill from there, unless there is nothing to read.
-int32_t SeekFileTo(ByteStream *s, int64_t target) {
-    if (target < 0) return Refuse(s);
-    if (target > INT32_MAX) target = INT32_MAX;
-    const auto t = static_cast<int32_t>(target);
-    if (SwapToSpare(s, t)) return t;
-    if (AtKnownEnd(s, t)) {
-        SettleAtEnd(s, t);
-        return t;
-    }
-    s->nextFill = static_cast<uint32_t>(t);
-    if (StreamFill(s) < 0) return Refuse(s);
-    return t;
-}
+constexpr StreamOps kCallbackOps{CallbackRead, CallbackSeek, CallbackClose, CallbackPrefetch};
 
 }  // namespace
 
-ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor) {
-    ByteStream *s = NewStream();
-    if (s == nullptr) return nullptr;
-
+bool StreamOpen(ByteStream *s, const char *path, const StreamDescriptor *descriptor, uint8_t *window) {
+    *s = ByteStream{};
     if (descriptor != nullptr && descriptor->callback != nullptr) {
-        s->callback = descriptor->callback;
         char empty[1] = {0};
-        uint64_t h = s->callback(reinterpret_cast<uint64_t>(descriptor->context), kOpOpen,
-                                 path != nullptr ? const_cast<char *>(path) : empty, 0);
+        const uint64_t h = descriptor->callback(reinterpret_cast<uint64_t>(descriptor->context), kOpOpen,
+                                                path != nullptr ? const_cast<char *>(path) : empty, 0);
         if (h != 0) {
+            s->callback = descriptor->callback;
             s->cbHandle = h;
-            return s;
+            s->ops = &kCallbackOps;
+            return true;
         }
-        s->callback = nullptr;  // declined: go on as if no callback was given
+        // Declined: go on as if no callback was given.
     }
 
     if (path != nullptr && path[0] != '\0') {
-        s->ownsBuffer = 1;
         // The size is the length the open measured: no seeks, nothing read.
         s->handle = FileOpenRead(path, &s->size);
-        if (s->handle == kNoFile) {
-            MemFree(s);
-            return nullptr;
-        }
-        s->buffer = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
-        if (s->buffer == nullptr) {
+        if (s->handle == kNoFile) return false;
+        s->ownsHead = window == nullptr;
+        s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+        if (s->head.bytes == nullptr) {
             FileClose(s->handle);
-            MemFree(s);
-            return nullptr;
+            *s = ByteStream{};
+            return false;
         }
-        s->bufPos = 0;
-        s->bufLast = -1;
-        s->bufLimit = kFileBufferSize - 1;
-        s->bufBase = 0;
-        s->nextFill = 0;
-        s->spareLast = -1;
-        s->spareOwner = s;
-        return s;
+        s->ops = &kFileOps;
+        return true;
     }
 
     if (descriptor != nullptr) {
-        // The memory stream delivers exactly `length` bytes, in place. Stream
-        // positions are signed 32-bit, so a block beyond that range is seen as
-        // its first 0x7FFFFFFF bytes.
-        uint32_t length = descriptor->length > INT32_MAX ? INT32_MAX : descriptor->length;
-        if (length > 0) {
-            s->buffer = const_cast<uint8_t *>(
-                *static_cast<const uint8_t *const *>(descriptor->context));
-        }
-        auto last = static_cast<int32_t>(length) - 1;
-        s->bufPos = 0;
-        s->bufLast = last;
-        s->bufLimit = last;
-        s->bufBase = 0;
-        s->nextFill = kMemoryStream;
+        // Stream positions are signed 32-bit, so a block beyond that range is
+        // seen as its first 0x7FFFFFFF bytes.
+        const uint32_t length = descriptor->length > INT32_MAX ? INT32_MAX : descriptor->length;
+        if (length > 0) s->bytes = *static_cast<const uint8_t *const *>(descriptor->context);
         s->size = static_cast<int32_t>(length);
-        return s;
+        s->ops = &kMemoryOps;
+        return true;
     }
-
-    MemFree(s);
-    return nullptr;
-}
-
-int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) {
-    if (stream == nullptr) return 0;
-    if (stream->callback != nullptr) return CallbackRead(stream, destination, count);
-    if (stream->chained != 0) return ChainRead(stream, destination, count);
-    if (count <= 0) return 0;
-
-    auto *out = static_cast<uint8_t *>(destination);
-    int32_t copied = 0;
-    while (copied < count) {
-        if (stream->bufPos > stream->bufLast) {
-            int32_t n = StreamFill(stream);
-            if (n == 0) break;
-            if (n < 0) {
-                stream->error = -1;
-                return -1;
-            }
-        }
-        int32_t avail = stream->bufLast - stream->bufPos + 1;
-        int32_t chunk = count - copied < avail ? count - copied : avail;
-        std::memcpy(out + copied, stream->buffer + stream->bufPos, static_cast<size_t>(chunk));
-        stream->bufPos += chunk;
-        copied += chunk;
-    }
-    return copied;
-}
-
-int32_t StreamFill(ByteStream *stream) {
-    if (StreamIsMemory(stream)) return 0;
-    if (AtKnownEnd(stream, stream->nextFill)) {
-        SettleAtEnd(stream, static_cast<int32_t>(stream->nextFill));
-        return 0;
-    }
-    // The window held is kept as the spare: the fill goes to the spare
-    // buffer (made on the first such fill), and the two change places.
-    uint8_t *into = stream->buffer;
-    if (UsesSpare(stream) && stream->bufLast >= 0) {
-        if (stream->spare == nullptr) {
-            stream->spare = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
-            stream->spareLast = -1;
-        }
-        if (stream->spare != nullptr) into = stream->spare;
-    }
-    // One positioned read where a seek and a read would be two.
-    int32_t n = FileReadAt(stream->handle, stream->nextFill, into, kFileBufferSize);
-    if (n < 0) {
-        stream->error = -1;
-        return -1;
-    }
-    if (into != stream->buffer) {
-        stream->spare = stream->buffer;
-        stream->spareBase = stream->bufBase;
-        stream->spareLast = stream->bufLast;
-        stream->buffer = into;
-    }
-    stream->bufPos = 0;
-    stream->bufLast = n - 1;
-    stream->bufBase = static_cast<int32_t>(stream->nextFill);
-    stream->nextFill += static_cast<uint32_t>(n);
-    stream->bufLimit = kFileBufferSize - 1;
-    return n;
-}
-
-int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
-    if (stream == nullptr) return -1;
-    if (stream->callback != nullptr) {
-        return CallbackSeek(stream, offset, static_cast<uint32_t>(origin));
-    }
-    if (stream->chained != 0) return ChainSeek(stream, offset, origin);
-
-    int64_t here = static_cast<int64_t>(stream->bufBase) + stream->bufPos;
-    if (origin == 1 && offset == 0) return static_cast<int32_t>(here);
-
-    if (origin == 0 || origin == 1) {
-        int64_t target = origin == 0 ? offset : here + offset;
-        if (target < 0 || target > stream->size) return Refuse(stream);
-        auto t = static_cast<int32_t>(target);
-        if (stream->bufBase <= t && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast) {
-            return SeekInWindow(stream, t);
-        }
-        if (StreamIsMemory(stream)) {
-            stream->bufPos = t;
-            return t;
-        }
-        return SeekFileTo(stream, t);
-    }
-
-    if (origin == 2) {
-        if (StreamIsMemory(stream)) {
-            int64_t target = static_cast<int64_t>(stream->bufLast) + 1 + offset;
-            if (target < 0 || target > INT32_MAX) return Refuse(stream);
-            stream->bufPos = static_cast<int32_t>(target);
-            return stream->bufPos;
-        }
-        if (stream->size >= 0 && stream->size < INT32_MAX) {
-            // The end is known: the target may lie in the window held.
-            int64_t target = static_cast<int64_t>(stream->size) + offset;
-            if (target >= 0 && target <= static_cast<int64_t>(stream->bufBase) + stream->bufLast &&
-                target >= stream->bufBase) {
-                return SeekInWindow(stream, static_cast<int32_t>(target));
-            }
-            return SeekFileTo(stream, target);
-        }
-        // Too long for the known length: ask the file where its end is.
-        return SeekFileTo(stream, FileSeek(stream->handle, offset, 2));
-    }
-
-    return Refuse(stream);
+    return false;
 }
 
 int32_t StreamClose(ByteStream *stream) {
-    if (stream == nullptr) return -1;
-    int32_t result = 0;
-    if (stream->callback != nullptr) {
-        stream->callback(stream->cbHandle, kOpClose, nullptr, 0);
-    } else if (!StreamIsMemory(stream) && stream->handle != kNoFile) {
-        // Read-only: nothing to flush.
-        result = FileClose(stream->handle) == 0 ? 0 : -1;
-        MemFree(stream->buffer);
-        if (UsesSpare(stream)) MemFree(stream->spare);
-    }
-    MemFree(stream);
+    if (stream == nullptr || stream->ops == nullptr) return -1;
+    const int32_t result = stream->ops->close(stream);
+    *stream = ByteStream{};
     return result;
+}
+
+HeldBytes StreamHeld(const ByteStream *s) {
+    if (s->ops == &kMemoryOps) {
+        if (s->position >= s->size) return {nullptr, 0};
+        return {s->bytes + s->position, s->size - s->position};
+    }
+    if (s->ops == &kFileOps) {
+        for (const FileWindow *w : {&s->head, &s->moving}) {
+            if (Holds(*w, s->position))
+                return {w->bytes + (s->position - w->base), static_cast<int64_t>(w->base) + w->length - s->position};
+        }
+    }
+    return {nullptr, 0};
 }
 
 }  // namespace orv

@@ -1,7 +1,7 @@
-// The buffered, read-only byte stream through which every byte is read: over
-// a file (a 12288-byte buffer of its own), over memory (read in place), over a
-// host callback, or, for a stream stored inside a compound document, in
-// chained mode.
+// The read-only byte stream through which a source is read: a position, a
+// read, a seek and a close, with one implementation per kind of source. A
+// file is read through 12288-byte windows, memory in place, and a host's
+// callback directly.
 #pragma once
 
 #include <cstdint>
@@ -23,45 +23,52 @@ enum StreamOperation : uint32_t {
 };
 
 constexpr int32_t kFileBufferSize = 12288;
-constexpr uint32_t kMemoryStream = 0xFFFFFFFFu;  // nextFill of a memory stream
 
-struct ByteStream {
-    FileHandle handle;       // file streams; kNoFile otherwise
-    uint8_t *buffer;         // file: own buffer; memory: the caller's bytes
-    int32_t bufPos;          // index of the next byte to deliver
-    int32_t bufLast;         // index of the last valid byte; -1 when empty
-    int32_t bufLimit;        // highest usable index of buffer
-    int32_t bufBase;         // source position of buffer[0]
-    uint32_t nextFill;       // source position of the next fill; kMemoryStream
-    int32_t size;            // source size at open: bound of absolute positioning
-    StreamCallback callback; // callback streams
-    uint64_t cbHandle;       // what the callback's open returned
-    int32_t error;           // sticky: -1 after a failed operation
-    // Compound document reader and chained mode.
-    void *docHeader;
-    uint32_t ownsBuffer;
-    uint32_t chainPos;
-    uint32_t ownsTables;
-    uint32_t chained;
-    uint32_t storedStream;
-    uint32_t **fatRef;
-    uint32_t **miniFatRef;
-    uint32_t miniStart;
-    uint32_t startSector;
-    uint32_t chainSize;
-    uint32_t dirStart;
-    // A file stream opened by path keeps the window it last left in a spare
-    // buffer, so that going back to it (detectors return to the start after
-    // looking near the end) costs no I/O. Only the stream whose spareOwner is
-    // itself uses and frees the spare: copies of the record made by the
-    // compound reader carry the fields but leave them alone.
-    uint8_t *spare;
-    int32_t spareBase;  // source position of spare[0]
-    int32_t spareLast;  // index of the last valid byte of spare; -1 when empty
-    const ByteStream *spareOwner;
+struct ByteStream;
+
+// What each kind of stream implements.
+struct StreamOps {
+    int32_t (*read)(ByteStream *stream, void *destination, int32_t count);
+    int32_t (*seek)(ByteStream *stream, int32_t offset, int origin);
+    int32_t (*close)(ByteStream *stream);
+    // Reads the first `length` bytes (1 to 2000, at most the size) as the
+    // header: a pointer to them, held by the stream itself where it keeps
+    // them in place, else `spare` (length bytes) filled. Bytes that do not
+    // arrive read as zero.
+    // `delivered` is how many of them arrived.
+    const uint8_t *(*prefetch)(ByteStream *stream, int32_t length, uint8_t *spare, int32_t *delivered);
 };
 
-// What StreamOpenFile takes besides the path.
+// Bytes [base, base + length) of a file.
+struct FileWindow {
+    uint8_t *bytes = nullptr;
+    int32_t base = 0;
+    int32_t length = 0;
+};
+
+struct ByteStream {
+    const StreamOps *ops = nullptr;  // null: not open
+    // File and memory: the size at open, which bounds absolute positioning,
+    // and the position of the next byte to deliver (it may lie past the end
+    // after a seek from the end).
+    int32_t size = 0;
+    int32_t position = 0;
+    // Memory: the caller's bytes.
+    const uint8_t *bytes = nullptr;
+    // File: the descriptor, the window at 0 (filled by the first read there
+    // and kept until the close, so that the header read from it stays valid
+    // and the detectors' returns to the start cost no I/O), and the window
+    // last filled elsewhere.
+    FileHandle handle = kNoFile;
+    bool ownsHead = false;
+    FileWindow head;
+    FileWindow moving;
+    // Callback: the host's callback and the handle its open returned.
+    StreamCallback callback = nullptr;
+    uint64_t cbHandle = 0;
+};
+
+// What StreamOpen takes besides the path.
 struct StreamDescriptor {
     // Callback: the value handed to its open. Memory: the address of a
     // variable that holds the address of the bytes.
@@ -70,29 +77,43 @@ struct StreamDescriptor {
     StreamCallback callback;
 };
 
-inline bool StreamIsMemory(const ByteStream *s) { return s->nextFill == kMemoryStream; }
-
-// Opens a callback, memory or file stream; null on failure, nothing left open.
-ByteStream *StreamOpenFile(const char *path, const StreamDescriptor *descriptor);
+// Opens `stream` as a callback, memory or file stream, in that order of
+// precedence (a callback whose open declines falls back to the path). False
+// on failure, with nothing left open. A file stream's head window is
+// `window` (kFileBufferSize bytes, which must outlive the stream) when given,
+// else a buffer of its own.
+bool StreamOpen(ByteStream *stream, const char *path, const StreamDescriptor *descriptor,
+                uint8_t *window = nullptr);
 
 // Copies up to count bytes from the current position: the count copied, or -1
-// after an I/O failure. A null stream yields 0.
-int32_t StreamRead(ByteStream *stream, void *destination, int32_t count);
-
-// Refills a file stream's buffer from nextFill: bytes read, 0 at the end or
-// for a memory stream, -1 on failure.
-int32_t StreamFill(ByteStream *stream);
+// after an I/O failure. A null or closed stream yields 0.
+inline int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) {
+    return stream != nullptr && stream->ops != nullptr ? stream->ops->read(stream, destination, count) : 0;
+}
 
 // Positions the stream (origin 0 start, 1 current, 2 end): the new position,
 // or -1. StreamSeek(s, 0, 2) is the size query.
-int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin);
+inline int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
+    return stream != nullptr && stream->ops != nullptr ? stream->ops->seek(stream, offset, origin) : -1;
+}
 
-// Closes what the stream owns and frees it: 0, or -1.
+// Reads the header: see StreamOps::prefetch.
+inline const uint8_t *StreamPrefetch(ByteStream *stream, int32_t length, uint8_t *spare, int32_t *delivered) {
+    return stream->ops->prefetch(stream, length, spare, delivered);
+}
+
+// Closes what the stream holds: 0, or -1 (also for a stream not open).
 int32_t StreamClose(ByteStream *stream);
 
-// Calls a host callback's seek with an offset and origin.
-inline int32_t CallbackSeek(const ByteStream *s, int32_t offset, uint32_t origin) {
-    return static_cast<int32_t>(s->callback(s->cbHandle, kOpSeek, &offset, origin));
-}
+// The bytes a file or memory stream holds from its position on, which a read
+// of at most `count` would copy with no I/O; count 0 for a callback stream.
+struct HeldBytes {
+    const uint8_t *bytes;
+    int64_t count;
+};
+HeldBytes StreamHeld(const ByteStream *stream);
+
+// Moves past n of the bytes StreamHeld gave.
+inline void StreamSkipHeld(ByteStream *stream, int32_t n) { stream->position += n; }
 
 }  // namespace orv

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "compound/compound_file.h"
-#include "stream/chain.h"
 #include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
@@ -24,7 +23,6 @@ protected:
     void TearDown() override {
         const orv::CompoundCounts c = orv::CompoundCountsGet();
         EXPECT_EQ(c.files, 0);
-        EXPECT_EQ(c.streams, 0);
     }
 };
 
@@ -62,7 +60,8 @@ TEST_F(CompoundTest, ReadsAndSeeksStopAtTheStreamsSize) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         uint8_t buf[16];
         EXPECT_EQ(orv::StreamRead(s, buf, 16), 16);
@@ -75,33 +74,7 @@ TEST_F(CompoundTest, ReadsAndSeeksStopAtTheStreamsSize) {
         EXPECT_EQ(orv::StreamSeek(s, -10, 1), 90);
         EXPECT_EQ(orv::StreamSeek(s, 10, 3), -1);
         EXPECT_EQ(orv::StreamSeek(s, 0, 1), 90);  // a refused origin changes nothing
-        orv::StreamClose(s);
     }
-}
-
-TEST_F(CompoundTest, ChainedRecordReadsAndSeeksDirectly) {
-    // The stream layer's own entry points on the record behind a stream.
-    const Bytes data = Pattern(520, 5);
-    const Image img = Build(Streams({{"s", data}}));
-    OpenDocument doc(img.bytes, SourceKind::Memory);
-    ASSERT_NE(doc.file, nullptr);
-    orv::ByteStream record = *doc.file;
-    record.storedStream = 1;
-    record.ownsTables = 0;
-    ASSERT_EQ(orv::DirectoryFind(&record, "s", orv::kEntryStream), 0);
-    EXPECT_EQ(record.chainSize, 520u);
-    EXPECT_EQ(orv::ChainSeek(&record, 0, 2), 520);
-    EXPECT_EQ(orv::ChainSeek(&record, 500, 0), 500);
-    Bytes buf(100);
-    EXPECT_EQ(orv::ChainRead(&record, buf.data(), 100), 20);
-    EXPECT_EQ(record.chainPos, 520u);
-    EXPECT_EQ(0, std::memcmp(buf.data(), data.data() + 500, 20));
-    EXPECT_EQ(record.chained, 1u);
-    // A chained stream without a callback reaches the chain through the
-    // ordinary stream calls.
-    EXPECT_EQ(orv::StreamSeek(&record, 60, 0), 60);
-    EXPECT_EQ(orv::StreamRead(&record, buf.data(), 10), 10);
-    EXPECT_EQ(0, std::memcmp(buf.data(), data.data() + 60, 10));
 }
 
 TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
@@ -116,24 +89,23 @@ TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "a");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "a", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         orv::StreamSeek(s, 500, 0);
         Bytes got = ReadSome(s, 24);
         Bytes want(a.begin() + 500, a.begin() + 512);
         want.insert(want.end(), b.begin(), b.begin() + 12);
         EXPECT_EQ(got, want);
-        orv::StreamClose(s);
 
         // Mini sectors: across a 64-byte mini sector and across a 512-byte
         // sector of the mini stream ("m" starts 256 bytes into it).
-        s = orv::CompoundOpenStream(doc.file, "m");
+        s = orv::CompoundOpenStream(doc.file, "m", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         for (int32_t at : {60, 250, 500}) {
             orv::StreamSeek(s, at, 0);
             EXPECT_EQ(ReadSome(s, 20), Bytes(smallA.begin() + at, smallA.begin() + at + 20)) << at;
         }
-        orv::StreamClose(s);
     }
 }
 
@@ -147,7 +119,7 @@ TEST_F(CompoundTest, StreamsBelow4096BytesLiveInTheMiniStream) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        EXPECT_EQ(doc.file->miniFatRef, nullptr);
+        EXPECT_EQ(doc.file->miniFat.entries, nullptr);
         Bytes got;
         ASSERT_TRUE(doc.Read("mini", got));
         EXPECT_TRUE(got.empty());
@@ -442,6 +414,26 @@ TEST_F(CompoundTest, FirstMatchInSearchOrderWins) {
         Bytes got;
         ASSERT_TRUE(doc.Read("dup", got));
         EXPECT_EQ(got.at(0), c.expected);
+
+        // The index, built by one walk for several names at once, finds the
+        // same entries, and a name that is absent stays absent.
+        OpenSource source(Build(d).bytes, SourceKind::Memory);
+        const char *const names[] = {"x", "DUP", "missing", "z"};
+        const orv::CompoundNames table{names, 4};
+        orv::ScopedCompound indexed(source.get(), &table);
+        ASSERT_TRUE(indexed);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(names[k]);
+            orv::CompoundStream viaIndex, viaWalk;
+            const bool found = orv::CompoundOpenStream(indexed.get(), names[k], &viaWalk);
+            ASSERT_EQ(orv::CompoundFindIndexed(indexed.get(), k, &viaIndex), found);
+            if (found) {
+                EXPECT_EQ(ReadSome(&viaIndex), ReadSome(&viaWalk));
+            }
+        }
+        orv::CompoundStream s;
+        ASSERT_TRUE(orv::CompoundFindIndexed(indexed.get(), 1, &s));
+        EXPECT_EQ(ReadSome(&s).at(0), c.expected);
     }
 }
 
@@ -452,34 +444,17 @@ TEST_F(CompoundTest, SameNameOpenedTwiceGivesIndependentStreams) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *one = orv::CompoundOpenStream(doc.file, "s");
-        orv::ByteStream *two = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream oneValue;
+        orv::CompoundStream *one = orv::CompoundOpenStream(doc.file, "s", &oneValue) ? &oneValue : nullptr;
+        orv::CompoundStream twoValue;
+        orv::CompoundStream *two = orv::CompoundOpenStream(doc.file, "s", &twoValue) ? &twoValue : nullptr;
         ASSERT_NE(one, nullptr);
         ASSERT_NE(two, nullptr);
         orv::StreamSeek(one, 4000, 0);
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4000, data.begin() + 4004));
         EXPECT_EQ(ReadSome(two, 4), Bytes(data.begin(), data.begin() + 4));
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4004, data.begin() + 4008));
-        orv::StreamClose(one);
-        orv::StreamClose(two);
     }
-}
-
-TEST_F(CompoundTest, StreamsAreNotCompoundFiles) {
-    const Image img = Build(Streams({{"s", Pattern(5000)}}));
-    OpenDocument doc(img.bytes, SourceKind::Memory);
-    ASSERT_NE(doc.file, nullptr);
-    orv::ByteStream copy = *doc.file;
-    copy.storedStream = 1;
-    EXPECT_EQ(orv::CompoundOpenStream(&copy, "s"), nullptr);
-    copy = *doc.file;
-    copy.chained = 0;
-    EXPECT_EQ(orv::CompoundOpenStream(&copy, "s"), nullptr);
-    // A stream stored inside a document is not opened as a document.
-    OpenSource source(img.bytes, SourceKind::Memory);
-    source.get()->storedStream = 1;
-    EXPECT_EQ(orv::CompoundOpen(source.get()), nullptr);
-    source.get()->storedStream = 0;
 }
 
 TEST_F(CompoundTest, CloseLeavesTheSourceOpenAndReadable) {
@@ -489,11 +464,11 @@ TEST_F(CompoundTest, CloseLeavesTheSourceOpenAndReadable) {
         OpenSource source(img.bytes, kind);
         orv::CompoundFile *file = orv::CompoundOpen(source.get());
         ASSERT_NE(file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         ReadSome(s, 100);
-        orv::StreamClose(s);
-        EXPECT_EQ(orv::CompoundClose(file), 0);
+        orv::CompoundClose(file);
         EXPECT_EQ(orv::StreamSeek(source.get(), 0, 0), 0);
         EXPECT_EQ(ReadSome(source.get(), 8), Bytes(img.bytes.begin(), img.bytes.begin() + 8));
         if (source.host() != nullptr) {
@@ -511,11 +486,11 @@ TEST_F(CompoundTest, DocumentEndingInsideASectorGivesAShortRead) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(Cut(img.bytes, cut), kind);
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "s");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(ReadSome(s), Bytes(data.begin(), data.begin() + 4920));
         EXPECT_EQ(orv::StreamSeek(s, 0, 1), 4920);
-        orv::StreamClose(s);
     }
 }
 
@@ -628,7 +603,8 @@ TEST_F(HostileCompoundTest, SelfLinkedStreamChainAndHugeSizes) {
     img.PutEntry32(2, kEntStart, 0xFFFFFFF0u);  // a mini sector far beyond the mini stream
     Quickly(img.bytes, [&](OpenDocument &doc) {
         ASSERT_NE(doc.file, nullptr);
-        orv::ByteStream *s = orv::CompoundOpenStream(doc.file, "big");
+        orv::CompoundStream sValue;
+        orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "big", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         // The one sector over and over, as the chain says.
         Bytes got = ReadSome(s, 1536);
@@ -637,7 +613,6 @@ TEST_F(HostileCompoundTest, SelfLinkedStreamChainAndHugeSizes) {
         EXPECT_EQ(orv::StreamSeek(s, 0, 2), 0x7FFFFFFF);
         EXPECT_EQ(orv::StreamSeek(s, -100, 1), 0x7FFFFFFF - 100);
         EXPECT_TRUE(ReadSome(s, 16).empty());  // the walk to that sector loops
-        orv::StreamClose(s);
         Bytes small;
         ASSERT_TRUE(doc.Read("small", small));
         EXPECT_TRUE(small.empty());

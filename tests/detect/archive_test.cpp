@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "detect/detectors.h"
-#include "front/detector.h"
+#include "detect/detector.h"
 #include "orvtype/orvtype.h"
 #include "stream/byte_stream.h"
+#include "support/detector_runs.h"
 #include "support/sources.h"
 
 namespace {
@@ -39,28 +40,11 @@ struct Results {
 
 // Runs a Stream-kind detector the way the driver does, over a memory
 // stream, a file stream and a host callback that hands over 3 bytes at a
-// time. Each stream is first left at its end: a detector cannot assume where
-// the stream stands.
-Results DetectEveryWay(orv::Detector detect, const Bytes &bytes) {
-    auto run = [detect](orv::ByteStream *s) -> uint16_t {
-        if (s == nullptr) throw std::runtime_error("stream did not open");
-        orv::StreamSeek(s, 0, 2);
-        uint16_t r = detect(nullptr, 0, s);
-        orv::StreamClose(s);
-        return r;
-    };
-    Results r{};
-    const void *data = bytes.data();
-    orv::StreamDescriptor memory{&data, static_cast<uint32_t>(bytes.size()), nullptr};
-    r.memory = run(orv::StreamOpenFile(nullptr, &memory));
-    orvtest::TempFile file(bytes);
-    r.file = run(orv::StreamOpenFile(file.path(), nullptr));
-    orvtest::CallbackHost host(bytes);
-    host.maxChunk = 3;
-    orv::StreamDescriptor callback{&host, 0, &orvtest::CallbackHost::Callback};
-    r.callback = run(orv::StreamOpenFile("", &callback));
-    EXPECT_EQ(host.openHandles, 0);
-    return r;
+// time, with and without the header read first.
+Results DetectEveryWay(orv::StreamDetector detect, const Bytes &bytes) {
+    return {orvtest::RunDetector(detect, bytes, orvtest::SourceKind::Memory),
+            orvtest::RunDetector(detect, bytes, orvtest::SourceKind::Path),
+            orvtest::RunDetector(detect, bytes, orvtest::SourceKind::Callback)};
 }
 
 struct Case {
@@ -69,7 +53,7 @@ struct Case {
     uint16_t expected;
 };
 
-void RunCases(orv::Detector detect, const std::vector<Case> &cases) {
+void RunCases(orv::StreamDetector detect, const std::vector<Case> &cases) {
     for (const Case &c : cases) {
         const Results r = DetectEveryWay(detect, c.source);
         EXPECT_EQ(r.memory, c.expected) << c.name << " (memory)";

@@ -16,7 +16,7 @@ using orvtest::cfb::Streams;
 
 struct Case {
     const char *name;
-    orv::Detector detector;
+    orv::StreamDetector detector;
     Bytes bytes;
     uint16_t expected;
     bool callbackToo = true;  // false: the answer rests on the source refusing a seek past its end
@@ -142,10 +142,13 @@ TEST(CompoundDocumentDetectors, PlainVisioFileIsReadFromItsStartAfterAnotherDete
     // positions it again: a Visio test after a product-file test still sees
     // the file's start.
     const Bytes bytes = VisiPlain(40, {0x09});
+    const int64_t opens0 = orv::CompoundCountsGet().opens;
     OpenSource source(bytes, SourceKind::Memory);
-    EXPECT_EQ(orv::DetectPerfectOfficeType1(nullptr, 0, source.get()), 0);
-    EXPECT_EQ(orv::DetectVisio(nullptr, 0, source.get()), 9);
-    EXPECT_EQ(orv::DetectVisio(nullptr, 0, source.get()), 9);
+    orv::Probe probe(source.get(), {}, 0, -1);
+    EXPECT_EQ(orv::DetectPerfectOfficeType1(probe), 0);
+    EXPECT_EQ(orv::DetectVisio(probe), 9);
+    EXPECT_EQ(orv::DetectVisio(probe), 9);
+    EXPECT_EQ(orv::CompoundCountsGet().opens, opens0) << "a plain file opened as a compound document";
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ Answers InstalledEveryWay(const Bytes &bytes) {
 void ExpectNothingOpen() {
     const orv::CompoundCounts c = orv::CompoundCountsGet();
     EXPECT_EQ(c.files, 0);
-    EXPECT_EQ(c.streams, 0);
 }
 
 // A presentation as a presentation program writes one: summary streams,
@@ -103,6 +102,31 @@ TEST(CompoundWalk, EveryPresentationRecordAsksAfreshAndOnlyE308Accepts) {
             EXPECT_EQ(s.result, 0) << std::hex << s.code;
         }
     }
+    ExpectNothingOpen();
+}
+
+// Every detector of one identification shares one compound document: a
+// presentation is asked about by the summary, designer, product-file, Visio
+// and presentation detectors, and opened once, by each entry point and
+// source kind.
+TEST(CompoundWalk, OneCompoundOpenPerIdentification) {
+    if (!orv::CompoundCountsGet().counted) GTEST_SKIP() << "built without ORV_COUNT_COMPOUND";
+    const Bytes bytes = Presentation();
+    const int64_t before = orv::CompoundCountsGet().opens;
+    const Answers a = IdentifyEveryWay(bytes);
+    EXPECT_EQ(a.memory, 0xE308);
+    EXPECT_EQ(orv::CompoundCountsGet().opens - before, 3) << "one open for each of the three identifications";
+    const int64_t installedBefore = orv::CompoundCountsGet().opens;
+    InstalledEveryWay(bytes);
+    EXPECT_EQ(orv::CompoundCountsGet().opens - installedBefore, 3);
+    // A failed open is not retried either: a damaged document is opened
+    // (and refused) once, whatever the number of detectors that ask.
+    Bytes damaged = bytes;
+    damaged[30] = 10;  // sector shift
+    const orv::CompoundCounts damagedBefore = orv::CompoundCountsGet();
+    IdentifyEveryWay(damaged);
+    EXPECT_EQ(orv::CompoundCountsGet().opens, damagedBefore.opens);
+    EXPECT_EQ(orv::CompoundCountsGet().attempts - damagedBefore.attempts, 3);
     ExpectNothingOpen();
 }
 

@@ -16,7 +16,7 @@ using orvtest::Bytes;
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 uint16_t Hpgl(const Bytes &h) {
-    return orv::DetectHpgl(h.data(), static_cast<int32_t>(h.size()), nullptr);
+    return orv::DetectHpgl(orv::HeaderView(h.data(), static_cast<int32_t>(h.size())));
 }
 
 struct Case {
@@ -125,7 +125,7 @@ TEST(Hpgl, Cases) {
 }
 
 TEST(Hpgl, EmptyHeaderIsNotRecognised) {
-    EXPECT_EQ(orv::DetectHpgl(nullptr, 0, nullptr), 0);
+    EXPECT_EQ(orv::DetectHpgl(orv::HeaderView()), 0);
 }
 
 // Every mnemonic is accepted, in either case, and no other pair of letters.

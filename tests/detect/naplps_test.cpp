@@ -219,7 +219,7 @@ TEST(Naplps, EveryPrefixAndRandomHeadersStayInside) {
         // The same bytes with a run of data bytes behind them, outside the length.
         Bytes longer = header;
         longer.resize(n + 64, 0x41);
-        ASSERT_EQ(orv::DetectNaplps(longer.data(), static_cast<int32_t>(n), nullptr), result) << "header " << i;
+        ASSERT_EQ(orv::DetectNaplps(orv::HeaderView(longer.data(), static_cast<int32_t>(n))), result) << "header " << i;
     }
     // Random bytes in extended mode meet a stray data byte in SO state in
     // most headers, but not in all.

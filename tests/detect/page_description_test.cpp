@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "detect/detectors.h"
-#include "front/detector.h"
+#include "detect/detector.h"
 #include "support/sources.h"
 
 namespace {
@@ -31,12 +31,12 @@ Bytes Zero0(Bytes b) {
 
 struct Case {
     const char *name;
-    orv::Detector detect;
+    orv::HeaderDetector detect;
     Bytes header;
     uint16_t expected;
 };
 
-constexpr orv::Detector PS = orv::DetectPostScript, PDF = orv::DetectPdf, ILEAF = orv::DetectInterleaf,
+constexpr orv::HeaderDetector PS = orv::DetectPostScript, PDF = orv::DetectPdf, ILEAF = orv::DetectInterleaf,
                         MV = orv::DetectMakerVector;
 
 const std::string kEps = "\xC5\xD0\xD3\xC6";
@@ -108,12 +108,12 @@ TEST(PageDescription, Cases) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.detect(c.header.data(), static_cast<int32_t>(c.header.size()), nullptr), c.expected);
+        EXPECT_EQ(c.detect(orv::HeaderView(c.header.data(), static_cast<int32_t>(c.header.size()))), c.expected);
     }
 }
 
 TEST(PageDescription, EmptyHeaderIsNotRecognised) {
-    for (orv::Detector d : {PS, PDF, ILEAF, MV}) EXPECT_EQ(d(nullptr, 0, nullptr), 0);
+    for (orv::HeaderDetector d : {PS, PDF, ILEAF, MV}) EXPECT_EQ(d(orv::HeaderView()), 0);
 }
 
 // Interleaf 8.x is the only subtype the built-in list reports (0x2006).
@@ -125,8 +125,8 @@ TEST(PageDescription, InterleafThroughTheBuiltInList) {
     EXPECT_EQ(orvtest::IdentifyMemoryInstalled(B("<!OPS, Version = 7.0>\n<!Page>\n"), {0x2006, 0x2000}), 1);
 }
 
-uint16_t FirstHeader(orv::Detector d, const Bytes &bytes) {
-    return d(bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), 2000)), nullptr);
+uint16_t FirstHeader(orv::HeaderDetector d, const Bytes &bytes) {
+    return d(orv::HeaderView(bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), 2000))));
 }
 
 // PostScript, EPS and PDF files of the corpus: the detectors on their

@@ -75,7 +75,7 @@ TEST(PrefixSweep, EveryHeaderDetectorOverEveryPrefix) {
                 const orv::FamilySlot &s = orv::kFamilyTable[slot];
                 if (s.inputKind != orv::InputKind::Header) continue;
                 const int32_t n = static_cast<int32_t>(length);
-                ASSERT_EQ(s.detector(prefix, n, nullptr), s.detector(bytes.data(), n, nullptr))
+                ASSERT_EQ(s.header(orv::HeaderView(prefix, n)), s.header(orv::HeaderView(bytes.data(), n)))
                     << "slot " << slot << ", length " << length;
             }
         }

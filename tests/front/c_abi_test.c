@@ -22,5 +22,9 @@ int main(void) {
         fprintf(stderr, "code %04X index %u none %04X\n", code, index, none);
         return 1;
     }
+    if (ORVGetVersion() != ORVTYPE_VERSION_NUMBER) {
+        fprintf(stderr, "library version %u, header %u\n", ORVGetVersion(), ORVTYPE_VERSION_NUMBER);
+        return 1;
+    }
     return 0;
 }

@@ -21,24 +21,22 @@ struct Seen {
 Seen gHeaderSeen, gStreamSeen;
 uint16_t gHeaderResult = 1;
 
-uint16_t HeaderProbe(const uint8_t *, int32_t headerLength, orv::ByteStream *) {
+uint16_t HeaderProbe(orv::HeaderView header) {
     ++gHeaderSeen.calls;
-    gHeaderSeen.headerLength = headerLength;
+    gHeaderSeen.headerLength = header.size();
     return gHeaderResult;
 }
-uint16_t StreamProbe(const uint8_t *header, int32_t headerLength, orv::ByteStream *stream) {
+uint16_t StreamProbe(orv::Probe &probe) {
     ++gStreamSeen.calls;
-    EXPECT_EQ(header, nullptr);
-    EXPECT_EQ(headerLength, 0);
-    gStreamSeen.streamPosition = orv::StreamSeek(stream, 0, 1);
+    gStreamSeen.streamPosition = orv::StreamSeek(probe.stream(), 0, 1);
     return 0;
 }
-uint16_t Gives0x1FF(const uint8_t *, int32_t, orv::ByteStream *) { return 0x01FF; }
+uint16_t Gives0x1FF(orv::HeaderView) { return 0x01FF; }
 
 const orv::FamilySlot kProbeTable[] = {
-    {0x4100, StreamProbe, orv::InputKind::Stream},
-    {0x4200, HeaderProbe, orv::InputKind::Header},
-    {0x4300, Gives0x1FF, orv::InputKind::Header},
+    {0x4100, orv::InputKind::Stream, nullptr, StreamProbe, {}},
+    {0x4200, orv::InputKind::Header, HeaderProbe, nullptr, {}},
+    {0x4300, orv::InputKind::Header, Gives0x1FF, nullptr, {}},
 };
 
 struct Walk {
@@ -191,6 +189,30 @@ TEST(Sources, EmptySourceHasNoHeader) {
     EXPECT_EQ(a.path, ORV_NO_MATCH);
     EXPECT_EQ(a.memory, ORV_NO_MATCH);
     EXPECT_EQ(a.callback, ORV_NO_MATCH);
+}
+
+// A host that cannot give its size: no header is read, and the Stream-kind
+// records alone decide, on the built-in list as on a caller's.
+uint64_t NoSizeCallback(uint64_t handle, uint32_t operation, void *data, uint32_t count) {
+    if (operation == ORV_OP_SEEK && count == ORV_SEEK_END) return static_cast<uint64_t>(-1);
+    return CallbackHost::Callback(handle, operation, data, count);
+}
+
+TEST(Sources, WithoutASizeOnlyStreamKindRecordsDecide) {
+    Bytes zip = orvtest::ToBytes("PK");
+    zip.insert(zip.end(), {3, 4});
+    zip.resize(64, 0);
+    CallbackHost host(zip);
+    EXPECT_EQ(ORVGetFileType(nullptr, "", &host, NoSizeCallback), 0x1F00);
+    const Bytes list = orvtest::TypeList({0x6100, 0x1F00});
+    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), static_cast<int32_t>(list.size()), &host, NoSizeCallback),
+              1);
+    // A header detector's signature is not seen without the header.
+    Bytes bitmap = orvtest::ToBytes("BM");
+    bitmap.resize(64, 0);
+    CallbackHost bitmapHost(bitmap);
+    EXPECT_EQ(ORVGetFileType(nullptr, "", &bitmapHost, NoSizeCallback), ORV_NO_MATCH);
+    EXPECT_EQ(host.opens, host.closes);
 }
 
 TEST(Sources, CallbackStreamClosedOnceAndNeverWritten) {

@@ -1,6 +1,6 @@
-// The walk's lookups are made at compile time: the family index, and the
-// slots of the built-in list's records. Both must give exactly what a search
-// of the table in order gives.
+// The walk's family lookup is made at compile time, and must give exactly
+// what a search of the table in order gives; the walk answers alike with and
+// without an observer.
 #include <gtest/gtest.h>
 
 #include "detect/detectors.h"
@@ -25,8 +25,46 @@ TEST(FamilyFind, AgreesWithASearchInTableOrderForEveryCode) {
     EXPECT_EQ(orv::FamilyFind(0x0400)->family, 0x0400);
 }
 
-// The built-in list walked without an observer takes the precomputed
-// records; with one, the general walk. Both must answer alike on every file.
+// A first-byte set must be implied by its detector's test: over the headers
+// of the corpus and headers that pass each detector, every byte value
+// outside the set, put at offset 0, gives 0.
+TEST(FirstByteSets, EveryExcludedFirstByteIsRefusedByTheDetector) {
+    std::vector<orvtest::Bytes> headers;
+    for (const auto &f : orvtest::CorpusManifest()) {
+        orvtest::Bytes b = orvtest::ReadFile(f.path);
+        if (b.size() > 2000) b.resize(2000);
+        if (!b.empty()) headers.push_back(b);
+    }
+    // Headers each detector accepts once its first byte is right, from
+    // signatures of the families whose sets are narrow.
+    using orvtest::Lit;
+    for (const orvtest::Bytes &b : {Lit("BM\x46\0\0\0\0\0\0\0"), Lit("GIF89a\x01\0\x01\0\0"), Lit("8BPS\0\x01\0\0"),
+                                    Lit("II\x2A\0\x08\0\0\0"), Lit("MM\0\x2A\0\0\0\x08"), Lit("RIFF\0\0\0\0VKP5"),
+                                    Lit("%PDF-1.1\n"), Lit("123 4 "), Lit("AC1009.."), Lit("(DWF V00.30)"),
+                                    Lit("srcdocid:x"), Lit("SHOW"), Lit("HGB1"), Lit("HGB3"), Lit("Falc"), Lit("tplt"),
+                                    Lit("smbl"), Lit("\x01\xFF\0\x04\x03\0\0\x02"), Lit("\x01\x12\0\x04")}) {
+        headers.push_back(b);
+    }
+    headers.push_back(orvtest::Bytes(40, 0xFF));
+    int excluded = 0;
+    for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
+        const orv::FamilySlot &s = orv::kFamilyTable[slot];
+        if (s.inputKind != orv::InputKind::Header) continue;
+        for (int b = 0; b < 256; ++b) {
+            if (s.first.Has(static_cast<uint8_t>(b))) continue;
+            ++excluded;
+            for (orvtest::Bytes h : headers) {
+                h[0] = static_cast<uint8_t>(b);
+                ASSERT_EQ(s.header(orv::HeaderView(h.data(), static_cast<int32_t>(h.size()))), 0)
+                    << "slot " << slot << ", first byte " << b;
+            }
+        }
+    }
+    EXPECT_GT(excluded, 0);
+}
+
+// The built-in list walked with and without an observer: both must answer
+// alike on every file.
 class Silent : public orv::WalkObserver {
 public:
     void OnSource(int32_t, int32_t) override {}
@@ -47,32 +85,6 @@ TEST(DefaultWalk, AnswersAsTheGeneralWalkOnEveryCorpusFile) {
     Silent silent;
     EXPECT_EQ(orv::IdentifyDefault(empty.path(), nullptr, nullptr),
               orv::IdentifyDefault(empty.path(), nullptr, nullptr, &silent));
-}
-
-// The walk takes one answer for a run of records with the same detector.
-// That holds for a Stream-kind detector only when it positions the source
-// itself before reading: these two do. A new run of another Stream-kind
-// detector must be checked for that before it is added here.
-TEST(DefaultWalk, RunsOfStreamKindRecordsAreOnlyThoseThatPositionTheSource) {
-    for (int i = 1; i < orv::kDefaultTypeCount; ++i) {
-        const orv::DefaultRecord &r = orv::kDefaultRecords[static_cast<size_t>(i)];
-        if (r.inputKind != orv::InputKind::Stream || r.detector != orv::kDefaultRecords[i - 1].detector) continue;
-        EXPECT_TRUE(r.detector == orv::DetectPresentation || r.detector == orv::DetectPerfectOfficeType1)
-            << "record " << i;
-    }
-}
-
-TEST(DefaultWalk, RecordsCarryTheirFamiliesFirstSlotsAndSubtypes) {
-    for (int i = 0; i < orv::kDefaultTypeCount; ++i) {
-        const uint16_t code = orv::DefaultTypeCode(i);
-        const orv::FamilySlot *slot = orv::FamilyFind(code & 0xFF00);
-        const orv::DefaultRecord &r = orv::kDefaultRecords[static_cast<size_t>(i)];
-        EXPECT_EQ(r.detector, slot != nullptr ? slot->detector : nullptr) << i;
-        if (slot != nullptr) {
-            EXPECT_EQ(r.inputKind, slot->inputKind) << i;
-        }
-        EXPECT_EQ(r.subtype, code & 0xFF) << i;
-    }
 }
 
 }  // namespace

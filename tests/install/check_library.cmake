@@ -34,8 +34,8 @@ foreach(line IN LISTS nm_lines)
   if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) ([^@ ]+)(@.*)?$")
     set(kind "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
-    if(kind STREQUAL "A" AND name MATCHES "^ORVTYPE_[0-9]+$")
-      continue()  # the version node
+    if(kind STREQUAL "A" AND name MATCHES "^ORVTYPE_[0-9]+(\\.[0-9]+)?$")
+      continue()  # a version node
     endif()
     if(NOT kind STREQUAL "T" OR NOT name IN_LIST declared)
       list(APPEND problems "unexpected export: ${line}")

@@ -4,7 +4,6 @@
 // answer must be the normal one or the failure of whoever lost the
 // allocation: no match when the source stream cannot be had, 0 from the
 // detector that was running.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +14,8 @@
 
 #include "front/driver.h"
 #include "front/family_table.h"
+#include "platform/file.h"
+#include "stream/byte_stream.h"
 #include "platform/memory_fault.h"
 #include "support/hooks.h"
 #include "support/compound_builder.h"
@@ -60,9 +61,7 @@ std::set<const void *> &SitesSeen() {
 void ReportSites() {
     std::string list;
     for (const void *site : SitesSeen()) {
-        Dl_info info{};
-        uintptr_t offset = reinterpret_cast<uintptr_t>(site);
-        if (dladdr(site, &info) != 0) offset -= reinterpret_cast<uintptr_t>(info.dli_fbase);
+        const uintptr_t offset = orvtest::ModuleOffset(site);
         char text[32];
         std::snprintf(text, sizeof text, " +0x%zx", static_cast<size_t>(offset));
         list += text;
@@ -193,10 +192,28 @@ uint64_t CheckEveryWay(const std::string &what, const Bytes &bytes) {
     return sum;
 }
 
+// A plain file is identified with no allocation at all, every way: the
+// first window lies in the identification's own frame.
 TEST(AllocationFailure, PlainFileEveryWay) {
-    EXPECT_GT(CheckEveryWay("bitmap", Bitmap()), 0u);
-    EXPECT_GT(CheckEveryWay("text", orvtest::ToBytes("%!PS-Adobe-3.0\n%%EOF\n")), 0u);
+    EXPECT_EQ(CheckEveryWay("bitmap", Bitmap()), 0u);
+    EXPECT_EQ(CheckEveryWay("text", orvtest::ToBytes("%!PS-Adobe-3.0\n%%EOF\n")), 0u);
     ReportSites();
+}
+
+// A file stream given no window makes its own; when that fails, the file it
+// opened is closed and nothing is left open.
+TEST(AllocationFailure, FileStreamWithoutAWindowOfItsCaller) {
+    orvtest::TempFile file(Bitmap());
+    const int64_t live0 = orv::MemFaultCountsGet().live;
+    const orv::FileCallCounts before = orv::FileCallCountsGet();
+    orv::MemFaultArm(1);
+    orv::ByteStream stream;
+    EXPECT_FALSE(orv::StreamOpen(&stream, file.path(), nullptr));
+    orv::MemFaultArm(0);
+    const orv::FileCallCounts after = orv::FileCallCountsGet();
+    EXPECT_EQ(after.opens - before.opens, 1u);
+    EXPECT_EQ(after.closes - before.closes, 1u) << "the file was left open";
+    EXPECT_EQ(orv::MemFaultCountsGet().live, live0);
 }
 
 // A presentation: "PowerPoint Document" in the mini stream, and a summary

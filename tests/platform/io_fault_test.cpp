@@ -5,6 +5,8 @@
 // operation on a handle after its close.
 #include <gtest/gtest.h>
 
+#include "support/open_source.h"
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -241,7 +243,7 @@ uint64_t ClaimingHost(uint64_t handle, uint32_t operation, void *data, uint32_t 
 TEST(CallbackFaults, ClaimedButUnstoredBytesReadAsZero) {
     int context = 0;
     orv::StreamDescriptor d{&context, 0, &ClaimingHost};
-    orv::ByteStream *s = orv::StreamOpenFile("", &d);
+    orv::ByteStream *s = orvtest::OpenStream("", &d);
     ASSERT_NE(s, nullptr);
     uint8_t buf[16];
     std::memset(buf, 0xAA, sizeof buf);

@@ -1,6 +1,8 @@
 // Reading and positioning of file, memory and callback streams.
 #include <gtest/gtest.h>
 
+#include "support/open_source.h"
+
 #include "platform/file.h"
 #include "stream/byte_stream.h"
 #include "support/hooks.h"
@@ -20,7 +22,7 @@ Bytes Counting(size_t n) {
 struct FileStream {
     TempFile file;
     orv::ByteStream *s;
-    explicit FileStream(const Bytes &bytes) : file(bytes), s(orv::StreamOpenFile(file.path(), nullptr)) {}
+    explicit FileStream(const Bytes &bytes) : file(bytes), s(orvtest::OpenStream(file.path(), nullptr)) {}
     ~FileStream() { orv::StreamClose(s); }
 };
 
@@ -29,7 +31,7 @@ struct MemoryStream {
     orv::ByteStream *s;
     explicit MemoryStream(const Bytes &b) : bytes(b.data()) {
         orv::StreamDescriptor d{&bytes, static_cast<uint32_t>(b.size()), nullptr};
-        s = orv::StreamOpenFile(nullptr, &d);
+        s = orvtest::OpenStream(nullptr, &d);
     }
     ~MemoryStream() { orv::StreamClose(s); }
 };
@@ -42,10 +44,11 @@ TEST(FileStream, ReadsAcrossTheRefillBoundary) {
     ASSERT_NE(f.s, nullptr);
     EXPECT_EQ(f.s->size, 12288);
     Bytes out(20000);
-    // Exactly one buffer: one fill delivers it all, the next fill returns 0.
+    // Exactly one buffer: one fill delivers it all, and a read at the end
+    // delivers nothing.
     EXPECT_EQ(orv::StreamRead(f.s, out.data(), 20000), 12288);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
-    EXPECT_EQ(orv::StreamFill(f.s), 0);
+    EXPECT_EQ(orv::StreamRead(f.s, out.data(), 10), 0);
 
     Bytes more = Counting(30000);
     FileStream g(more);
@@ -74,9 +77,7 @@ TEST(FileStream, PositioningSteps) {
     EXPECT_EQ(orv::StreamSeek(f.s, 100, 0), 100);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 1), 0);
     EXPECT_EQ(orv::StreamSeek(f.s, 6, 0), 6);
-    EXPECT_EQ(f.s->error, 0);
     EXPECT_EQ(orv::StreamSeek(f.s, 101, 0), -1);
-    EXPECT_EQ(f.s->error, -1);
     EXPECT_EQ(orv::StreamSeek(f.s, -7, 1), -1);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
     EXPECT_EQ(buf[0], data[6]);
@@ -104,10 +105,10 @@ TEST(FileStream, RefusedTargetAfterPartialRead) {
 }
 
 TEST(FileStream, OpenFailures) {
-    EXPECT_EQ(orv::StreamOpenFile(nullptr, nullptr), nullptr);
-    EXPECT_EQ(orv::StreamOpenFile("", nullptr), nullptr);
-    EXPECT_EQ(orv::StreamOpenFile("/nonexistent/orvtype", nullptr), nullptr);
-    EXPECT_EQ(orv::StreamOpenFile("/", nullptr), nullptr);  // a directory
+    EXPECT_EQ(orvtest::OpenStream(nullptr, nullptr), nullptr);
+    EXPECT_EQ(orvtest::OpenStream("", nullptr), nullptr);
+    EXPECT_EQ(orvtest::OpenStream("/nonexistent/orvtype", nullptr), nullptr);
+    EXPECT_EQ(orvtest::OpenStream("/", nullptr), nullptr);  // a directory
     EXPECT_EQ(orv::StreamClose(nullptr), -1);
     EXPECT_EQ(orv::StreamRead(nullptr, nullptr, 5), 0);
     EXPECT_EQ(orv::StreamSeek(nullptr, 0, 0), -1);
@@ -146,9 +147,14 @@ TEST(MemoryStream, ReadsInPlaceAndLeavesTheBytes) {
     Bytes copy = data;
     {
         MemoryStream m(data);
-        EXPECT_EQ(m.s->buffer, data.data());
         uint8_t buf[64];
         EXPECT_EQ(orv::StreamRead(m.s, buf, 64), 64);
+        // The header is the caller's bytes themselves.
+        uint8_t spare[16];
+        int32_t delivered = 0;
+        orv::StreamSeek(m.s, 0, 0);
+        EXPECT_EQ(orv::StreamPrefetch(m.s, 16, spare, &delivered), data.data());
+        EXPECT_EQ(delivered, 16);
     }
     EXPECT_EQ(data, copy);
 }
@@ -163,7 +169,7 @@ uint64_t Boastful(uint64_t ctx, uint32_t op, void *, uint32_t count) {
 TEST(CallbackStream, HandsEveryOperationToTheHost) {
     orvtest::CallbackHost host(Counting(50));
     orv::StreamDescriptor d{&host, 0, &orvtest::CallbackHost::Callback};
-    orv::ByteStream *s = orv::StreamOpenFile("name", &d);
+    orv::ByteStream *s = orvtest::OpenStream("name", &d);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(host.openedPath, "name");
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 50);
@@ -176,7 +182,7 @@ TEST(CallbackStream, HandsEveryOperationToTheHost) {
 
     int dummy = 0;
     orv::StreamDescriptor b{&dummy, 0, &Boastful};
-    orv::ByteStream *boast = orv::StreamOpenFile(nullptr, &b);
+    orv::ByteStream *boast = orvtest::OpenStream(nullptr, &b);
     ASSERT_NE(boast, nullptr);
     EXPECT_EQ(orv::StreamRead(boast, buf, 8), 8);
     orv::StreamClose(boast);

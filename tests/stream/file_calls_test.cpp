@@ -4,6 +4,8 @@
 // with ORV_TESTING_HOOKS; elsewhere these tests skip themselves.
 #include <gtest/gtest.h>
 
+#include "support/open_source.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -84,7 +86,7 @@ TEST_F(FileCalls, AnEmptyFileIsNeverRead) {
 TEST_F(FileCalls, SizeQueryAndRewindReadOnlyTheFirstWindow) {
     const Bytes bytes = Pattern(5000);
     TempFile file(bytes);
-    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 5000);
     EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
@@ -110,7 +112,7 @@ TEST_F(FileCalls, SizeQueryAndRewindReadOnlyTheFirstWindow) {
 TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
     ASSERT_NE(s, nullptr);
     uint8_t got[64];
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
@@ -134,7 +136,8 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     EXPECT_EQ(orv::StreamSeek(s, 12288 - 10, 0), 12278);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 12278, 64));
-    EXPECT_CALLS(Since(), 1, 0, 5, 0);
+    // The windows at 0, 12256, the tail and 12288: the one at 0 is kept.
+    EXPECT_CALLS(Since(), 1, 0, 4, 0);
     EXPECT_EQ(orv::StreamClose(s), 0);
 }
 
@@ -143,7 +146,7 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
 TEST_F(FileCalls, TheWindowLastLeftIsKept) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
     ASSERT_NE(s, nullptr);
     uint8_t got[16];
     for (int round = 0; round < 3; ++round) {
@@ -158,12 +161,13 @@ TEST_F(FileCalls, TheWindowLastLeftIsKept) {
     EXPECT_EQ(orv::StreamClose(s), 0);
 }
 
-// The window left for another becomes the spare, and serves every byte it
-// holds, its first and its last, without a read.
+// The two windows (the one at 0, kept for the whole call, and the one last
+// filled elsewhere) serve every byte they hold, the first and the last,
+// without a read.
 TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
     ASSERT_NE(s, nullptr);
     uint8_t got[1];
     for (int32_t at : {0, 20000, 12287, 20000, 0, 20000 + 12287}) {
@@ -181,14 +185,13 @@ TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
 TEST_F(FileCalls, PositionsAtTheEndDeliverNothingAndKeepTheirBounds) {
     const Bytes bytes = Pattern(100);
     TempFile file(bytes);
-    orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
     ASSERT_NE(s, nullptr);
     uint8_t got[8];
     EXPECT_EQ(orv::StreamSeek(s, 100, 0), 100);  // before anything was read
     EXPECT_EQ(orv::StreamRead(s, got, 8), 0);
     EXPECT_EQ(orv::StreamSeek(s, 0, 1), 100);
     EXPECT_EQ(orv::StreamSeek(s, 101, 0), -1);
-    EXPECT_EQ(s->error, -1);
     EXPECT_EQ(orv::StreamSeek(s, 0, 1), 100);
     EXPECT_EQ(orv::StreamSeek(s, 10, 2), 110);  // past the end from the end is allowed
     EXPECT_EQ(orv::StreamRead(s, got, 8), 0);
@@ -201,7 +204,8 @@ TEST_F(FileCalls, PositionsAtTheEndDeliverNothingAndKeepTheirBounds) {
     ASSERT_EQ(orv::StreamRead(s, got, 8), 8);
     EXPECT_EQ(0, std::memcmp(got, bytes.data(), 8));
     EXPECT_EQ(orv::StreamClose(s), 0);
-    EXPECT_CALLS(Since(), 1, 0, 2, 1);
+    // One window, filled from 0 by the first read, serves every read.
+    EXPECT_CALLS(Since(), 1, 0, 1, 1);
 }
 
 TEST(FileLayer, ReadAtLeavesThePositionAlone) {
@@ -239,7 +243,7 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
     for (size_t length : {0, 1, 100, 12287, 12288, 12289, 30000, 40000}) {
         const Bytes bytes = Pattern(length);
         TempFile file(bytes);
-        orv::ByteStream *s = orv::StreamOpenFile(file.path(), nullptr);
+        orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
         ASSERT_NE(s, nullptr);
         const auto size = static_cast<int64_t>(length);
         int64_t pos = 0;
@@ -268,7 +272,6 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
                     pos = target;
                 } else {
                     ASSERT_EQ(orv::StreamSeek(s, offset, origin), -1);
-                    ASSERT_EQ(s->error, -1);
                 }
             }
             ASSERT_EQ(orv::StreamSeek(s, 0, 1), pos);

@@ -11,7 +11,13 @@
 namespace orvtest {
 
 // Up to `max` bytes from the stream's position.
-Bytes ReadSome(orv::ByteStream *stream, int32_t max = 1 << 22);
+template <class Stream>
+Bytes ReadSome(Stream *stream, int32_t max = 1 << 22) {
+    Bytes b(static_cast<size_t>(max));
+    const int32_t n = orv::StreamRead(stream, b.data(), max);
+    b.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return b;
+}
 
 // A compound document opened over a source of one kind; closed when it goes.
 struct OpenDocument {

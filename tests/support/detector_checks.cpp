@@ -1,8 +1,6 @@
 #include "support/detector_checks.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "front/family_table.h"
+#include "support/pages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #  include <sanitizer/asan_interface.h>
@@ -34,18 +33,17 @@ bool RecordAccepts(uint16_t record, uint16_t result) {
 }  // namespace
 
 GuardedBuffer::GuardedBuffer(size_t capacity) {
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t page = PageSize();
     capacity_ = (std::max<size_t>(capacity, 1) + page - 1) / page * page;
     mapped_ = capacity_ + page;
-    void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
-    base_ = static_cast<uint8_t *>(p);
-    if (::mprotect(base_ + capacity_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+    base_ = static_cast<uint8_t *>(PagesMap(mapped_));
+    if (base_ == nullptr) throw std::runtime_error("no pages for a guarded buffer");
+    if (!PagesGuard(base_ + capacity_, page)) throw std::runtime_error("no guard page");
 }
 
 GuardedBuffer::~GuardedBuffer() {
     ORV_UNPOISON(base_, capacity_);
-    ::munmap(base_, mapped_);
+    PagesUnmap(base_, mapped_);
 }
 
 const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
@@ -57,22 +55,22 @@ const uint8_t *GuardedBuffer::Place(const uint8_t *bytes, size_t n) {
     return start;
 }
 
-uint16_t RunExact(orv::Detector detect, const Bytes &header) {
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header) {
     static thread_local GuardedBuffer guarded(1 << 16);
     if (header.size() > guarded.capacity()) {
         auto copy = std::make_unique<uint8_t[]>(header.size());
         std::copy(header.begin(), header.end(), copy.get());
-        return detect(copy.get(), static_cast<int32_t>(header.size()), nullptr);
+        return detect(orv::HeaderView(copy.get(), static_cast<int32_t>(header.size())));
     }
     const uint8_t *start = guarded.Place(header.data(), header.size());
-    return detect(header.empty() ? nullptr : start, static_cast<int32_t>(header.size()), nullptr);
+    return detect(orv::HeaderView(header.empty() ? nullptr : start, static_cast<int32_t>(header.size())));
 }
 
-void SweepPrefixes(orv::Detector detect, const Bytes &header) {
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header) {
     const size_t top = std::min(header.size(), kHeaderMax);
     for (size_t n = 1; n <= top; ++n) {
         const uint16_t alone = RunExact(detect, Bytes(header.begin(), header.begin() + static_cast<long>(n)));
-        ASSERT_EQ(detect(header.data(), static_cast<int32_t>(n), nullptr), alone)
+        ASSERT_EQ(detect(orv::HeaderView(header.data(), static_cast<int32_t>(n))), alone)
             << "prefix of " << n << " bytes: the answer changes with the bytes after it";
     }
 }

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "front/detector.h"
+#include "detect/detector.h"
 #include "support/sources.h"
 
 namespace orvtest {
@@ -34,15 +34,15 @@ private:
 // against a guard page; each prefix must also give the same answer when the
 // rest of the header lies readable behind it (the answer depends only on the
 // bytes the length covers).
-void SweepPrefixes(orv::Detector detect, const Bytes &header);
+void SweepPrefixes(orv::HeaderDetector detect, const Bytes &header);
 
 // The detector over exactly these bytes, against a guard page.
-uint16_t RunExact(orv::Detector detect, const Bytes &header);
+uint16_t RunExact(orv::HeaderDetector detect, const Bytes &header);
 
 // A row of a detector group's table of cases.
 struct DetectorCase {
     const char *name;
-    orv::Detector detect;
+    orv::HeaderDetector detect;
     Bytes header;
     uint16_t expected;
 };
@@ -53,7 +53,7 @@ void CheckCases(const std::vector<DetectorCase> &cases);
 
 struct FamilyDetector {
     uint16_t family;  // low byte 0
-    orv::Detector detect;
+    orv::HeaderDetector detect;
 };
 
 // For every corpus file, on its first 2000 bytes: a detector of the file's

@@ -1,5 +1,6 @@
 #include "support/open_source.h"
 
+#include <deque>
 #include <stdexcept>
 
 namespace orvtest {
@@ -12,29 +13,35 @@ const char *SourceKindName(SourceKind kind) {
     }
 }
 
+orv::ByteStream *OpenStream(const char *path, const orv::StreamDescriptor *descriptor) {
+    static std::deque<orv::ByteStream> records;
+    orv::ByteStream &s = records.emplace_back();
+    return orv::StreamOpen(&s, path, descriptor) ? &s : nullptr;
+}
+
 OpenSource::OpenSource(const Bytes &bytes, SourceKind kind, uint32_t chunk) : bytes_(bytes) {
     switch (kind) {
         case SourceKind::Path:
             file_ = std::make_unique<TempFile>(bytes_);
-            stream_ = orv::StreamOpenFile(file_->path(), nullptr);
+            opened_ = orv::StreamOpen(&stream_, file_->path(), nullptr);
             break;
         case SourceKind::Memory: {
             address_ = bytes_.data();
             orv::StreamDescriptor d{&address_, static_cast<uint32_t>(bytes_.size()), nullptr};
-            stream_ = orv::StreamOpenFile(nullptr, &d);
+            opened_ = orv::StreamOpen(&stream_, nullptr, &d);
             break;
         }
         case SourceKind::Callback: {
             host_ = std::make_unique<CallbackHost>(bytes_);
             host_->maxChunk = chunk;
             orv::StreamDescriptor d{host_.get(), 0, &CallbackHost::Callback};
-            stream_ = orv::StreamOpenFile("", &d);
+            opened_ = orv::StreamOpen(&stream_, "", &d);
             break;
         }
     }
-    if (stream_ == nullptr) throw std::runtime_error("source did not open");
+    if (!opened_) throw std::runtime_error("source did not open");
 }
 
-OpenSource::~OpenSource() { orv::StreamClose(stream_); }
+OpenSource::~OpenSource() { orv::StreamClose(&stream_); }
 
 }  // namespace orvtest

@@ -15,6 +15,12 @@ enum class SourceKind { Path, Memory, Callback };
 const char *SourceKindName(SourceKind kind);
 constexpr SourceKind kAllSourceKinds[] = {SourceKind::Path, SourceKind::Memory, SourceKind::Callback};
 
+// A stream opened as StreamOpen does, or null when it does not open. The
+// record stays allocated until the test program ends (StreamClose releases
+// what the stream holds, not the record), so that tests can use it as a
+// pointer.
+orv::ByteStream *OpenStream(const char *path, const orv::StreamDescriptor *descriptor);
+
 class OpenSource {
 public:
     // A callback source delivers at most `chunk` bytes a read.
@@ -23,7 +29,7 @@ public:
     OpenSource(const OpenSource &) = delete;
     OpenSource &operator=(const OpenSource &) = delete;
 
-    orv::ByteStream *get() const { return stream_; }
+    orv::ByteStream *get() { return &stream_; }
     // The callback host (Callback kind only), which counts its operations.
     CallbackHost *host() const { return host_.get(); }
 
@@ -32,7 +38,8 @@ private:
     std::unique_ptr<TempFile> file_;
     std::unique_ptr<CallbackHost> host_;
     const void *address_ = nullptr;
-    orv::ByteStream *stream_ = nullptr;
+    orv::ByteStream stream_;
+    bool opened_ = false;
 };
 
 }  // namespace orvtest

@@ -1,9 +1,5 @@
 #include "support/sources.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,28 +10,6 @@
 namespace orvtest {
 
 Bytes ToBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-TempFile::TempFile(const Bytes &bytes) {
-    const char *dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/orvtype-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("write failed");
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    path_ = name.data();
-}
-
-TempFile::~TempFile() { ::unlink(path_.c_str()); }
 
 uint64_t CallbackHost::Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
     auto *host = reinterpret_cast<CallbackHost *>(handleOrContext);
@@ -110,8 +84,7 @@ uint16_t IdentifyMemoryInstalled(const Bytes &bytes, const std::vector<uint16_t>
 std::string CorpusDir() {
     const char *dir = std::getenv("ORV_CORPUS_DIR");
     std::string path = dir != nullptr && dir[0] != '\0' ? dir : "../shared/corpus";
-    struct stat st;
-    if (::stat((path + "/manifest.tsv").c_str(), &st) != 0) return {};
+    if (!std::ifstream(path + "/manifest.tsv")) return {};
     return path;
 }
 
@@ -139,16 +112,6 @@ std::vector<CorpusEntry> CorpusManifest() {
 Bytes ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int OpenDescriptors() {
-    DIR *dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) throw std::runtime_error("no /proc/self/fd");
-    int count = 0;
-    while (const dirent *entry = ::readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    ::closedir(dir);
-    return count - 1;
 }
 
 }  // namespace orvtest

@@ -69,7 +69,10 @@ std::vector<CorpusEntry> CorpusManifest();
 Bytes ReadFile(const std::string &path);
 
 // The descriptors open in this process now (those of /proc/self/fd, less
-// the one that lists them).
+// the one that lists them); on Windows, the process's open handles.
 int OpenDescriptors();
+
+// An address's offset into the binary that holds it (what addr2line takes).
+uintptr_t ModuleOffset(const void *address);
 
 }  // namespace orvtest

@@ -1,3 +1,4 @@
+// The file layer over POSIX descriptors.
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -7,18 +8,9 @@
 #include <cerrno>
 #include <climits>
 
-namespace orv {
+#include "platform/file_counts.h"
 
-#ifdef ORV_COUNT_FILE_CALLS
-namespace {
-thread_local FileCallCounts tCounts{};
-}
-#  define ORV_COUNT(field) (++tCounts.field)
-FileCallCounts FileCallCountsGet() { return tCounts; }
-#else
-#  define ORV_COUNT(field) ((void)0)
-FileCallCounts FileCallCountsGet() { return {}; }
-#endif
+namespace orv {
 
 FileHandle FileOpenRead(const char *path, int32_t *length) {
     ORV_COUNT(opens);

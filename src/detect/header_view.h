@@ -1,5 +1,5 @@
 // The one way detectors look at header bytes: a bounds-checked view over the
-// at most 2000 bytes the driver prefetched, and ASCII byte predicates.
+// at most 2000 bytes read first from the source, and ASCII byte predicates.
 // Nothing here reads outside [data, data + length).
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#include "stream/bytes.h"
 
 namespace orv {
 
@@ -21,7 +23,7 @@ constexpr bool IsXDigit(int c) {
 }
 // isspace: space, TAB, LF, VT, FF, CR.
 constexpr bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr int ToUpper(int c) { return IsLower(c) ? c - 'a' + 'A' : c; }
+constexpr int ToUpper(int c) { return FoldUpper(c); }
 constexpr int ToLower(int c) { return IsUpper(c) ? c - 'A' + 'a' : c; }
 
 // c is one of the listed byte values.
@@ -83,23 +85,10 @@ public:
 
     // Little- and big-endian values; 0 when the bytes are not all inside.
     // Check has() first where 0 is a meaningful value.
-    uint16_t le16(int64_t offset) const {
-        return has(offset, 2) ? static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8) : 0;
-    }
-    uint32_t le32(int64_t offset) const {
-        if (!has(offset, 4)) return 0;
-        return static_cast<uint32_t>(data_[offset]) | static_cast<uint32_t>(data_[offset + 1]) << 8 |
-               static_cast<uint32_t>(data_[offset + 2]) << 16 |
-               static_cast<uint32_t>(data_[offset + 3]) << 24;
-    }
-    uint16_t be16(int64_t offset) const {
-        return has(offset, 2) ? static_cast<uint16_t>(data_[offset] << 8 | data_[offset + 1]) : 0;
-    }
-    uint32_t be32(int64_t offset) const {
-        if (!has(offset, 4)) return 0;
-        return static_cast<uint32_t>(data_[offset]) << 24 | static_cast<uint32_t>(data_[offset + 1]) << 16 |
-               static_cast<uint32_t>(data_[offset + 2]) << 8 | static_cast<uint32_t>(data_[offset + 3]);
-    }
+    uint16_t le16(int64_t offset) const { return has(offset, 2) ? LoadLe16(data_ + offset) : 0; }
+    uint32_t le32(int64_t offset) const { return has(offset, 4) ? LoadLe32(data_ + offset) : 0; }
+    uint16_t be16(int64_t offset) const { return has(offset, 2) ? LoadBe16(data_ + offset) : 0; }
+    uint32_t be32(int64_t offset) const { return has(offset, 4) ? LoadBe32(data_ + offset) : 0; }
 
     // The first offset in [from, to) holding the byte c, or -1; the range is
     // cut to the header. For scans over many bytes: one bound check, not one

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "front/family_table.h"
-#include "front/signatures.h"
+#include "detect/signatures.h"
 #include "support/sources.h"
 
 using orvtest::Bytes;
@@ -60,7 +60,7 @@ Bytes Pict(size_t n, size_t opcodeAt, const Bytes &opcode, bool macBinary = fals
 
 struct Case {
     const char *name;
-    orv::Detector detector;
+    orv::HeaderDetector detector;
     Bytes header;
     uint16_t expected;
 };
@@ -182,7 +182,7 @@ TEST_P(SignatureTest, GivesItsSubtype) {
     // An exactly-sized copy: a read past the header is a sanitizer report.
     auto *header = new uint8_t[c.header.size()];
     std::copy(c.header.begin(), c.header.end(), header);
-    EXPECT_EQ(c.detector(header, static_cast<int32_t>(c.header.size()), nullptr), c.expected);
+    EXPECT_EQ(c.detector(orv::HeaderView(header, static_cast<int32_t>(c.header.size()))), c.expected);
     delete[] header;
 }
 

@@ -1,0 +1,130 @@
+// The walk of folders on Windows, and reading a list of names. Folders are
+// known by volume and file index, so that one reached again through a
+// junction or a symbolic link (a loop, or a second name) is not walked twice.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "paths_platform.h"
+#include "system.h"
+#include "windows_text.h"
+
+namespace cli {
+
+struct Walker::State {
+    State(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
+
+    void Add(const std::string &path) {
+        if (!recursive_) return Push(path, InputKind::File);
+        bool ok;
+        const std::wstring wide = Wide(path, &ok);
+        const DWORD attributes = ok ? ::GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+        // Anything that cannot be measured here is reported by the
+        // identification, which opens the path itself.
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return Push(path, InputKind::File);
+        Folder(path);
+    }
+
+private:
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular});
+    }
+
+    struct Entry {
+        std::string name;
+        DWORD attributes;
+    };
+
+    static std::string Join(const std::string &folder, const std::string &name) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+        return path + name;
+    }
+
+    // The folder's identity, through a handle that follows junctions and
+    // links to the folder they lead to; false when it cannot be opened.
+    static bool Identify(const std::wstring &path, std::pair<DWORD, uint64_t> &id, DWORD &error) {
+        HANDLE h = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            error = ::GetLastError();
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+        error = ok ? 0 : ::GetLastError();
+        ::CloseHandle(h);
+        id = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        return ok;
+    }
+
+    void Folder(const std::string &path) {
+        const std::wstring wide = Wide(path);
+        std::pair<DWORD, uint64_t> id;
+        DWORD error;
+        if (!Identify(wide, id, error))
+            return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
+        if (!walked_.insert(id).second)
+            return Push(path, InputKind::Note, "folder already walked (a link or junction loop or a second name), not followed");
+
+        std::vector<Entry> entries;
+        DWORD readError = 0;
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileExW((wide + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE)
+            return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(::GetLastError()) + ")");
+        do {
+            if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
+            entries.push_back(Entry{Utf8(found.cFileName), found.dwFileAttributes});
+        } while (::FindNextFileW(find, &found));
+        if (::GetLastError() != ERROR_NO_MORE_FILES) readError = ::GetLastError();
+        ::FindClose(find);
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+
+        for (const Entry &entry : entries) {
+            std::string child = Join(path, entry.name);
+            if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+                Folder(child);
+            else
+                // A link to a file is measured by the identification.
+                Push(std::move(child), InputKind::File, {}, !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+        }
+        if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + SystemMessage(readError) + ")");
+    }
+
+    bool recursive_;
+    const std::function<void(Input &&)> &sink_;
+    std::set<std::pair<DWORD, uint64_t>> walked_;
+};
+
+Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
+    : state_(std::make_unique<State>(recursive, sink)) {}
+
+Walker::~Walker() = default;
+
+void Walker::Add(const std::string &path) { state_->Add(path); }
+
+bool ReadWhole(const std::string &from, std::string &bytes, std::string &error) {
+    const bool standardInput = from == "-";
+    std::FILE *f = standardInput ? stdin : OpenRead(from);
+    if (f == nullptr) {
+        error = from + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    if (!standardInput) std::fclose(f);
+    if (failed) error = (standardInput ? "standard input" : from) + ": read error";
+    return !failed;
+}
+
+}  // namespace cli

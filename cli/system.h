@@ -1,0 +1,29 @@
+// The process around the tool, one implementation a platform
+// (system_posix.cpp, system_windows.cpp).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What the tool does its own way on this platform, for the end of --help:
+// empty, or a paragraph that starts with a blank line.
+extern const char *const kPlatformNote;
+
+// Before anything else runs. POSIX: past a file size limit, a write to the
+// spool of a pipe fails with EFBIG, which is reported, instead of the signal
+// ending the run. Windows: the standard streams carry bytes as they are
+// (no CR before LF), and a console shows UTF-8.
+void PrepareProcess();
+
+// The command line as UTF-8 strings, the program's name first.
+std::vector<std::string> Arguments(int argc, char **argv);
+
+bool IsTerminal(std::FILE *stream);
+
+// A file opened for reading bytes, by a UTF-8 path; null with errno set.
+std::FILE *OpenRead(const std::string &path);
+
+}  // namespace cli

@@ -1,0 +1,128 @@
+// The file layer over Win32 handles. Paths arrive as UTF-8 and are opened
+// through the wide-character API, so every name the file system holds can be
+// reached, including long ones written with the \\?\ prefix.
+#include "platform/file.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "platform/file_counts.h"
+#include "platform/memory.h"
+
+namespace orv {
+
+namespace {
+
+HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// A path as UTF-16: in the caller's frame when it fits (any ordinary path
+// does, so that opening a file allocates nothing), else in a block from
+// MemAlloc. Invalid UTF-8 has no UTF-16 spelling and converts to nothing.
+class WidePath {
+public:
+    explicit WidePath(const char *path) {
+        int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, inFrame_, kInFrame);
+        if (n <= 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+            if (n <= 0) return;
+            block_ = static_cast<wchar_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(wchar_t)));
+            if (block_ == nullptr ||
+                ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, block_, n) != n)
+                return;
+            wide_ = block_;
+        } else if (n > 0) {
+            wide_ = inFrame_;
+        }
+    }
+    ~WidePath() { MemFree(block_); }
+    WidePath(const WidePath &) = delete;
+    WidePath &operator=(const WidePath &) = delete;
+
+    // Null when the path could not be converted.
+    const wchar_t *get() const { return wide_; }
+
+private:
+    static constexpr int kInFrame = 1024;
+    wchar_t inFrame_[kInFrame];
+    wchar_t *block_ = nullptr;
+    const wchar_t *wide_ = nullptr;
+};
+
+int32_t Clamp(int64_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value); }
+
+}  // namespace
+
+FileHandle FileOpenRead(const char *path, int32_t *length) {
+    ORV_COUNT(opens);
+    if (path == nullptr || path[0] == '\0') return kNoFile;
+    const WidePath wide(path);
+    if (wide.get() == nullptr) return kNoFile;
+    // Shared for reading, writing and deleting: a file another program holds
+    // open, even for writing, is still read, and identifying it never stands
+    // in the way of that program renaming or deleting it. Without
+    // FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened at all.
+    HANDLE h = ::CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return kNoFile;
+    // Pipes, consoles and devices are refused, like a FIFO elsewhere: a read
+    // of one could wait for ever, and its bytes cannot be read twice.
+    LARGE_INTEGER size;
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size)) {
+        ::CloseHandle(h);
+        return kNoFile;
+    }
+    if (length != nullptr) *length = Clamp(size.QuadPart);
+    return reinterpret_cast<FileHandle>(h);
+}
+
+int32_t FileSeek(FileHandle file, int32_t offset, int origin) {
+    ORV_COUNT(seeks);
+    DWORD method;
+    switch (origin) {
+        case 0: method = FILE_BEGIN; break;
+        case 1: method = FILE_CURRENT; break;
+        case 2: method = FILE_END; break;
+        default: return -1;
+    }
+    LARGE_INTEGER distance, result;
+    distance.QuadPart = offset;
+    if (!::SetFilePointerEx(Handle(file), distance, &result, method)) return -1;
+    return Clamp(result.QuadPart);
+}
+
+int32_t FileRead(FileHandle file, void *destination, int32_t count) {
+    ORV_COUNT(reads);
+    if (count <= 0) return 0;
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file), destination, static_cast<DWORD>(count), &n, nullptr)) return -1;
+    return static_cast<int32_t>(n);
+}
+
+int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count) {
+    ORV_COUNT(reads);
+    if (position < 0) return -1;
+    if (count <= 0) return 0;
+    // A read at an offset moves the file pointer of a handle opened for
+    // plain (not overlapped) use; it is put back, as a positioned read on
+    // POSIX leaves it.
+    LARGE_INTEGER zero{}, pointer;
+    if (!::SetFilePointerEx(Handle(file), zero, &pointer, FILE_CURRENT)) return -1;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+    DWORD n = 0;
+    const bool ok = ::ReadFile(Handle(file), destination, static_cast<DWORD>(count), &n, &at) != 0;
+    // Reading from the end of the file or past it is no failure: nothing is read.
+    const bool atEnd = !ok && ::GetLastError() == ERROR_HANDLE_EOF;
+    ::SetFilePointerEx(Handle(file), pointer, nullptr, FILE_BEGIN);
+    if (!ok && !atEnd) return -1;
+    return ok ? static_cast<int32_t>(n) : 0;
+}
+
+int FileClose(FileHandle file) {
+    ORV_COUNT(closes);
+    return ::CloseHandle(Handle(file)) ? 0 : -1;
+}
+
+}  // namespace orv
