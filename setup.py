@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builds liborvtype with CMake and puts it next to the module, where the
 module looks first, so that the installed package needs nothing beside it.
 The metadata is in pyproject.toml."""

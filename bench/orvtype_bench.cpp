@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvtype against the cost of just reading a file, and against libmagic, over
 // the real files of the corpus.
 //

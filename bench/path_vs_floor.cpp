@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // By path against the floor, alternated in one process: each round times the
 // floor (open, read the first 12288 bytes, close), the floor with the
 // regular-file check (fstat) and ORVGetFileType over the same files, one

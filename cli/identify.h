@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identification of one input through the library, with the walk of the
 // type list recorded when --explain asks for it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool's inputs need from each platform (identify_posix.cpp,
 // identify_windows.cpp), and the shared pieces the platforms build on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's inputs on POSIX: regular files by path, FIFOs opened as other
 // tools open them, and pipes or terminals spooled to an unnamed temporary file.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's inputs on Windows: disk files by path, named pipes opened and
 // read as standard input is, and pipes or consoles spooled to a temporary
 // file that the system deletes when it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.

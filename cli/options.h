@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: what the user asked for, parsed and checked.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool prints: a line (or a JSON object) per input, the walk that
 // --explain shows, and the table of --families.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of paths: command-line paths, names read with --files-from, and
 // the folders that -r walks, turned into one ordered list of inputs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the walk of paths needs from each platform (paths_posix.cpp,
 // paths_windows.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of folders on POSIX, and reading a list of names.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of folders on Windows, and reading a list of names. Folders are
 // known by volume and file index, so that one reached again through a
 // junction or a symbolic link (a loop, or a second name) is not walked twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool shows for the catch-all answer 0x1200: the last built-in
 // record accepts nearly any header, so the first bytes are looked at again to
 // tell text from a NAPLPS picture from other data. The code stays 0x1200.

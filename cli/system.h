@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process around the tool, one implementation a platform
 // (system_posix.cpp, system_windows.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process on Windows: the wide command line, binary standard streams,
 // UTF-8 on the console.
 #include "windows_text.h"  // windows.h, before the headers that need it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 and UTF-16 for the tool's Windows files, and the system's own words
 // for an error.
 #pragma once

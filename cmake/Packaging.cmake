@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install layout, the CMake package and pkg-config files, and the Python
 # module (debian/ packs them). Included at the end of the top CMakeLists.txt, once
 # every target exists.

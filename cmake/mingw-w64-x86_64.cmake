@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with mingw-w64 (Debian's
 # g++-mingw-w64-x86-64-posix: the POSIX thread model, which std::thread needs).
 # Programs and the DLL link the compiler's runtime statically, so that they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identification through a host callback whose behaviour the input's tail
 // drives, one control byte per operation (cycled): normal, failing (-1),
 // short, over-claiming, empty, odd results. The host checks what the

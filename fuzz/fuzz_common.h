@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: splitting an input into the source's bytes and
 // a tail that steers the target, and checks that abort on a broken promise
 // (so that the fuzzer, or the replay driver, reports them as crashes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compound document reader on its own: open the input as a compound
 // document, over memory and through a host callback that delivers a few bytes
 // at a time; look up every stream name the detectors use and names from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identification of a memory source, through the built-in list and through a
 // host list taken from the input's tail (records of any length and code).
 // Built with the allocation hook, it also makes one allocation, chosen by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzers' starting inputs built in code (small fixtures of the families the
 // detectors know) into a folder: orvtype_fuzz_seeds FOLDER.
 #include <cstdint>

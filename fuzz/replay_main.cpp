@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays inputs through a fuzz target without libFuzzer: each argument is a
 // file, or a folder whose files (at any depth) are replayed in name order.
 // Missing arguments are skipped. Reports the count and the slowest input; with ORV_REPLAY_LIMIT_MS set,

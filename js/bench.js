@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvtype's identify and file-type's fileTypeFromBuffer over the same
 // in-memory corpus files in one process: files per second for each, then
 // both answers for every file and which formats each one names.

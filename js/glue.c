@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The WebAssembly face of the library: a memory source and a host-read source
  * for the JavaScript wrapper, which cannot build C structures or pass 64-bit

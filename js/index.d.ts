@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /**
  * orvtype: tells which graphics or document format a file holds, by its
  * content alone. The WebAssembly module is ready once the import resolves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /** orvtype for Node: everything of the browser entry, and files. */
 import type { FileHandle } from 'node:fs/promises';
 

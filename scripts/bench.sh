@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmark in Release and measures orvtype against the floor (open,
 # read the first 12288 bytes, close) and against libmagic, over the corpus:
 #   1. the library, file by file and over the whole corpus (Google Benchmark);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the JavaScript package's WebAssembly module, js/dist/orvtype.wasm:
 # the library target is configured and built by CMake under emscripten (so
 # its source list is the build's own), then linked with js/glue.c.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the library (orvtype.dll, its import library, the static
 # library), the tool (orvtype.exe) and the tests for 64-bit Windows with
 # mingw-w64, into build/windows (or ORV_WINDOWS_BUILD_DIR). GoogleTest is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds orvtype (Release) and identifies the files given: scripts/identify.sh FILE...
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

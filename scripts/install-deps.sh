@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the tools need.
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -euo pipefail

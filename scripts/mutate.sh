@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The mutation check: puts each deliberate fault of scripts/mutations.txt into
 # the code, one at a time, builds, runs the whole suite (ctest, which holds
 # the C++ and the tool's tests, then the Python tests), and prints "caught"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the Windows build's tests under wine64: the test suite and the C ABI
 # test through ctest (each .exe under wine), then orvtype.exe over the shared
 # corpus against its manifest, with the Windows-only cases of the tool.

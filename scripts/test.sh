@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the library, the tool and the tests, and runs the tests: the
 # library's, the tool's and the Python module's (all through ctest).
 set -euo pipefail

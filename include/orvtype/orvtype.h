@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * orvtype: tells which graphics or document format a source holds, by its
  * content alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identifies the files dropped or chosen, in the page; nothing leaves it.
 const status = document.getElementById('status');
 let orvtype;

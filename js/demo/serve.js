@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static server for the demo page: the package folder on localhost, so the
 // page can import ../lib/browser.js, which fetches ../dist/orvtype.wasm.
 // Any other static server over the package folder does as well.

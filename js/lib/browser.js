@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point for browsers, bundlers and other runtimes with fetch: the
 // module is fetched from beside this package's files. Bundlers see the
 // new URL(..., import.meta.url) form and ship the .wasm as an asset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The API over one instance of orvtype.wasm. The loaders (node.js, browser.js)
 // compile the module their own way and hand it here.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Node entry point: the module is read from the package's own folder.
 import fs from 'node:fs';
 import { open } from 'node:fs/promises';

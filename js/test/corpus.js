@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared corpus of real files: ../shared/corpus/ beside the repository,
 // or the folder ORV_CORPUS_DIR names. Tests that need it skip without it.
 import fs from 'node:fs';

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packs the package and installs it into an empty project with no network:
 # checks what the tarball holds, its unpacked size, and that the installed
 # package answers from Node.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tells which graphics or document format a file holds, by its content alone.
 
 A thin ctypes layer over the liborvtype shared library; nothing to compile.

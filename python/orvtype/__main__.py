@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """python3 -m orvtype FILE...: one line per file, as the orvtype tool prints
 them (PATH: NAME (0xCODE)), with the library's own names.
 

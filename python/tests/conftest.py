@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the tests against the module of this tree and a built library:
 ORVTYPE_LIBRARY when it is set, else the first build under build/."""
 import glob

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 import array
 import gc
 import io

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The module as people use it: its command form, its messages, and an
 install from a clone with pip."""
 import io

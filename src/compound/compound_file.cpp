@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compound/compound_file.h"
 
 #include <climits>

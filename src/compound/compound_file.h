@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only compound document (structured storage) reader: version 3
 // files with 512-byte sectors, read through the source's own stream, whose
 // windows it borrows. Streams inside it are CompoundStream values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stream stored inside a compound document: read through its chain of
 // 512-byte sectors, or of 64-byte mini sectors when it is smaller than 4096
 // bytes, from the document's source. A plain value: it owns nothing and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compound/record.h"
 
 #include <climits>

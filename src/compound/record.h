@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record codec: decodes packed little-endian records from a stream into
 // naturally aligned structures, driven by a layout string.
 #pragma once

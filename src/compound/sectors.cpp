@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compound/sectors.h"
 
 #include <climits>

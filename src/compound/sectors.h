@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Geometry of version 3 compound documents, shared by the reader and by the
 // streams inside a document: 512-byte sectors after a 512-byte header,
 // 64-byte mini sectors, the 76-byte decoded header, and bounded chain walks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record chains and ZIP archives: both position the source stream and read a
 // few values instead of looking at the header bytes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CAD drawings and exchange files: DWG, DXF (text and binary), DWF,
 // AutoShade slides and IGES.
 #include <cstdint>

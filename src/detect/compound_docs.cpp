@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formats inside compound documents: a named stream of the document decides;
 // some families also accept the same data as a plain file.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two shapes of a family's test. Header kind: the header bytes (1 to
 // 2000) read first from the source. Stream kind: the probe of the
 // identification, whose stream the detector may position and read, and

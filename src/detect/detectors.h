@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Detectors of the families whose tests go beyond a fixed signature, one
 // source file per group, in one of the two shapes of detect/detector.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way detectors look at header bytes: a bounds-checked view over the
 // at most 2000 bytes read first from the source, and ASCII byte predicates.
 // Nothing here reads outside [data, data + length).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plotter files: HP-GL and HP-GL/2, also embedded among printer escape
 // sequences. There is no signature; the header is parsed as instructions and
 // accepted when its end is reached without a two-letter pair that is no

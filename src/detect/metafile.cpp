@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector metafiles: CGM in its three encodings, and the suite's binary
 // metafile.
 #include <cstdint>

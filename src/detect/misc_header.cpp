@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Further header tests: four fixed prefixes and MacPaint's packed rows.
 #include <cstdint>
 

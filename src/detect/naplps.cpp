@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NAPLPS pictures: a videotex byte stream in which text and Picture
 // Description Instructions (PDIs) are interleaved, with C0 and C1 controls,
 // SI/SO shifts between the text set and the PDI set, and operands carried in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page description and markup: PostScript and EPS, PDF, Interleaf ASCII
 // documents, MakerVector graphics.
 #include "detect/detectors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presentations: plain files marked by a magic number, and compound
 // documents told apart by which stream they hold and its first bytes.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detect/probe.h"
 
 #include <iterator>

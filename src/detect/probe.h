@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One identification's view of its source, shared by every detector of the
 // call: the header, the open stream, and the compound document, opened by
 // the first detector that asks for it and closed with the probe.

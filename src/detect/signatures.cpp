@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each test states the header length below which it answers 0 ("needs"); a
 // test that looks further checks those bytes through the view as well.
 #include "detect/signatures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed signature tests on the header bytes: Header-kind detectors whose
 // whole test is a handful of bytes at known offsets.
 #pragma once

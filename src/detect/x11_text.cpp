@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11 text images: bitmaps (XBM) and pixmaps (XPM), both C source text.
 #include <cstdint>
 

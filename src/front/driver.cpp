@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front/driver.h"
 
 #include "detect/probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The detection driver: opens the caller's source, prefetches its header,
 // walks a type list against the family table, and releases everything.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C ABI. Nothing below throws: the library is built without exceptions
 // crossing this boundary, and every failure is the no-match value.
 #include "orvtype/orvtype.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front/family_table.h"
 
 #include "detect/detectors.h"

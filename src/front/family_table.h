@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two constant tables that drive identification: the families with their
 // detectors, and the built-in type list whose order is the precedence between
 // formats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front/type_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and media types of the type codes: one constant table, behind
 // ORVGetTypeName and ORVGetTypeMime.
 #pragma once

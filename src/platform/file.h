@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-only file access, with the results the byte stream relies on: -1 for
 // a failed open, seek or read; otherwise the bytes read, the new position, or
 // the length from a seek to the end. One implementation a platform:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-call counters both file layers keep in builds with
 // ORV_COUNT_FILE_CALLS: ORV_COUNT(field) counts one call.
 #pragma once

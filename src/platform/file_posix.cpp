@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer over POSIX descriptors.
 #include "platform/file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer over Win32 handles. Paths arrive as UTF-8 and are opened
 // through the wide-character API, so every name the file system holds can be
 // reached, including long ones written with the \\?\ prefix.

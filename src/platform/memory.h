@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one way to allocate: memory that is null when none can be
 // had. Every allocation goes through here, so that test builds
 // can make the k-th one fail and show that each path survives it.

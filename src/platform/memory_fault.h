@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test builds only (ORV_FAULT_INJECTION): a hook in MemAlloc that makes the
 // k-th allocation fail, counts the blocks still live and remembers where each
 // allocation was asked for. Not part of the library's interface: the symbols

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stream/byte_stream.h"
 
 #include <climits>

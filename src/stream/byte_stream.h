@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only byte stream through which a source is read: a position, a
 // read, a seek and a close, with one implementation per kind of source. A
 // file is read through 12288-byte windows, memory in place, and a host's

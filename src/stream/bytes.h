@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-level facts every layer shares: little- and big-endian loads, ASCII
 // case folding, and the compound document signature.
 #pragma once

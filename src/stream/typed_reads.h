@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrays of 16-bit and 32-bit integers stored least significant byte first,
 // read from a stream and stored as host integers. Any stream type with a
 // StreamRead(S *, void *, int32_t) serves: a source stream, or a stream

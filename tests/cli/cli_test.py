@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Drives the built orvtype tool on small fixtures made here.
 
 Usage: cli_test.py ORVTYPE [TestClass...]

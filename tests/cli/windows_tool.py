@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """orvtype.exe under wine: the corpus against its manifest, and what only the
 Windows tool does its own way, in one table.
 

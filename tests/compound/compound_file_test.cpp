@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compound document reader over documents built in code: header checks,
 // DIFAT and FAT loading, the directory lookup, streams read through their
 // sector chains, and layouts built to hurt the reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A record held in full by a memory or file stream is decoded in one pass
 // over the bytes held; any other is read item by item; a layout may be
 // parsed ahead (RecordReadPlanned). All must leave the same destination

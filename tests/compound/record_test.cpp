@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record codec: packed little-endian fields into aligned structures.
 #include <gtest/gtest.h>
 

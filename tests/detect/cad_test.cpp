@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CAD detectors: DWG versions, DXF line pairs, DWF, AutoShade slides, IGES
 // Start/Global numbering.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The detectors that look inside compound documents, and those of them that
 // also accept the same data as a plain file.
 #include <gtest/gtest.h>

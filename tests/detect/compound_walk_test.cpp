@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compound documents through the whole identification: the walk of the
 // built-in list over a presentation, and the real documents of the corpus,
 // by path, from memory and through a callback that returns 3 bytes a read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HP-GL and HP-GL/2 plotter files, also among printer escape sequences.
 #include <gtest/gtest.h>
 

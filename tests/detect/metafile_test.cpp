@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Metafile detectors: CGM binary element walk, clear text and character
 // encodings; the suite's binary metafile.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Further header detectors: four prefixes and MacPaint's PackBits rows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PostScript and EPS, PDF, Interleaf, MakerVector.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every header detector over every prefix of a few headers, each prefix
 // against a guard page, so that a read past the end of the header faults in
 // any build; and each answer the same when the rest of the header lies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presentation detector: plain files by their magic, compound documents
 // by which stream they hold and its first bytes.
 #include <gtest/gtest.h>

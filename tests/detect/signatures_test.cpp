@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed signature tests, as one table of (header, detector, expected).
 #include <gtest/gtest.h>
 

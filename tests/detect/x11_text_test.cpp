@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11 text image detectors: XBM and XPM tokenising.
 #include <gtest/gtest.h>
 

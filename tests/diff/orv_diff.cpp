@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential harness: generates inputs from seed files and compound
 // documents built in code, identifies each through a file path, a memory
 // source and a host callback (and the memory source against a caller's list),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Differential run of two builds of the library: the harness is built once
 # against each and run in separate processes over the same inputs; their
 # answers must agree line for line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real files made by other programs: each gives its expected code by path,
 // from memory and through a callback.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over a type list, the three sources and their precedence, and the
 // release: every stream the driver opens is closed exactly once.
 #include <gtest/gtest.h>

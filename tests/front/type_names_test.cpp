@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name table against the family table and the built-in list, and the
 // lookups behind ORVGetTypeName and ORVGetTypeMime.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk's family lookup is made at compile time, and must give exactly
 // what a search of the table in order gives; the walk answers alike with and
 // without an observer.

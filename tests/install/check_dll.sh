@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # check_dll.sh OBJDUMP HEADER DLL [EXE...]: the DLL's export table holds
 # exactly the functions the public header declares, the programs (linked with
 # the static library) export nothing, and the DLL and the programs import

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DLIBRARY=... -DHEADER=... -DSONAME=... -DNM=nm -DREADELF=readelf [-DSANITIZED=ON]
 #       -P check_library.cmake
 #

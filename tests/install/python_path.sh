@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a temporary DESTDIR for the prefixes /usr/local and
 # /usr, and checks that the Python module's folder, with the DESTDIR taken
 # off, is on the search path of Debian's interpreter, /usr/bin/python3 (the

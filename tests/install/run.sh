@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a release build into a temporary prefix and checks what a user
 # gets there: the layout, a consumer built through find_package(orvtype
 # CONFIG), one built through pkg-config, the tool and the Python module.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation an identification makes is made to fail in turn, alone and
 // as the start of a lasting shortage: nothing may crash, no heap block and no
 // descriptor may be left behind (both are counted), and the

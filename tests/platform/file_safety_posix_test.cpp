@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identification by path only ever reads: the file is opened read-only and
 // keeps its bytes and times, and a path that is not a regular file (a FIFO
 // with or without a writer, a directory, a device) is refused at once with

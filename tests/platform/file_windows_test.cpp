@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Windows file layer opens and what it refuses: names beyond the
 // ANSI code page, a file another program is writing, long paths, and the
 // handles that are not disk files (folders, consoles, devices, pipes), which

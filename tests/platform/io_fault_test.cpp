@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host callback whose k-th operation fails, for every k: an open that
 // declines, a read or a seek that returns -1, a close that reports failure;
 // once, and as a host that fails from then on. Nothing may crash, no heap

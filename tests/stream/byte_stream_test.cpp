@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and positioning of file, memory and callback streams.
 #include <gtest/gtest.h>
 

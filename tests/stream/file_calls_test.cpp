@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a file stream asks of the file layer: the identification of a small
 // file costs one open, one read and one close, and positioning inside what is
 // held, or at the end, reads nothing again. The counters exist only in builds

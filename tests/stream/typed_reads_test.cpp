@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typed reads: little-endian values delivered in full or not at all.
 #include <gtest/gtest.h>
 

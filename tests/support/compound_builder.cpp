@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/compound_builder.h"
 
 #include <stdexcept>

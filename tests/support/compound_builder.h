@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds version 3 compound documents in code: header, DIFAT, FAT, mini FAT,
 // a directory of named entries and streams of chosen sizes. A case states
 // only what differs from the plain layout, then patches the image where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/compound_fixtures.h"
 
 namespace orvtest {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests over compound documents: a document opened over one
 // kind of source, and reading a stream whole.
 #pragma once

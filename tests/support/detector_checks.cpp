@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/detector_checks.h"
 
 #include <gtest/gtest.h>

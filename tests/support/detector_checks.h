@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by the header detectors' tests: every prefix of a header fed
 // to a detector in a buffer of exactly that size (so that a read past the end
 // shows under the sanitizers), and the corpus files of a group's families.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/hooks.h"
 #include "support/detector_runs.h"
 

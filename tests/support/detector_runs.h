@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls one Stream-kind detector over bytes through one kind of source, the
 // way the driver does (with the header read first, so that its cheap
 // conditions apply) and with no header (the detector's whole test), checks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For test sources whose checks read the library's testing hooks: the open
 // compound files and streams, the file calls and the live allocations. In a
 // build without the hooks those counters read zero, and every such check

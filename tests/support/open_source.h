@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library ByteStream over test bytes, opened by path, from memory or
 // through a host callback, and closed when the object goes: for tests that
 // call the stream layer, the compound reader or a detector directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole pages of memory for the guarded buffers, one implementation a
 // platform (platform_posix.cpp, platform_windows.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test sources' POSIX side: temporary files, descriptor counts, guarded
 // memory and the names of code addresses.
 #include <dirent.h>

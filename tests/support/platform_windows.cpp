@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test sources' Windows side: temporary files, handle counts, guarded
 // memory and the names of code addresses.
 #include <windows.h>

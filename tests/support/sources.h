@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sources for tests: temporary files, memory sources, and a host callback
 // over bytes that counts its calls and can deliver a few bytes at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo page in headless chromium: corpus files set on its file input
 // come back in its table with the manifest's codes, computed in the page.
 import assert from 'node:assert/strict';

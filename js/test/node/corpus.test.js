@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every corpus file gives the manifest's code, from memory and from the file.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A consumer of the installed library: identifies FILE by path and through
  * memory, and exits 0 when both answers equal EXPECTED (hex). */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same through C++ and a list of our own: the header's C linkage holds.
 #include <cstdint>
 #include <cstdio>
