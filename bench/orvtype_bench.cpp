@@ -112,11 +112,8 @@ uint64_t HostCallback(uint64_t handle, uint32_t op, void *data, uint32_t count) 
             h->pos = target;
             return static_cast<uint64_t>(target);
         }
-        case ORV_OP_CLOSE:
-            ++h->closes;
-            return 0;
-        default:
-            return static_cast<uint64_t>(-1);
+        case ORV_OP_CLOSE: ++h->closes; return 0;
+        default: return static_cast<uint64_t>(-1);
     }
 }
 
@@ -166,9 +163,13 @@ struct Method {
     bool perFile;  // also measured file by file
 };
 const Method kMethods[] = {
-    {"floor", Floor, true},           {"floor+fstat", FloorStat, false}, {"path", ByPath, true},
-    {"memory", ByMemory, false},      {"callback", ByCallback, false},
-    {"magic_file", MagicFile, false}, {"magic_buffer", MagicBuffer, false},
+    {"floor", Floor, true},
+    {"floor+fstat", FloorStat, false},
+    {"path", ByPath, true},
+    {"memory", ByMemory, false},
+    {"callback", ByCallback, false},
+    {"magic_file", MagicFile, false},
+    {"magic_buffer", MagicBuffer, false},
 };
 
 void CorpusPass(benchmark::State &state, const Method *m) {
@@ -214,10 +215,13 @@ void PrintSummary(const Collector &c) {
     const double floor = corpus("floor");
     std::printf("\n%zu files. Files per second over the whole corpus (fastest repetition):\n\n", gFiles.size());
     std::printf("  %-14s %12s %14s %18s\n", "method", "files/s", "time/floor", "libmagic/orvtype");
-    struct Row { const char *m; const char *peer; };
-    const Row rows[] = {{"floor", nullptr},      {"floor+fstat", nullptr}, {"path", nullptr},
-                        {"memory", nullptr},     {"callback", nullptr},
-                        {"magic_file", "path"},  {"magic_buffer", "memory"}};
+    struct Row {
+        const char *m;
+        const char *peer;
+    };
+    const Row rows[] = {{"floor", nullptr},        {"floor+fstat", nullptr}, {"path", nullptr},
+                        {"memory", nullptr},       {"callback", nullptr},    {"magic_file", "path"},
+                        {"magic_buffer", "memory"}};
     for (const Row &r : rows) {
         double t = corpus(r.m);
         if (t <= 0) continue;
@@ -228,7 +232,10 @@ void PrintSummary(const Collector &c) {
     }
 
     // Each file against its own floor.
-    struct Ratio { double r; const CorpusFile *f; };
+    struct Ratio {
+        double r;
+        const CorpusFile *f;
+    };
     std::vector<Ratio> ratios;
     for (const CorpusFile &f : gFiles) {
         auto fl = c.seconds.find("file/floor/" + f.rel), p = c.seconds.find("file/path/" + f.rel);
@@ -262,8 +269,9 @@ void CheckResults() {
         if (p != f.expected && ++wrong <= 5)
             std::printf("  %s: 0x%04X, manifest 0x%04X\n", f.rel.c_str(), static_cast<unsigned>(p), f.expected);
     }
-    std::printf("Results: %zu of %zu files differ from the manifest; %zu differ between path, memory and callback.\n",
-                wrong, gFiles.size(), uneven);
+    std::printf(
+        "Results: %zu of %zu files differ from the manifest; %zu differ between path, memory and callback.\n",
+        wrong, gFiles.size(), uneven);
 }
 
 const CorpusFile *Pick(const char *label) {
@@ -285,7 +293,8 @@ const CorpusFile *Pick(const char *label) {
 }
 
 void PrintCallCounts() {
-    std::printf("\nFile calls of one identification (platform layer counters; the callback host's operations):\n");
+    std::printf(
+        "\nFile calls of one identification (platform layer counters; the callback host's operations):\n");
     orv::FileCallCounts probe = orv::FileCallCountsGet();
     ORVGetFileType(nullptr, gFiles.front().path.c_str(), nullptr, nullptr);
     if (orv::FileCallCountsGet().opens == probe.opens) {
@@ -306,8 +315,7 @@ void PrintCallCounts() {
                     static_cast<unsigned long long>(b.opens - a.opens),
                     static_cast<unsigned long long>(b.seeks - a.seeks),
                     static_cast<unsigned long long>(b.reads - a.reads),
-                    static_cast<unsigned long long>(b.closes - a.closes), host.seeks, host.reads,
-                    f->rel.c_str());
+                    static_cast<unsigned long long>(b.closes - a.closes), host.seeks, host.reads, f->rel.c_str());
     }
     orv::FileCallCounts a = orv::FileCallCountsGet();
     for (const CorpusFile &f : gFiles) ByPath(f);

@@ -52,7 +52,8 @@ int main(int argc, char **argv) {
         for (const std::string &f : files) {
             const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
             struct stat st;
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) sink += static_cast<uint64_t>(::read(fd, gBlock, sizeof gBlock));
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                sink += static_cast<uint64_t>(::read(fd, gBlock, sizeof gBlock));
             ::close(fd);
         }
         const auto t2 = Clock::now();
@@ -65,7 +66,10 @@ int main(int argc, char **argv) {
         fstatRatio.push_back(path / withStat);
         perFile.push_back(path * 1e6 / static_cast<double>(files.size()));
     }
-    std::printf("%zu files, %d rounds (median): by path %.2f x the floor, %.2f x the floor with fstat, %.1f us a file%s\n",
-                files.size(), rounds, Median(floorRatio), Median(fstatRatio), Median(perFile), sink == 0 ? " (nothing read)" : "");
+    std::printf(
+        "%zu files, %d rounds (median): by path %.2f x the floor, %.2f x the floor with fstat, %.1f us a "
+        "file%s\n",
+        files.size(), rounds, Median(floorRatio), Median(fstatRatio), Median(perFile),
+        sink == 0 ? " (nothing read)" : "");
     return 0;
 }

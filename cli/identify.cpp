@@ -24,9 +24,7 @@ TypeList TypeList::FromCodes(const std::vector<uint16_t> &codes) {
     return list;
 }
 
-const uint8_t *TypeList::data() const {
-    return builtIn ? orv::kDefaultTypeList.data() : bytes.data();
-}
+const uint8_t *TypeList::data() const { return builtIn ? orv::kDefaultTypeList.data() : bytes.data(); }
 
 int32_t TypeList::length() const {
     return builtIn ? orv::kDefaultTypeListLength : static_cast<int32_t>(bytes.size());
@@ -66,8 +64,8 @@ void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) 
                      : orv::Identify(s.path, list.data(), list.length(), s.context, s.callback, &recorder);
     } else {
         answer = list.builtIn ? ORVGetFileType(nullptr, s.path, s.context, s.callback)
-                              : ORVGetFileTypeInstalled(nullptr, s.path, list.data(), list.length(),
-                                                        s.context, s.callback);
+                              : ORVGetFileTypeInstalled(nullptr, s.path, list.data(), list.length(), s.context,
+                                                        s.callback);
     }
     if (list.builtIn) {
         out.code = answer;
@@ -80,9 +78,7 @@ void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) 
 uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
     auto *src = reinterpret_cast<FileSource *>(handleOrContext);
     switch (operation) {
-        case ORV_OP_OPEN:
-            src->pos = 0;
-            return handleOrContext;
+        case ORV_OP_OPEN: src->pos = 0; return handleOrContext;
         case ORV_OP_READ: {
             size_t done = 0;
             while (done < count) {
@@ -151,7 +147,8 @@ void IdentifyPipedData(const std::vector<uint8_t> &memory, int64_t size, bool sp
     }
     if (!IsCatchAll(out)) return;
     const bool truncated = size > static_cast<int64_t>(kHeadBytes);
-    out.refined = RefineCatchAll(memory.data(), truncated ? kHeadBytes : static_cast<size_t>(size), truncated, explain);
+    out.refined = RefineCatchAll(memory.data(), truncated ? kHeadBytes : static_cast<size_t>(size), truncated,
+                                 explain);
 }
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {

@@ -34,12 +34,12 @@ struct Explanation {
 };
 
 struct Outcome {
-    std::string error;          // not empty: the input could not be read, and why
-    std::string action;         // what failed, when not in `error`: "cannot open"
-    uint16_t code = 0xFFFF;     // the type code, 0xFFFF when nothing matched
-    uint16_t index = 0xFFFF;    // with a caller list: the record's index
-    Explanation explanation;    // filled with --explain
-    Refinement refined;         // for the catch-all answer 0x1200
+    std::string error;        // not empty: the input could not be read, and why
+    std::string action;       // what failed, when not in `error`: "cannot open"
+    uint16_t code = 0xFFFF;   // the type code, 0xFFFF when nothing matched
+    uint16_t index = 0xFFFF;  // with a caller list: the record's index
+    Explanation explanation;  // filled with --explain
+    Refinement refined;       // for the catch-all answer 0x1200
 };
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain);

@@ -122,16 +122,18 @@ private:
                     // The error does not say which side failed: a file too
                     // large or a full file system is the spool's.
                     const int error = errno;
-                    return Fail(out, error == EFBIG || error == ENOSPC || error == EDQUOT ? SpoolFailure()
-                                                                                          : "cannot read",
-                                error);
+                    return Fail(
+                        out,
+                        error == EFBIG || error == ENOSPC || error == EDQUOT ? SpoolFailure() : "cannot read",
+                        error);
                 }
             } else {
                 if (chunk.empty()) chunk.resize(kChunk);
                 n = ::read(in, chunk.data(), want);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) return Fail(out, "cannot read", errno);
-                if (n > 0 && !WriteAll(chunk.data(), static_cast<size_t>(n))) return Fail(out, SpoolFailure(), errno);
+                if (n > 0 && !WriteAll(chunk.data(), static_cast<size_t>(n)))
+                    return Fail(out, SpoolFailure(), errno);
             }
             if (n == 0) return true;
             size_ += n;

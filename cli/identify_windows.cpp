@@ -93,7 +93,8 @@ public:
             const int64_t n = ReadSome(in, chunk.data(), want, error);
             if (n < 0) return Fail(out, "cannot read", error), false;
             if (n == 0) return true;
-            if (!WriteAll(chunk.data(), static_cast<size_t>(n), error)) return Fail(out, SpoolFailure(), error), false;
+            if (!WriteAll(chunk.data(), static_cast<size_t>(n), error))
+                return Fail(out, SpoolFailure(), error), false;
             size_ += n;
         }
     }
@@ -128,7 +129,8 @@ private:
 
     bool WriteAll(const void *data, size_t count, DWORD &error) {
         DWORD written = 0;
-        if (::WriteFile(spool_, data, static_cast<DWORD>(count), &written, nullptr) && written == count) return true;
+        if (::WriteFile(spool_, data, static_cast<DWORD>(count), &written, nullptr) && written == count)
+            return true;
         error = ::GetLastError();
         return false;
     }

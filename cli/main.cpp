@@ -246,8 +246,7 @@ int main(int argc, char **argv) {
     if (!cli::IsTerminal(stdout)) std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
 
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
-    const cli::TypeList list =
-        options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
+    const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
     Writer writer(options, list, progress);
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.

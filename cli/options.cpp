@@ -27,8 +27,8 @@ constexpr const char *kVersion = "orvtype " ORV_STR(ORVTYPE_VERSION_MAJOR) "." O
 class SynopsisFormatter : public CLI::Formatter {
 public:
     std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode mode) const override {
-        return make_usage(app, name) + "\n" + app->get_description() + "\n\n" + make_groups(app, mode) +
-               "\n" + make_footer(app);
+        return make_usage(app, name) + "\n" + app->get_description() + "\n\n" + make_groups(app, mode) + "\n" +
+               make_footer(app);
     }
     std::string make_usage(const CLI::App *, std::string) const override {
         return "Usage: orvtype [OPTIONS] PATH...\n"
@@ -36,7 +36,8 @@ public:
                "       orvtype [OPTIONS] --list CODE[,CODE...] PATH...\n"
                "       orvtype --families [--json]\n";
     }
-    std::string make_group(std::string group, bool positional, std::vector<const CLI::Option *> opts) const override {
+    std::string make_group(std::string group, bool positional,
+                           std::vector<const CLI::Option *> opts) const override {
         std::string out = group + ":\n";
         for (const CLI::Option *opt : opts) out += make_option(opt, positional);
         return out;
@@ -44,7 +45,7 @@ public:
     // Only the value's name: which options exclude which is told in words.
     std::string make_option_opts(const CLI::Option *opt) const override {
         return opt->get_type_size() != 0 && !opt->get_type_name().empty() ? " " + opt->get_type_name()
-                                                                            : std::string();
+                                                                          : std::string();
     }
 };
 
@@ -88,7 +89,8 @@ bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::stri
         uint16_t code;
         if (!ParseCode(token, code)) {
             const std::string shown = token.size() > 40 ? token.substr(0, 40) + "..." : token;
-            error = "not a type code: \"" + shown + "\" (expected 0x and a hexadecimal value up to 0xFFFF, such as 0x6100)";
+            error = "not a type code: \"" + shown +
+                    "\" (expected 0x and a hexadecimal value up to 0xFFFF, such as 0x6100)";
             return false;
         }
         codes.push_back(code);
@@ -114,10 +116,11 @@ bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::stri
 }
 
 int ParseOptions(int argc, char **argv, Options &options) {
-    CLI::App app{"Tells which graphics or document format each PATH holds, by its content\n"
-                 "alone, and prints one line per file: PATH: NAME (0xCODE). A PATH of \"-\" is\n"
-                 "standard input.",
-                 "orvtype"};
+    CLI::App app{
+        "Tells which graphics or document format each PATH holds, by its content\n"
+        "alone, and prints one line per file: PATH: NAME (0xCODE). A PATH of \"-\" is\n"
+        "standard input.",
+        "orvtype"};
     app.formatter(std::make_shared<SynopsisFormatter>());
     // Options are -x and --name everywhere: on Windows a path such as
     // /data/scan.tif is a path, not an option.
@@ -148,11 +151,10 @@ int ParseOptions(int argc, char **argv, Options &options) {
                  "Show every record tried: index, code and name, the\n"
                  "detector's result, accepted or not, where the walk stopped")
         ->group(out);
-    auto *familiesOpt =
-        app.add_flag("--families", options.families,
-                     "Print the families and the built-in type codes with\n"
-                     "their names and media types, and exit")
-            ->group(out);
+    auto *familiesOpt = app.add_flag("--families", options.families,
+                                     "Print the families and the built-in type codes with\n"
+                                     "their names and media types, and exit")
+                            ->group(out);
 
     const std::string in = "Input";
     app.add_flag("-r,--recursive", options.recursive,
@@ -164,8 +166,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
                                         "\"-\" reads them from standard input")
                              ->type_name("FILE")
                              ->group(in);
-    app.add_flag("-0,--null", options.nulSeparated,
-                 "The names of --files-from end with NUL, not newline")
+    app.add_flag("-0,--null", options.nulSeparated, "The names of --files-from end with NUL, not newline")
         ->needs(filesFromOpt)
         ->group(in);
 
@@ -187,8 +188,8 @@ int ParseOptions(int argc, char **argv, Options &options) {
                             ->excludes(listOpt)
                             ->group(id);
     auto *jobsOpt = app.add_option("-j,--jobs", options.jobs, "Identify N files at a time (default: the cores)")
-        ->type_name("N")
-        ->group(id);
+                        ->type_name("N")
+                        ->group(id);
     const std::string other = "Other";
     app.set_help_flag("-h,--help", "Print this help and exit")->group(other);
     app.set_version_flag("--version", kVersion, "Print the version and exit")->group(other);
@@ -210,8 +211,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
         return 2;
     };
 
-    if (jobsOpt->count() > 0 && (options.jobs < 1 || options.jobs > 4096))
-        return usage("--jobs: from 1 to 4096");
+    if (jobsOpt->count() > 0 && (options.jobs < 1 || options.jobs > 4096)) return usage("--jobs: from 1 to 4096");
 
     options.form = json ? Form::Json : mime ? Form::Mime : code ? Form::Code : Form::Name;
     if (options.families) {

@@ -12,15 +12,15 @@ namespace cli {
 enum class Form { Name, Mime, Code, Json };
 
 struct Options {
-    std::vector<std::string> paths;           // as given; "-" is standard input
+    std::vector<std::string> paths;  // as given; "-" is standard input
     Form form = Form::Name;
-    bool brief = false;                       // leave out "PATH: "
-    bool rawNames = false;                    // control bytes in names printed as they are
+    bool brief = false;     // leave out "PATH: "
+    bool rawNames = false;  // control bytes in names printed as they are
     bool explain = false;
     bool recursive = false;
     bool families = false;
-    unsigned jobs = 0;                        // resolved to at least 1
-    std::optional<std::string> filesFrom;     // "-" is standard input
+    unsigned jobs = 0;                     // resolved to at least 1
+    std::optional<std::string> filesFrom;  // "-" is standard input
     bool nulSeparated = false;
     std::optional<std::vector<uint16_t>> list;  // a caller list of type codes
 };

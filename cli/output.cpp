@@ -124,8 +124,7 @@ std::string ExplainText(const Explanation &e, const TypeList &list, const Refine
     text += "    record  code    result  outcome        name\n";
     for (const orv::WalkStep &step : e.steps) {
         std::snprintf(line, sizeof line, "    %6u  %s  %-6s  %-13s  %s\n", step.index, Hex(step.code).c_str(),
-                      step.called ? ResultHex(step.result).c_str() : "-", StepOutcome(step),
-                      NameOf(step.code));
+                      step.called ? ResultHex(step.result).c_str() : "-", StepOutcome(step), NameOf(step.code));
         text += line;
     }
     if (e.incomplete) text += "    (some records are missing: out of memory)\n";
@@ -163,7 +162,8 @@ Json ExplainJson(const Explanation &e, const TypeList &list, const Refinement &r
     if (e.incomplete) j["incomplete"] = true;
     const Stop stop = WhereStopped(e, list);
     j["stopped"] = {{"index", stop.index >= 0 ? Json(stop.index) : Json(nullptr)}, {"reason", stop.reason}};
-    if (refined.kind != Refined::None) j["refined"] = {{"class", RefinedClass(refined)}, {"reason", refined.reason}};
+    if (refined.kind != Refined::None)
+        j["refined"] = {{"class", RefinedClass(refined)}, {"reason", refined.reason}};
     return j;
 }
 
@@ -289,8 +289,10 @@ std::string RenderFamilies(const Options &options) {
     std::string text;
     const bool json = options.form == Form::Json;
     char line[512];
-    if (!json) text += "Families, in the order of the family table (the first slot of a family is used):\n"
-                       "  slot  family  input   name; media type\n";
+    if (!json)
+        text +=
+            "Families, in the order of the family table (the first slot of a family is used):\n"
+            "  slot  family  input   name; media type\n";
     for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
         const orv::FamilySlot &f = orv::kFamilyTable[slot];
         const bool used = FirstSlotOfFamily(slot);
@@ -314,8 +316,10 @@ std::string RenderFamilies(const Options &options) {
                       used ? "" : " (second slot, never used)");
         text += line;
     }
-    if (!json) text += "\nBuilt-in type list, in the order tried (the first record that matches wins):\n"
-                       "  index  code    name; media type\n";
+    if (!json)
+        text +=
+            "\nBuilt-in type list, in the order tried (the first record that matches wins):\n"
+            "  index  code    name; media type\n";
     for (int index = 0; index < orv::kDefaultTypeCount; ++index) {
         const uint16_t code = orv::DefaultTypeCode(index);
         if (json) {

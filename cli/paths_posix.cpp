@@ -76,15 +76,15 @@ private:
         // walk forever; every folder is walked once, known by device and inode.
         if (!walked_.insert({st.st_dev, st.st_ino}).second) {
             if (fd >= 0) ::close(fd);
-            return Push(path, InputKind::Note, "folder already walked (a symbolic link loop or a second name), not followed");
+            return Push(path, InputKind::Note,
+                        "folder already walked (a symbolic link loop or a second name), not followed");
         }
         if (fd < 0) fd = OpenFolder(path);
         if (fd < 0) return Push(path, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
         std::vector<Entry> entries;
         const int readError = ReadEntries(fd, entries);
         ::close(fd);
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
         for (const Entry &entry : entries) {
             std::string child = Join(path, entry.name.c_str());

@@ -72,7 +72,8 @@ private:
         if (!Identify(wide, id, error))
             return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
         if (!walked_.insert(id).second)
-            return Push(path, InputKind::Note, "folder already walked (a link or junction loop or a second name), not followed");
+            return Push(path, InputKind::Note,
+                        "folder already walked (a link or junction loop or a second name), not followed");
 
         std::vector<Entry> entries;
         DWORD readError = 0;

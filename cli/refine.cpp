@@ -50,9 +50,7 @@ TextCheck NotText(size_t offset, const char *why) { return TextCheck{nullptr, of
 const char *ControlWhy(uint32_t c) { return c == 0 ? "a NUL" : "a control character"; }
 
 TextCheck Utf16(const uint8_t *h, size_t n, bool truncated, bool bigEndian) {
-    auto unit = [&](size_t i) -> uint32_t {
-        return bigEndian ? (h[i] << 8 | h[i + 1]) : (h[i + 1] << 8 | h[i]);
-    };
+    auto unit = [&](size_t i) -> uint32_t { return bigEndian ? (h[i] << 8 | h[i + 1]) : (h[i + 1] << 8 | h[i]); };
     size_t i = 2;
     for (; i + 1 < n; i += 2) {
         const uint32_t u = unit(i);
@@ -126,8 +124,8 @@ Refinement RefineCatchAll(const uint8_t *head, size_t length, bool truncated, bo
         r.charset = check.charset;
         if (explain) {
             std::snprintf(text, sizeof text,
-                          "the first %zu bytes are %s with no NUL or control character but white space",
-                          length, check.charset);
+                          "the first %zu bytes are %s with no NUL or control character but white space", length,
+                          check.charset);
             r.reason = text;
         }
         return r;

@@ -62,7 +62,7 @@ uint64_t Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint
             int64_t n = h.pos >= host->size ? 0 : std::min<int64_t>(want, host->size - h.pos);
             if (n > 0) std::memcpy(data, host->data + h.pos, static_cast<size_t>(n));
             h.pos += n;
-            if (kind == 3) return static_cast<uint64_t>(count) + 1 + arg * 97u;  // claims more than asked
+            if (kind == 3) return static_cast<uint64_t>(count) + 1 + arg * 97u;          // claims more than asked
             if (kind == 7) return (uint64_t{arg + 1} << 32) | static_cast<uint64_t>(n);  // high bits set
             return static_cast<uint64_t>(n);
         }
@@ -76,18 +76,15 @@ uint64_t Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint
                            : count == ORV_SEEK_END ? host->size
                                                    : -1;
             if (base < 0 || base + offset < 0) return fail;
-            if (kind == 2) return static_cast<uint64_t>(arg);                  // moves, reports a lie
+            if (kind == 2) return static_cast<uint64_t>(arg);                          // moves, reports a lie
             if (kind == 3) return static_cast<uint64_t>(base + offset) + 0x7FFFFFF0u;  // huge position
             if (kind == 6) return static_cast<uint64_t>(-2 - static_cast<int64_t>(arg));
             h.pos = base + offset;
             if (kind == 7) return (uint64_t{arg + 1} << 32) | static_cast<uint64_t>(h.pos);
             return static_cast<uint64_t>(h.pos);
         }
-        case ORV_OP_CLOSE:
-            h.open = false;
-            return kind == 1 ? fail : 0;
-        default:
-            orvfuzz::Broken("write or unknown operation requested");
+        case ORV_OP_CLOSE: h.open = false; return kind == 1 ? fail : 0;
+        default: orvfuzz::Broken("write or unknown operation requested");
     }
 }
 

@@ -18,9 +18,8 @@
 namespace {
 
 const char *const kDetectorNames[] = {
-    "\x05SummaryInformation", "\x05Global Info", "PowerPoint Document", "PP40",
-    "PP97_DUALSTORAGE",       "PerfectOffice_MAIN", "VisioDocument",   "DesignerDoc",
-    "Root Entry",             "",
+    "\x05SummaryInformation", "\x05Global Info", "PowerPoint Document", "PP40",       "PP97_DUALSTORAGE",
+    "PerfectOffice_MAIN",     "VisioDocument",   "DesignerDoc",         "Root Entry", "",
 };
 
 // A host callback over the source bytes, some bytes a read.
@@ -53,11 +52,8 @@ struct Host {
                 host->pos = base + offset;
                 return static_cast<uint64_t>(host->pos);
             }
-            case ORV_OP_CLOSE:
-                ++host->closes;
-                return 0;
-            default:
-                orvfuzz::Broken("write requested");
+            case ORV_OP_CLOSE: ++host->closes; return 0;
+            default: orvfuzz::Broken("write requested");
         }
     }
 };
@@ -128,7 +124,8 @@ std::vector<int64_t> Pass(orv::ByteStream *source, const std::vector<std::string
         // A second stream on the same entry reads the same first bytes,
         // whatever the first one did.
         orv::CompoundStream again;
-        orvfuzz::Check(orv::CompoundOpenStream(doc, names[k].c_str(), &again), "a stream found once is not found again");
+        orvfuzz::Check(orv::CompoundOpenStream(doc, names[k].c_str(), &again),
+                       "a stream found once is not found again");
         uint8_t a[64] = {}, b[64] = {};
         const int32_t na = orv::StreamRead(&s, a, sizeof a);
         ReadThrough(&again, control, t);

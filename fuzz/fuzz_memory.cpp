@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint16_t index = ORVGetFileTypeInstalled(nullptr, nullptr, orv::kDefaultTypeList.data(),
                                                    orv::kDefaultTypeListLength, &whole, nullptr);
     orvfuzz::Check(index == ORV_NO_MATCH ? code == ORV_NO_MATCH
-                                         : index < orv::kDefaultTypeCount &&
-                                               orv::DefaultTypeCode(index) == code,
+                                         : index < orv::kDefaultTypeCount && orv::DefaultTypeCode(index) == code,
                    "host list and built-in list disagree");
     orvfuzz::CheckNothingLive(live0);
 

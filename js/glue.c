@@ -4,8 +4,8 @@
  * for the JavaScript wrapper, which cannot build C structures or pass 64-bit
  * callback arguments itself. Everything else is the library's own C ABI.
  */
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "orvtype/orvtype.h"
 
@@ -13,8 +13,9 @@
 
 /* Supplied by the wrapper: copies up to `count` bytes of the host's source at
  * `position` to `destination`; returns the count delivered, or -1. */
-__attribute__((import_module("orvtype"), import_name("readAt")))
-extern int32_t orv_host_read(int32_t position, void *destination, int32_t count);
+__attribute__((import_module("orvtype"), import_name("readAt"))) extern int32_t orv_host_read(int32_t position,
+                                                                                              void *destination,
+                                                                                              int32_t count);
 
 typedef struct HostSource {
     int64_t size;
@@ -26,8 +27,7 @@ typedef struct HostSource {
 static uint64_t HostCallback(uint64_t handle, uint32_t operation, void *data, uint32_t count) {
     HostSource *source = (HostSource *)(uintptr_t)handle;
     switch (operation) {
-        case ORV_OP_OPEN:
-            return handle;
+        case ORV_OP_OPEN: return handle;
         case ORV_OP_READ: {
             int32_t wanted = count > INT32_MAX ? INT32_MAX : (int32_t)count;
             if (source->position > INT32_MAX) return 0;
@@ -49,10 +49,8 @@ static uint64_t HostCallback(uint64_t handle, uint32_t operation, void *data, ui
             source->position = target;
             return (uint64_t)target;
         }
-        case ORV_OP_CLOSE:
-            return 0;
-        default:
-            return (uint64_t)-1;
+        case ORV_OP_CLOSE: return 0;
+        default: return (uint64_t)-1;
     }
 }
 

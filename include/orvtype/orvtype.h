@@ -13,11 +13,13 @@
 
 #include <stdint.h>
 
+/* clang-format off */
 #define ORVTYPE_VERSION_MAJOR 1
 #define ORVTYPE_VERSION_MINOR 1
 #define ORVTYPE_VERSION_PATCH 0
 #define ORVTYPE_VERSION_NUMBER \
     (ORVTYPE_VERSION_MAJOR * 10000 + ORVTYPE_VERSION_MINOR * 100 + ORVTYPE_VERSION_PATCH)
+/* clang-format on */
 
 #if defined(ORVTYPE_STATIC)
 #  define ORV_API
@@ -42,6 +44,7 @@ extern "C" {
 #define ORV_NO_MATCH 0xFFFFu
 
 /* Operations a host callback is asked to perform (the `operation` argument). */
+/* clang-format off */
 #define ORV_OP_OPEN  1u /* data: zero-terminated path (may be empty); count 0.
                            Return a nonzero handle, or 0 to decline. */
 #define ORV_OP_READ  2u /* data: destination; count: bytes wanted.
@@ -51,6 +54,7 @@ extern "C" {
                            Return the new position from the start, or
                            (uint64_t)-1. Origin END with offset 0 gives the size. */
 #define ORV_OP_CLOSE 5u /* data: NULL; count 0. The result is ignored. */
+/* clang-format on */
 
 /* Seek origins, passed as `count` with ORV_OP_SEEK. */
 #define ORV_SEEK_SET 0u
@@ -64,8 +68,7 @@ extern "C" {
  * values. Every handle the library opens is closed exactly once, before the
  * identifying call returns.
  */
-typedef uint64_t (*ORVStreamCallback)(uint64_t handleOrContext, uint32_t operation,
-                                      void *data, uint32_t count);
+typedef uint64_t (*ORVStreamCallback)(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count);
 
 /*
  * A memory source: pass its address as `blockOrContext`, with an empty or
@@ -137,9 +140,8 @@ ORV_API uint16_t ORVGetFileType(void *reserved, const char *path, void *blockOrC
  * walk after it has been tested. The source arguments are as for
  * ORVGetFileType.
  */
-ORV_API uint16_t ORVGetFileTypeInstalled(void *reserved, const char *path, const void *list,
-                                         int32_t listLength, void *blockOrContext,
-                                         ORVStreamCallback callback);
+ORV_API uint16_t ORVGetFileTypeInstalled(void *reserved, const char *path, const void *list, int32_t listLength,
+                                         void *blockOrContext, ORVStreamCallback callback);
 
 /*
  * ORVGetTypeName: a short English description of a type code, such as

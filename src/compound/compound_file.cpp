@@ -59,9 +59,9 @@ bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
     const CompoundHeader &header = doc->header;
     const uint32_t n = header.fatSectors;
     uint32_t filled = n < kHeaderDifatEntries ? n : kHeaderDifatEntries;
-    if (filled > 0 && (!SeekDocument(doc->source, doc->size, sizeof(CompoundHeader)) ||
-                       StreamReadLongs(doc->source, difat, static_cast<int32_t>(filled)) !=
-                           static_cast<int32_t>(filled)))
+    if (filled > 0 &&
+        (!SeekDocument(doc->source, doc->size, sizeof(CompoundHeader)) ||
+         StreamReadLongs(doc->source, difat, static_cast<int32_t>(filled)) != static_cast<int32_t>(filled)))
         return false;
     uint32_t sector = header.firstDifatSector;
     // A DIFAT sector due when no entry is missing ends the loop; so the loop

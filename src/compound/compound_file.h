@@ -14,7 +14,7 @@ namespace orv {
 
 // One directory entry, as "64C1S2C3L16C1L2D2L2C" stores its first 126 bytes.
 struct DirectoryEntry {
-    uint8_t name[64];  // UTF-16 little-endian
+    uint8_t name[64];     // UTF-16 little-endian
     uint16_t nameLength;  // bytes, terminator included
     uint8_t objectType;   // 1 storage, 2 stream, 5 root
     uint8_t colour;
@@ -82,7 +82,7 @@ bool CompoundFindIndexed(CompoundFile *doc, int k, CompoundStream *stream);
 // otherwise.
 struct CompoundCounts {
     bool counted;
-    int64_t files;  // open now
+    int64_t files;     // open now
     int64_t opens;     // CompoundOpen calls that opened one
     int64_t attempts;  // CompoundOpen calls
 };

@@ -62,11 +62,11 @@ constexpr bool RecordNextItem(const char *&p, RecordItem &item) {
 struct RecordPlan {
     static constexpr int kMaxItems = 16;
     RecordItem item[kMaxItems]{};
-    int count = 0;            // items kept; those of count 0 take no room and are left out
-    bool valid = false;       // the layout parsed
-    bool complete = true;     // every item is kept (false: more than kMaxItems)
-    uint64_t total = 0;       // size of the destination structure, aligned
-    uint64_t streamBytes = 0; // bytes the record takes in the stream
+    int count = 0;             // items kept; those of count 0 take no room and are left out
+    bool valid = false;        // the layout parsed
+    bool complete = true;      // every item is kept (false: more than kMaxItems)
+    uint64_t total = 0;        // size of the destination structure, aligned
+    uint64_t streamBytes = 0;  // bytes the record takes in the stream
 };
 
 constexpr RecordPlan RecordPlanOf(RecordLayout layout) {

@@ -26,21 +26,19 @@ struct CompoundHeader {
     uint16_t sectorShift;
     uint16_t miniSectorShift;
     uint8_t reserved[10];  // 6 reserved bytes and the directory sector count
-    uint32_t fatSectors;        // N
+    uint32_t fatSectors;   // N
     uint32_t firstDirSector;
     uint32_t transactionSignature;
     uint32_t miniStreamCutoff;
     uint32_t firstMiniFatSector;
-    uint32_t miniFatSectors;    // M
+    uint32_t miniFatSectors;  // M
     uint32_t firstDifatSector;
     uint32_t difatSectors;
 };
 static_assert(sizeof(CompoundHeader) == 76, "the header layout has no padding");
 
 // Sector n starts after the header: (n + 1) * 512, in 64 bits.
-constexpr uint64_t SectorPosition(uint32_t sector) {
-    return (static_cast<uint64_t>(sector) + 1) * kSectorSize;
-}
+constexpr uint64_t SectorPosition(uint32_t sector) { return (static_cast<uint64_t>(sector) + 1) * kSectorSize; }
 
 // An allocation table and its entry count (0 when absent): the FAT holds
 // N x 128 entries, the mini FAT M x 128.

@@ -36,7 +36,7 @@ bool ReadLongAt(ByteStream *stream, int64_t position, uint32_t *value) {
 }
 
 // Record types that make up the chain.
-constexpr int kFirstChainType = 8;   // 8, 9 and 10, in any order
+constexpr int kFirstChainType = 8;  // 8, 9 and 10, in any order
 constexpr int kChainTypes = 3;
 
 // "PK" 03 04, the signature that starts every member of an archive.

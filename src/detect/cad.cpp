@@ -140,8 +140,7 @@ uint16_t DetectDxf(HeaderView h) {
         if (!codeLine.complete) return 0;
         if (code != 0 && code != 999) return 0;
         const DxfLine value = DxfReadLine(h, &pos);
-        if (value.complete && code == 0 && value.length >= 7 && h.equals(value.start, "SECTION"))
-            return 1;
+        if (value.complete && code == 0 && value.length >= 7 && h.equals(value.start, "SECTION")) return 1;
         if (!h.has(pos)) return 0;  // no group-code line left, so none to pair
         codeLine = DxfReadLine(h, &pos);
         if (codeLine.complete) code = DxfGroupCode(h, codeLine);
@@ -149,9 +148,7 @@ uint16_t DetectDxf(HeaderView h) {
     }
 }
 
-uint16_t DetectDwf(HeaderView h) {
-    return h.startsWith("(DWF V") ? 1 : 0;
-}
+uint16_t DetectDwf(HeaderView h) { return h.startsWith("(DWF V") ? 1 : 0; }
 
 // The title is compared without regard to case; a NUL among the 25 bytes
 // cannot match, since the title holds none.

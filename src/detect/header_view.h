@@ -19,9 +19,7 @@ constexpr bool IsUpper(int c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(int c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsAlpha(int c) { return IsUpper(c) || IsLower(c); }
 constexpr bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
-constexpr bool IsXDigit(int c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+constexpr bool IsXDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // isspace: space, TAB, LF, VT, FF, CR.
 constexpr bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr int ToUpper(int c) { return FoldUpper(c); }
@@ -53,9 +51,7 @@ public:
     constexpr int at(int64_t offset) const { return has(offset) ? data_[offset] : -1; }
 
     // The byte at offset, or `fallback` outside the header.
-    constexpr int at(int64_t offset, int fallback) const {
-        return has(offset) ? data_[offset] : fallback;
-    }
+    constexpr int at(int64_t offset, int fallback) const { return has(offset) ? data_[offset] : fallback; }
 
     // The n bytes at offset equal `bytes` (false when they are not all inside).
     bool equals(int64_t offset, const void *bytes, size_t n) const {
@@ -77,8 +73,7 @@ public:
     bool equalsNoCase(int64_t offset, const char *text, size_t n) const {
         if (!has(offset, static_cast<int64_t>(n))) return false;
         for (size_t i = 0; i < n; ++i) {
-            if (ToUpper(data_[offset + static_cast<int64_t>(i)]) !=
-                ToUpper(static_cast<uint8_t>(text[i])))
+            if (ToUpper(data_[offset + static_cast<int64_t>(i)]) != ToUpper(static_cast<uint8_t>(text[i])))
                 return false;
         }
         return true;

@@ -32,6 +32,7 @@ struct Mnemonic {
 
 // Searched linearly, first match. BP stands in two rows with one code, and
 // PT and PW share a code.
+// clang-format off
 constexpr Mnemonic kMnemonics[] = {
     {'A', 'A', 0, 1}, {'A', 'C', 0, 2}, {'A', 'D', 0, 3}, {'A', 'F', 0, 4}, {'A', 'H', 0, 5},
     {'A', 'P', 0, 6}, {'A', 'R', 0, 7}, {'A', 'S', 0, 8}, {'A', 'T', 0, 9}, {'B', 'L', 0, 10},
@@ -59,6 +60,7 @@ constexpr Mnemonic kMnemonics[] = {
     {'T', 'R', 0, 110}, {'U', 'C', 0, 111}, {'U', 'F', 0, 112}, {'U', 'L', 0, 113}, {'V', 'S', 0, 114},
     {'W', 'D', 0, 115}, {'W', 'G', 0, 116}, {'W', 'U', 0, 117}, {'X', 'T', 0, 118}, {'Y', 'T', 0, 119},
 };
+// clang-format on
 static_assert(sizeof kMnemonics / sizeof kMnemonics[0] == 121);
 
 // Code 0 is the lookup's "no such mnemonic".
@@ -131,13 +133,13 @@ int32_t SkipEscape(const HeaderView &h, int32_t p) {
         return p + (OneOf(h.at(p + k), {':', ';'}) ? k + 1 : k);
     }
     switch (c1) {
-    case '%': return p + (c2 == '-' ? 5 : 4);
-    case '&': return p + 5;
-    case '*': {
-        int32_t k = FindFrom(h, p, 2, r, 'T', 'Y');
-        return p + (k >= 0 ? k + 1 : r + 1);
-    }
-    default: return p + 2;
+        case '%': return p + (c2 == '-' ? 5 : 4);
+        case '&': return p + 5;
+        case '*': {
+            int32_t k = FindFrom(h, p, 2, r, 'T', 'Y');
+            return p + (k >= 0 ? k + 1 : r + 1);
+        }
+        default: return p + 2;
     }
 }
 
@@ -177,38 +179,36 @@ uint16_t DetectHpgl(HeaderView h) {
 
             bool skipParameters = false;
             switch (code) {
-            case kLabel:
-                while (p < n && h.at(p) != terminator) ++p;
-                ++p;  // past the terminator
-                break;
-            case kSymbolMode:
-                ++p;
-                if (h.at(p - 1) != ';' && h.at(p) == ';') ++p;
-                break;
-            case kEncodedPolyline:
-                while (p < n && h.at(p) != ';') ++p;  // the ";" is a separator
-                break;
-            case kDefineTerminator: {
-                const int t = h.at(p);
-                // A ";" right after DT restores ETX and is left in place;
-                // the parameter skip still follows.
-                if (t == ';') {
-                    terminator = kEtx;
-                } else {
+                case kLabel:
+                    while (p < n && h.at(p) != terminator) ++p;
+                    ++p;  // past the terminator
+                    break;
+                case kSymbolMode:
                     ++p;
-                    terminator = RefusedTerminator(t) ? kEtx : t;
+                    if (h.at(p - 1) != ';' && h.at(p) == ';') ++p;
+                    break;
+                case kEncodedPolyline:
+                    while (p < n && h.at(p) != ';') ++p;  // the ";" is a separator
+                    break;
+                case kDefineTerminator: {
+                    const int t = h.at(p);
+                    // A ";" right after DT restores ETX and is left in place;
+                    // the parameter skip still follows.
+                    if (t == ';') {
+                        terminator = kEtx;
+                    } else {
+                        ++p;
+                        terminator = RefusedTerminator(t) ? kEtx : t;
+                    }
+                    skipParameters = true;
+                    break;
                 }
-                skipParameters = true;
-                break;
-            }
-            case kInitialize:
-            case kDefaults:
-                terminator = kEtx;
-                skipParameters = true;
-                break;
-            default:
-                skipParameters = true;
-                break;
+                case kInitialize:
+                case kDefaults:
+                    terminator = kEtx;
+                    skipParameters = true;
+                    break;
+                default: skipParameters = true; break;
             }
             if (skipParameters && SkipParameters(h, p)) return 1;
         }

@@ -60,8 +60,7 @@ bool CgmIs(const CgmElement &e, uint32_t elementClass, uint32_t id) {
 }
 
 // The suite's binary metafile: its signature text, zero-padded to 32 bytes.
-constexpr char kBinaryMetafileSignature[] =
-    "{Nivra Binary Meta File}\0\0\0\0\0\0\0\0";
+constexpr char kBinaryMetafileSignature[] = "{Nivra Binary Meta File}\0\0\0\0\0\0\0\0";
 
 }  // namespace
 
@@ -84,8 +83,7 @@ uint16_t DetectCgm(HeaderView h) {
     while (h.at(p) == ' ') ++p;  // spaces only; a TAB is not skipped
     if (h.equalsNoCase(p, "BEGMF", 5)) return 1;
 
-    if (h.size() >= 3 && h.at(0) == '0' && h.at(1) == ' ' && OneOf(h.at(2), {0x1B, 0x7E, 0x9C}))
-        return 1;
+    if (h.size() >= 3 && h.at(0) == '0' && h.at(1) == ' ' && OneOf(h.at(2), {0x1B, 0x7E, 0x9C})) return 1;
     return 0;
 }
 

@@ -43,17 +43,14 @@ bool MacPaintRowsFrom(const HeaderView &h, int64_t start) {
 }  // namespace
 
 // ESC "*t1gW": needs one byte beyond the six it compares.
-uint16_t DetectEscTransferRaster(HeaderView h) {
-    return h.size() >= 7 && h.startsWith("\x1B*t1gW") ? 1 : 0;
-}
+uint16_t DetectEscTransferRaster(HeaderView h) { return h.size() >= 7 && h.startsWith("\x1B*t1gW") ? 1 : 0; }
 
 // Three digits, a space and a digit; the three-digit number is the subtype,
 // so 000 is not recognised and values above 255 only match a record of
 // subtype 0.
 uint16_t DetectDigitsHeader(HeaderView h) {
     if (!h.has(0, 5)) return 0;
-    if (!IsDigit(h.at(0)) || !IsDigit(h.at(1)) || !IsDigit(h.at(2)) || h.at(3) != ' ' ||
-        !IsDigit(h.at(4)))
+    if (!IsDigit(h.at(0)) || !IsDigit(h.at(1)) || !IsDigit(h.at(2)) || h.at(3) != ' ' || !IsDigit(h.at(4)))
         return 0;
     return static_cast<uint16_t>((h.at(0) - '0') * 100 + (h.at(1) - '0') * 10 + (h.at(2) - '0'));
 }
@@ -64,9 +61,7 @@ uint16_t DetectFixed1500(HeaderView h) {
     return h.startsWith(kPrefix, sizeof kPrefix) ? 1 : 0;
 }
 
-uint16_t DetectSrcDocId(HeaderView h) {
-    return h.startsWith("srcdocid:") ? 1 : 0;
-}
+uint16_t DetectSrcDocId(HeaderView h) { return h.startsWith("srcdocid:") ? 1 : 0; }
 
 // MacPaint has no magic number: byte 0 (the version's high byte) is zero and
 // the image rows decode to the right width, from 512 after the pattern block,

@@ -28,31 +28,31 @@ constexpr bool IsGl(int v) { return v >= 0x20 && v <= 0x7F; }
 // The reads an operand list is made of. A row of a table is up to four of
 // them, performed in order.
 enum class Op : uint8_t {
-    kNone,           // end of the row
-    kMv,             // multi-value operand (a coordinate)
-    kMvAlways,       // the same, but an end outcome does not stop the row
-    kMvIfRead,       // an operand only if the row's previous one was read
-    kMvInShiftOut,   // an operand only in SO state
-    kMvList,         // operands while they are read
-    kDataRun,        // data bytes while they come
-    kOptionalData,   // one data byte if one comes
-    kColour,         // up to three data bytes
-    kAny,            // one byte of any value
-    kSkip,           // one byte passed over, FF included
-    kDomain,         // the domain byte, which sets the multi-value length
-    kTexture,        // a byte, then an operand if it was a data byte
-    kSelectColour,   // a byte, then a colour or a mode byte
-    kZeroRun,        // a run of 00 bytes
-    kShiftOut,       // GL bytes become PDI opcodes
-    kShiftIn,        // GL bytes become text
-    kAfterControl19, // one byte unless it is a GL byte
-    kExtension,      // the extension command named by the next byte
-    kExtensionOr91,  // the same for numbers up to 5D, else two optional data bytes
-    kBlock,          // a 16-bit length counting its own four bytes, then the rest
-    kUntilNul,       // bytes up to and including a 00
-    kUntilDot,       // bytes up to and including a ".", at most 64
-    kTriples,        // up to 256 groups of three bytes
-    kUntilTilde,     // bytes up to and including a "~"
+    kNone,            // end of the row
+    kMv,              // multi-value operand (a coordinate)
+    kMvAlways,        // the same, but an end outcome does not stop the row
+    kMvIfRead,        // an operand only if the row's previous one was read
+    kMvInShiftOut,    // an operand only in SO state
+    kMvList,          // operands while they are read
+    kDataRun,         // data bytes while they come
+    kOptionalData,    // one data byte if one comes
+    kColour,          // up to three data bytes
+    kAny,             // one byte of any value
+    kSkip,            // one byte passed over, FF included
+    kDomain,          // the domain byte, which sets the multi-value length
+    kTexture,         // a byte, then an operand if it was a data byte
+    kSelectColour,    // a byte, then a colour or a mode byte
+    kZeroRun,         // a run of 00 bytes
+    kShiftOut,        // GL bytes become PDI opcodes
+    kShiftIn,         // GL bytes become text
+    kAfterControl19,  // one byte unless it is a GL byte
+    kExtension,       // the extension command named by the next byte
+    kExtensionOr91,   // the same for numbers up to 5D, else two optional data bytes
+    kBlock,           // a 16-bit length counting its own four bytes, then the rest
+    kUntilNul,        // bytes up to and including a 00
+    kUntilDot,        // bytes up to and including a ".", at most 64
+    kTriples,         // up to 256 groups of three bytes
+    kUntilTilde,      // bytes up to and including a "~"
 };
 
 struct Row {
@@ -84,6 +84,7 @@ constexpr std::array<Row, 32> kC1 = [] {
 }();
 
 // PDI opcodes A0-BF (in SO state also as GL 20-3F).
+// clang-format off
 constexpr std::array<Row, 32> kPdi = {{
     {{O::kDataRun}},                       // A0 reset
     {{O::kDomain, O::kMv}},                // A1 domain
@@ -118,6 +119,7 @@ constexpr std::array<Row, 32> kPdi = {{
     {{O::kSelectColour}},                  // BE select colour
     {{O::kOptionalData, O::kOptionalData, O::kOptionalData, O::kOptionalData}},  // BF blink
 }};
+// clang-format on
 
 // Extension commands 0-254, the byte after ESC, 81 or 91.
 constexpr int kExtensionCount = 255;
@@ -142,8 +144,7 @@ constexpr std::array<Row, kExtensionCount> kExtensions = [] {
     set({47}, {{O::kColour, O::kColour}});
     set({56}, {{O::kTriples}});
     set({65}, {{O::kUntilTilde}});
-    set({3, 4, 5, 8, 10, 11, 12, 13, 17, 18, 19, 26, 27, 28, 29, 31, 33, 34, 38, 40, 41, 42, 46, 48, 62,
-         63},
+    set({3, 4, 5, 8, 10, 11, 12, 13, 17, 18, 19, 26, 27, 28, 29, 31, 33, 34, 38, 40, 41, 42, 46, 48, 62, 63},
         {{}});
     return t;
 }();
@@ -296,14 +297,9 @@ private:
     // One read of a row; false ends the row.
     bool Step(Op op, Mv &last) {
         switch (op) {
-            case O::kNone:
-                return false;
-            case O::kMv:
-                last = MultiValue();
-                return last != Mv::kEnd;
-            case O::kMvAlways:
-                last = MultiValue();
-                return true;
+            case O::kNone: return false;
+            case O::kMv: last = MultiValue(); return last != Mv::kEnd;
+            case O::kMvAlways: last = MultiValue(); return true;
             case O::kMvIfRead:
                 if (last != Mv::kRead) return false;
                 last = MultiValue();
@@ -316,20 +312,11 @@ private:
                 do last = MultiValue();
                 while (last == Mv::kRead);
                 return last != Mv::kEnd;
-            case O::kDataRun:
-                DataRun();
-                return true;
-            case O::kOptionalData:
-                OptionalData();
-                return true;
-            case O::kColour:
-                Colour();
-                return true;
-            case O::kAny:
-                return Read() != kEndMarker;
-            case O::kSkip:
-                Skip();
-                return true;
+            case O::kDataRun: DataRun(); return true;
+            case O::kOptionalData: OptionalData(); return true;
+            case O::kColour: Colour(); return true;
+            case O::kAny: return Read() != kEndMarker;
+            case O::kSkip: Skip(); return true;
             case O::kDomain: {
                 const int d = Read();
                 if (d == kEndMarker) return false;
@@ -363,12 +350,8 @@ private:
                         return true;
                     }
                 }
-            case O::kShiftOut:
-                shiftedOut_ = true;
-                return true;
-            case O::kShiftIn:
-                shiftedOut_ = false;
-                return true;
+            case O::kShiftOut: shiftedOut_ = true; return true;
+            case O::kShiftIn: shiftedOut_ = false; return true;
             case O::kAfterControl19:
                 if (IsGl(Read())) StepBack();
                 return true;
@@ -403,9 +386,7 @@ private:
                 while (Remaining())
                     if (h_.at(cursor_++) == 0x00) break;
                 return true;
-            case O::kUntilDot:
-                ReadThrough('.', 64);
-                return true;
+            case O::kUntilDot: ReadThrough('.', 64); return true;
             case O::kTriples:
                 for (int i = 0; i < 256 * 3; ++i)
                     if (Read() == kEndMarker) return false;

@@ -8,8 +8,8 @@ namespace orv {
 namespace {
 
 constexpr const char *kDocStreamNames[] = {
-    "PerfectOffice_MAIN", "DesignerDoc", "\x05SummaryInformation", "\x05Global Info",
-    "VisioDocument",      "PP97_DUALSTORAGE", "PowerPoint Document", "PP40",
+    "PerfectOffice_MAIN", "DesignerDoc",      "\x05SummaryInformation", "\x05Global Info",
+    "VisioDocument",      "PP97_DUALSTORAGE", "PowerPoint Document",    "PP40",
 };
 static_assert(std::size(kDocStreamNames) == static_cast<size_t>(DocStream::kCount));
 static_assert(std::size(kDocStreamNames) <= kMaxIndexedNames);

@@ -7,14 +7,10 @@
 
 namespace orv {
 
-uint16_t DetectBitmap(HeaderView h) {
-    return h.startsWith("BM") || h.startsWith("BA") ? 1 : 0;
-}
+uint16_t DetectBitmap(HeaderView h) { return h.startsWith("BM") || h.startsWith("BA") ? 1 : 0; }
 
 // "GIF" alone is not enough: the version and the screen size must follow.
-uint16_t DetectGif(HeaderView h) {
-    return h.size() >= 9 && h.startsWith("GIF") ? 1 : 0;
-}
+uint16_t DetectGif(HeaderView h) { return h.size() >= 9 && h.startsWith("GIF") ? 1 : 0; }
 
 // The version word is the result, so 00 01 gives 0x0100.
 uint16_t DetectPhotoshop(HeaderView h) {
@@ -27,9 +23,7 @@ uint16_t DetectGemRaster(HeaderView h) {
     return h.size() >= 8 && h.at(1) == 0x01 && (h.at(3) == 0x08 || h.at(3) == 0x09) ? 1 : 0;
 }
 
-uint16_t DetectJpeg(HeaderView h) {
-    return h.startsWith("\xFF\xD8") ? 1 : 0;
-}
+uint16_t DetectJpeg(HeaderView h) { return h.startsWith("\xFF\xD8") ? 1 : 0; }
 
 uint16_t DetectFfRun(HeaderView h) {
     if (h.size() < 33) return 0;
@@ -42,13 +36,9 @@ uint16_t DetectPcx(HeaderView h) {
     return h.size() >= 4 && h.at(0) == 0x0A && OneOf(h.at(1), {0, 2, 3, 4, 5}) ? 1 : 0;
 }
 
-uint16_t DetectPng(HeaderView h) {
-    return h.startsWith("\x89PNG\r\n\x1A\n") ? 1 : 0;
-}
+uint16_t DetectPng(HeaderView h) { return h.startsWith("\x89PNG\r\n\x1A\n") ? 1 : 0; }
 
-uint16_t DetectSunRaster(HeaderView h) {
-    return h.size() >= 32 && h.startsWith("\x59\xA6\x6A\x95") ? 1 : 0;
-}
+uint16_t DetectSunRaster(HeaderView h) { return h.size() >= 32 && h.startsWith("\x59\xA6\x6A\x95") ? 1 : 0; }
 
 uint16_t DetectTiff(HeaderView h) {
     return h.size() >= 8 && (h.startsWith("II\x2A\x00") || h.startsWith("MM\x00\x2A")) ? 1 : 0;
@@ -59,15 +49,12 @@ uint16_t DetectTiff(HeaderView h) {
 uint16_t DetectXWindowDump(HeaderView h) {
     if (h.size() < 100) return 0;
     return h.at(7) == 7 && h.at(11) <= 2 && OneOf(h.at(15), {1, 2, 4, 8, 16, 24, 32}) &&
-                   OneOf(h.at(35), {8, 16, 32}) && OneOf(h.at(43), {8, 16, 32}) &&
-                   OneOf(h.at(55), {0, 3, 4})
+                   OneOf(h.at(35), {8, 16, 32}) && OneOf(h.at(43), {8, 16, 32}) && OneOf(h.at(55), {0, 3, 4})
                ? 1
                : 0;
 }
 
-uint16_t DetectWord50C3(HeaderView h) {
-    return h.startsWith("\x50\xC3") ? 1 : 0;
-}
+uint16_t DetectWord50C3(HeaderView h) { return h.startsWith("\x50\xC3") ? 1 : 0; }
 
 // A Windows icon directory (reserved 0, type 1), or an OS/2 bitmap array
 // whose first member is an icon ("IC") or colour icon ("CI").
@@ -77,13 +64,9 @@ uint16_t DetectIcon(HeaderView h) {
     return h.startsWith("BA") && (h.equals(14, "IC") || h.equals(14, "CI")) ? 1 : 0;
 }
 
-uint16_t DetectScitexCt(HeaderView h) {
-    return h.equals(80, "CT") ? 1 : 0;
-}
+uint16_t DetectScitexCt(HeaderView h) { return h.equals(80, "CT") ? 1 : 0; }
 
-uint16_t DetectSgi(HeaderView h) {
-    return h.startsWith("\x01\xDA") ? 1 : 0;
-}
+uint16_t DetectSgi(HeaderView h) { return h.startsWith("\x01\xDA") ? 1 : 0; }
 
 // "RIFF" then the form type "VKP" or "vkp" and a version character; a file
 // that starts "WL" is the family's older form, which no built-in record takes.
@@ -128,13 +111,9 @@ uint16_t DetectTagFalcTpltSmbl(HeaderView h) {
     return h.startsWith("Falc") || h.startsWith("tplt") || h.startsWith("smbl") ? 1 : 0;
 }
 
-uint16_t DetectTagHgb3(HeaderView h) {
-    return h.startsWith("HGB3") ? 1 : 0;
-}
+uint16_t DetectTagHgb3(HeaderView h) { return h.startsWith("HGB3") ? 1 : 0; }
 
-uint16_t DetectFixed1100(HeaderView h) {
-    return h.equals(2, "\xD3\xA8\xA8") ? 1 : 0;
-}
+uint16_t DetectFixed1100(HeaderView h) { return h.equals(2, "\xD3\xA8\xA8") ? 1 : 0; }
 
 // A PICT file's picture opcodes start at 512 (after the 512-byte file
 // header) with the picture size and frame, then the version opcode: 11 02 FF
@@ -196,9 +175,7 @@ uint16_t DetectWindowsMetafile(HeaderView h) {
     return (h.at(0) == 0x01 || h.at(0) == 0x02) && h.at(1) == 0x00 && h.equals(2, "\x09\x00") ? 1 : 0;
 }
 
-uint16_t DetectDebr(HeaderView h) {
-    return h.equals(4, "DEBR\x40\x00\x04\x00") ? 1 : 0;
-}
+uint16_t DetectDebr(HeaderView h) { return h.equals(4, "DEBR\x40\x00\x04\x00") ? 1 : 0; }
 
 uint16_t DetectFixedE200(HeaderView h) {
     if (h.startsWith("\xDC\xFE\xD2\x01")) return 1;
@@ -206,13 +183,9 @@ uint16_t DetectFixedE200(HeaderView h) {
     return 0;
 }
 
-uint16_t DetectTagShow(HeaderView h) {
-    return h.startsWith("SHOW") ? 1 : 0;
-}
+uint16_t DetectTagShow(HeaderView h) { return h.startsWith("SHOW") ? 1 : 0; }
 
-uint16_t DetectTagHgb1(HeaderView h) {
-    return h.startsWith("HGB1") ? 1 : 0;
-}
+uint16_t DetectTagHgb1(HeaderView h) { return h.startsWith("HGB1") ? 1 : 0; }
 
 // Targa has no magic: the fields of its 18-byte header must be plausible.
 uint16_t DetectTarga(HeaderView h) {

@@ -93,10 +93,7 @@ uint16_t DetectXpm(HeaderView h) {
     const Token open = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);
     const Token name = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);
     const Token close = ReadToken(h, &pos, kXpmTokenLimit, LongRun::Split);
-    return TokenIsNoCase(h, open, "/*") && TokenIsNoCase(h, name, "XPM") &&
-                   TokenIsNoCase(h, close, "*/")
-               ? 1
-               : 0;
+    return TokenIsNoCase(h, open, "/*") && TokenIsNoCase(h, name, "XPM") && TokenIsNoCase(h, close, "*/") ? 1 : 0;
 }
 
 }  // namespace orv

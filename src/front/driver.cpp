@@ -65,7 +65,8 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
 // The first record from `index` on whose bit is set; 128 when none is.
 int NextRecord(const RecordMask &mask, int index) {
     for (int word = index / 64; word < 2; ++word) {
-        const uint64_t bits = mask[static_cast<size_t>(word)] & (index > word * 64 ? ~0ull << (index - word * 64) : ~0ull);
+        const uint64_t bits = mask[static_cast<size_t>(word)] &
+                              (index > word * 64 ? ~0ull << (index - word * 64) : ~0ull);
         if (bits != 0) return word * 64 + __builtin_ctzll(bits);
     }
     return 128;
@@ -93,7 +94,8 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
     // Nobody watching, the built-in list steps straight to the next record
     // that can accept this header's first byte: the others answer 0.
     const RecordMask *live = nullptr;
-    if (builtIn && observer == nullptr) live = header.empty() ? &kDefaultLiveWithoutHeader : &kDefaultLive[header.data()[0]];
+    if (builtIn && observer == nullptr)
+        live = header.empty() ? &kDefaultLiveWithoutHeader : &kDefaultLive[header.data()[0]];
     const FamilySlot *previous = nullptr;
     uint16_t previousResult = 0;
     int32_t offset = 0;
@@ -111,8 +113,7 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
         const uint16_t length = LoadLe16(record);
         const uint16_t code = LoadLe16(record + 2);
 
-        const FamilySlot *slot =
-            builtIn ? kDefaultSlots[index] : FindSlot(slots, slotCount, code & 0xFF00);
+        const FamilySlot *slot = builtIn ? kDefaultSlots[index] : FindSlot(slots, slotCount, code & 0xFF00);
         bool called = false;
         uint16_t result = 0;
         if (slot != nullptr && slot == previous) {
@@ -155,8 +156,8 @@ uint16_t Identify(const char *path, const void *list, int32_t listLength, void *
 
 uint16_t IdentifyDefault(const char *path, void *blockOrContext, StreamCallback callback,
                          WalkObserver *observer) {
-    uint16_t index = Identify(path, kDefaultTypeList.data(), kDefaultTypeListLength, blockOrContext,
-                              callback, observer);
+    uint16_t index = Identify(path, kDefaultTypeList.data(), kDefaultTypeListLength, blockOrContext, callback,
+                              observer);
     return index == kNoMatch ? kNoMatch : DefaultTypeCode(index);
 }
 

@@ -14,13 +14,13 @@ constexpr int32_t kHeaderMax = 2000;
 
 // What the walk did with one record, for tools that explain an answer.
 struct WalkStep {
-    uint16_t index;      // record index in the list
-    uint16_t code;       // the record's type code
-    int32_t offset;      // byte offset of the record in the list
-    int slot;            // family slot used, or -1 when the family has none
-    bool called;         // false: no slot, or a Header-kind slot without header
-    uint16_t result;     // the detector's result (low 16 bits)
-    bool accepted;       // this record ends the walk with a match
+    uint16_t index;   // record index in the list
+    uint16_t code;    // the record's type code
+    int32_t offset;   // byte offset of the record in the list
+    int slot;         // family slot used, or -1 when the family has none
+    bool called;      // false: no slot, or a Header-kind slot without header
+    uint16_t result;  // the detector's result (low 16 bits)
+    bool accepted;    // this record ends the walk with a match
 };
 
 // Watches one identification. Absent (null), the walk costs nothing extra.
@@ -40,8 +40,8 @@ struct Source {
     ByteStream stream;
     const uint8_t *header = nullptr;  // null when headerLength is 0
     int32_t headerLength = 0;
-    int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
-    int32_t size = 0;       // the size query's result
+    int32_t delivered = 0;      // the header bytes that arrived; the rest read as zero
+    int32_t size = 0;           // the size query's result
     bool sizeMeasured = false;  // a file or memory: the library measured the size
     uint8_t window[kFileBufferSize];
 };
@@ -58,8 +58,8 @@ struct FamilySlot;
 // Walks `list` over an open source: the index of the first accepted record,
 // or kNoMatch. The family table is the built-in one unless a test gives its
 // own (`slots`, `slotCount`). Every detector of the walk shares one probe.
-uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength,
-                      WalkObserver *observer, const FamilySlot *slots = nullptr, int slotCount = 0);
+uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
+                      const FamilySlot *slots = nullptr, int slotCount = 0);
 
 // The whole identification behind ORVGetFileTypeInstalled.
 uint16_t Identify(const char *path, const void *list, int32_t listLength, void *blockOrContext,

@@ -8,14 +8,12 @@
 
 extern "C" {
 
-ORV_API uint16_t ORVGetFileType(void *, const char *path, void *blockOrContext,
-                                ORVStreamCallback callback) {
+ORV_API uint16_t ORVGetFileType(void *, const char *path, void *blockOrContext, ORVStreamCallback callback) {
     return orv::IdentifyDefault(path, blockOrContext, callback);
 }
 
-ORV_API uint16_t ORVGetFileTypeInstalled(void *, const char *path, const void *list,
-                                         int32_t listLength, void *blockOrContext,
-                                         ORVStreamCallback callback) {
+ORV_API uint16_t ORVGetFileTypeInstalled(void *, const char *path, const void *list, int32_t listLength,
+                                         void *blockOrContext, ORVStreamCallback callback) {
     return orv::Identify(path, list, listLength, blockOrContext, callback);
 }
 

@@ -10,7 +10,9 @@ namespace {
 constexpr FamilySlot H(uint16_t family, HeaderDetector detect, ByteSet first = {}) {
     return {family, InputKind::Header, detect, nullptr, first};
 }
-constexpr FamilySlot S(uint16_t family, StreamDetector detect) { return {family, InputKind::Stream, nullptr, detect, {}}; }
+constexpr FamilySlot S(uint16_t family, StreamDetector detect) {
+    return {family, InputKind::Stream, nullptr, detect, {}};
+}
 }  // namespace
 
 // A first-byte set lists every byte value at offset 0 that its detector's
@@ -20,6 +22,7 @@ constexpr FamilySlot S(uint16_t family, StreamDetector detect) { return {family,
 // The driver takes the first slot of a family, so the second slots of
 // 0x0D00, 0x0E00 and 0x1800 are never reached; they are kept so that slot
 // numbers stay those hosts and tools know.
+// clang-format off
 constexpr FamilySlot kFamilyTable[kFamilySlotCount] = {
     H(0x6100, DetectBitmap, ByteSetOf("B")),                 // 0
     H(0x6200, DetectGif, ByteSetOf("G")),                    // 1
@@ -84,6 +87,7 @@ constexpr FamilySlot kFamilyTable[kFamilySlotCount] = {
     H(0x7300, DetectMacPaint, ByteSetOf("\x00")),            // 60
     H(0x1200, DetectNaplps),                                 // 61: last; accepts nearly every header
 };
+// clang-format on
 
 namespace {
 
@@ -92,7 +96,8 @@ namespace {
 constexpr std::array<uint8_t, 256> BuildFamilyIndex() {
     std::array<uint8_t, 256> index{};
     for (int i = kFamilySlotCount - 1; i >= 0; --i) {
-        if ((kFamilyTable[i].family & 0xFF) == 0) index[kFamilyTable[i].family >> 8] = static_cast<uint8_t>(i + 1);
+        if ((kFamilyTable[i].family & 0xFF) == 0)
+            index[kFamilyTable[i].family >> 8] = static_cast<uint8_t>(i + 1);
     }
     return index;
 }
@@ -114,6 +119,7 @@ namespace {
 // without a magic number (Targa, MacPaint) come late, and NAPLPS, which
 // accepts nearly every header, last. Records with a subtype list the only
 // subtypes of their family this entry point reports.
+// clang-format off
 constexpr uint16_t kDefaultCodes[kDefaultTypeCount] = {
     0x6100, 0x7000, 0x6200, 0x6300, 0x6400, 0x6500, 0x6600, 0x6F00, 0x6700, 0x6800,  //  0- 9
     0x6900, 0x7400, 0x7500, 0x6B00, 0x6C00, 0x6D00, 0x6E00, 0x7100, 0x7200, 0x0103,  // 10-19
@@ -124,6 +130,7 @@ constexpr uint16_t kDefaultCodes[kDefaultTypeCount] = {
     0x1B07, 0xE100, 0xE200, 0xE302, 0xE303, 0xE304, 0xE305, 0xE307, 0xE308, 0x2100,  // 60-69
     0xE400, 0xE500, 0xE600, 0x1D00, 0x1F00, 0x6A00, 0x7300, 0x1200,                  // 70-77
 };
+// clang-format on
 
 constexpr std::array<uint8_t, kDefaultTypeListLength> BuildDefaultList() {
     std::array<uint8_t, kDefaultTypeListLength> bytes{};
@@ -155,8 +162,9 @@ constexpr RecordMask LiveRecords(int firstByte) {
     RecordMask mask{};
     for (int i = 0; i < kDefaultTypeCount; ++i) {
         const FamilySlot *slot = kDefaultSlots[static_cast<size_t>(i)];
-        const bool live = slot != nullptr && (slot->inputKind == InputKind::Stream ||
-                                              (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte))));
+        const bool live = slot != nullptr &&
+                          (slot->inputKind == InputKind::Stream ||
+                           (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte))));
         if (live) mask[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
     }
     return mask;

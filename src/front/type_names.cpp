@@ -118,8 +118,8 @@ static_assert(Sorted(), "the lookup searches by halves");
 
 const TypeName *Exact(uint16_t code) {
     const TypeName *end = kTable + std::size(kTable);
-    const TypeName *it = std::lower_bound(
-        kTable, end, code, [](const TypeName &entry, uint16_t c) { return entry.code < c; });
+    const TypeName *it = std::lower_bound(kTable, end, code,
+                                          [](const TypeName &entry, uint16_t c) { return entry.code < c; });
     return it != end && it->code == code ? it : nullptr;
 }
 

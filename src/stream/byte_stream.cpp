@@ -254,7 +254,8 @@ HeldBytes StreamHeld(const ByteStream *s) {
     if (s->ops == &kFileOps) {
         for (const FileWindow *w : {&s->head, &s->moving}) {
             if (Holds(*w, s->position))
-                return {w->bytes + (s->position - w->base), static_cast<int64_t>(w->base) + w->length - s->position};
+                return {w->bytes + (s->position - w->base),
+                        static_cast<int64_t>(w->base) + w->length - s->position};
         }
     }
     return {nullptr, 0};

@@ -12,8 +12,7 @@
 namespace orv {
 
 // Same shape as the public ORVStreamCallback.
-using StreamCallback = uint64_t (*)(uint64_t handleOrContext, uint32_t operation, void *data,
-                                    uint32_t count);
+using StreamCallback = uint64_t (*)(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count);
 
 enum StreamOperation : uint32_t {
     kOpOpen = 1,

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "compound/compound_file.h"
-#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
+#include "support/hooks.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ Bytes Cut(Bytes b, size_t size) {
 }
 
 TEST_F(CompoundTest, StreamsOfEverySizeReadTheirBytesOverEverySource) {
-    const Bytes tiny = Pattern(100, 1), mini = Pattern(4095, 2), regular = Pattern(4096, 3), large = Pattern(9000, 4);
-    const Image img = Build(Streams({{"tiny", tiny}, {"mini", mini}, {"regular", regular}, {"large", large}, {"empty", {}}}));
+    const Bytes tiny = Pattern(100, 1), mini = Pattern(4095, 2), regular = Pattern(4096, 3),
+                large = Pattern(9000, 4);
+    const Image img = Build(
+        Streams({{"tiny", tiny}, {"mini", mini}, {"regular", regular}, {"large", large}, {"empty", {}}}));
     for (SourceKind kind : kAllSourceKinds) {
         SCOPED_TRACE(SourceKindName(kind));
         OpenDocument doc(img.bytes, kind);
@@ -194,7 +196,8 @@ TEST_F(CompoundTest, MoreThan109FatSectorsAreFoundThroughTheDifatChain) {
     Image img = Build(Document{Streams({{"s", data}, {"t", Pattern(300)}}).entries, 237});
     ASSERT_EQ(img.difatSectors.size(), 2u);
     const uint32_t first = img.fatSectors[0], other = img.fatSectors[109];
-    std::swap_ranges(img.bytes.begin() + Image::SectorOffset(first), img.bytes.begin() + Image::SectorOffset(first) + 512,
+    std::swap_ranges(img.bytes.begin() + Image::SectorOffset(first),
+                     img.bytes.begin() + Image::SectorOffset(first) + 512,
                      img.bytes.begin() + Image::SectorOffset(other));
     img.Put32(kHdrDifat, other);
     img.Put32(Image::SectorOffset(img.difatSectors[0]), first);
@@ -233,7 +236,8 @@ TEST_F(CompoundTest, DifatSectorsExactlyFullOrOneEntryBeyond) {
     for (uint32_t fatSectors : {363u, 238u}) {
         SCOPED_TRACE(fatSectors);
         const Bytes data = Pattern(5000, 3);
-        const Image img = Build(Document{Streams({{"VisioDocument", VisioStream()}, {"s", data}}).entries, fatSectors});
+        const Image img = Build(
+            Document{Streams({{"VisioDocument", VisioStream()}, {"s", data}}).entries, fatSectors});
         ASSERT_EQ(img.fatSectors.size(), fatSectors);
         ASSERT_EQ(img.difatSectors.size(), 2u);
         EXPECT_TRUE(VisioAccepted(img.bytes));
@@ -250,7 +254,8 @@ TEST_F(CompoundTest, DirectoryChainThroughTheLastFatSector) {
     // covers; the directory's two sectors are then moved behind it, so that
     // the link from its first sector to its second lies in the last FAT
     // sector. The Visio stream is entry 5, in the directory's second sector.
-    Document d = Streams({{"pad", Pattern(129 * 512)}, {"a", {}}, {"b", {}}, {"c", {}}, {"VisioDocument", VisioStream()}});
+    Document d = Streams(
+        {{"pad", Pattern(129 * 512)}, {"a", {}}, {"b", {}}, {"c", {}}, {"VisioDocument", VisioStream()}});
     Image img = Build(Document{d.entries, 2});
     ASSERT_EQ(img.fatSectors.size(), 2u);
     ASSERT_EQ(img.dirSectors.size(), 2u);
@@ -284,7 +289,8 @@ TEST_F(CompoundTest, MiniFatSpreadOverSectorsThatAreNotContiguous) {
     const size_t from = Image::SectorOffset(old);
     img.bytes.insert(img.bytes.end(), img.bytes.begin() + static_cast<long>(from),
                      img.bytes.begin() + static_cast<long>(from) + 512);
-    std::fill(img.bytes.begin() + static_cast<long>(from), img.bytes.begin() + static_cast<long>(from) + 512, 0xFF);
+    std::fill(img.bytes.begin() + static_cast<long>(from), img.bytes.begin() + static_cast<long>(from) + 512,
+              0xFF);
     img.SetFat(img.miniFatSectors[0], moved);
     img.SetFat(moved, kEndOfChain);
     img.SetFat(old, kNone);
@@ -316,7 +322,7 @@ TEST_F(CompoundTest, LookupFoldsAsciiLettersOnly) {
 
 TEST_F(CompoundTest, NamesKeepTheLowByteOfEachUnitWithinTheirLength) {
     Document d = Streams({{"abcdef", Pattern(10, 1)}, {"ghij", Pattern(10, 2)}});
-    d.entries[1].nameLength = 6;  // three units: "abc"
+    d.entries[1].nameLength = 6;   // three units: "abc"
     d.entries[2].nameLength = 80;  // above 64: skipped
     Image img = Build(d);
     img.bytes[img.EntryOffset(1) + 1] = 0x30;  // a high byte is dropped
@@ -496,7 +502,8 @@ TEST_F(CompoundTest, DocumentEndingInsideASectorGivesAShortRead) {
 }
 
 TEST_F(CompoundTest, NoFatSectorsOpensWithTheFirstDirectorySectorOnly) {
-    Image img = Build(Streams({{"a", Pattern(100, 1)}, {"b", Pattern(100, 2)}, {"c", Pattern(100, 3)}, {"d", Pattern(100, 4)}}));
+    Image img = Build(Streams(
+        {{"a", Pattern(100, 1)}, {"b", Pattern(100, 2)}, {"c", Pattern(100, 3)}, {"d", Pattern(100, 4)}}));
     img.Put32(kHdrFatCount, 0);
     OpenDocument doc(img.bytes, SourceKind::Memory);
     ASSERT_NE(doc.file, nullptr);

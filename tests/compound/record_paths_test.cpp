@@ -25,19 +25,29 @@ struct Outcome {
     Bytes destination;
 };
 
-Outcome Read(const Bytes &bytes, SourceKind kind, int32_t start, const std::string &layout, bool planned = false) {
+Outcome Read(const Bytes &bytes, SourceKind kind, int32_t start, const std::string &layout,
+             bool planned = false) {
     OpenSource source(bytes, kind, 3);
     orv::StreamSeek(source.get(), start, 0);
     Bytes destination(512, 0xAA);
-    const int32_t result =
-        planned ? orv::RecordReadPlanned(source.get(), orv::RecordPlanOf(layout.c_str()), destination.data())
-                : orv::RecordRead(source.get(), layout.c_str(), destination.data());
+    const int32_t result = planned ? orv::RecordReadPlanned(source.get(), orv::RecordPlanOf(layout.c_str()),
+                                                            destination.data())
+                                   : orv::RecordRead(source.get(), layout.c_str(), destination.data());
     return {result, orv::StreamSeek(source.get(), 0, 1), destination};
 }
 
 TEST(RecordPaths, HeldRecordsDecodeAsItemByItemReads) {
-    const char *layouts[] = {"8c16c5s10c8l", "64C1S2C3L16C1L2D2L2C", "c s", "1c1s", "3c2l1s1d", "0l4c",
-                             "2s0c1l", "16C", "", "c1s1c1l1c1d", "5L3S7C",
+    const char *layouts[] = {"8c16c5s10c8l",
+                             "64C1S2C3L16C1L2D2L2C",
+                             "c s",
+                             "1c1s",
+                             "3c2l1s1d",
+                             "0l4c",
+                             "2s0c1l",
+                             "16C",
+                             "",
+                             "c1s1c1l1c1d",
+                             "5L3S7C",
                              "cscscscscscscscscscsl"};  // more items than a plan keeps
     uint32_t seed = 99;
     auto next = [&seed](uint32_t bound) {
@@ -62,7 +72,8 @@ TEST(RecordPaths, HeldRecordsDecodeAsItemByItemReads) {
                     for (SourceKind kind : orvtest::kAllSourceKinds) {
                         const Outcome planned = Read(bytes, kind, start, layout, true);
                         EXPECT_EQ(planned.result, slow.result) << "planned, " << orvtest::SourceKindName(kind);
-                        EXPECT_EQ(planned.position, slow.position) << "planned, " << orvtest::SourceKindName(kind);
+                        EXPECT_EQ(planned.position, slow.position)
+                            << "planned, " << orvtest::SourceKindName(kind);
                         EXPECT_EQ(planned.destination, slow.destination)
                             << "planned, " << orvtest::SourceKindName(kind);
                     }

@@ -67,7 +67,7 @@ TEST(RecordRead, DirectoryEntryLayoutPadsAndConsumes126Bytes) {
     EXPECT_EQ(entry.objectType, 67);
     EXPECT_EQ(entry.leftSibling, 0x48474645u);
     EXPECT_EQ(entry.stateBits, 0x64636261u);
-    EXPECT_EQ(entry.created[0], 101);  // stream offset 100, right after stateBits
+    EXPECT_EQ(entry.created[0], 101);           // stream offset 100, right after stateBits
     EXPECT_EQ(entry.startSector, 0x78777675u);  // stream offset 116
     EXPECT_EQ(entry.sizeHigh[1], 126);
 }
@@ -84,9 +84,9 @@ TEST(RecordRead, LettersAreCaseInsensitive) {
 TEST(RecordRead, PaddingRules) {
     struct Case {
         const char *layout;
-        size_t streamBytes;     // offered
+        size_t streamBytes;  // offered
         int32_t result;
-        Bytes expected;         // destination after the decode (0xAA untouched)
+        Bytes expected;  // destination after the decode (0xAA untouched)
     };
     const Case cases[] = {
         // The byte before a 16-bit field is skipped as it stands; the record

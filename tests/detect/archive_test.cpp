@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "detect/detectors.h"
 #include "detect/detector.h"
+#include "detect/detectors.h"
 #include "orvtype/orvtype.h"
 #include "stream/byte_stream.h"
 #include "support/detector_runs.h"
@@ -72,24 +72,28 @@ Bytes Record(uint8_t type, uint16_t words, uint8_t low = 0x00) {
 }
 
 TEST(RecordChain, Cases) {
-    RunCases(orv::DetectRecordChain, {
-        {"types 9 8 10, no data", Cat({Record(9, 0), Record(8, 0), Record(10, 0)}), 1},
-        {"lengths of one and two words", Cat({Record(8, 1), Record(9, 2), Record(10, 0)}), 1},
-        {"the largest length", Cat({Record(8, 0xFFFF), Record(9, 0), Record(10, 0)}), 1},
-        {"the first byte is not examined", Cat({Record(10, 0, 0x7F), Record(8, 0, 0xFF), Record(9, 0)}), 1},
-        {"third record needs only its first word", {0x00, 0x08, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x0A}, 1},
-        {"types 8 9 9", Cat({Record(8, 0), Record(9, 0), Record(9, 0)}), 0},
-        {"types 8 9 then FF FF", Cat({Record(8, 0), Record(9, 0), {0xFF, 0xFF, 0x00, 0x00}}), 0},
-        {"first word FF FF", Cat({{0xFF, 0xFF, 0x00, 0x00}, Record(8, 0), Record(9, 0), Record(10, 0)}), 0},
-        {"type 88 is no type", Cat({Record(8, 0), Record(9, 0), Record(0x88, 0)}), 0},
-        {"type 8A is no type", Cat({Record(8, 0), Record(0x8A, 0), Record(9, 0)}), 0},
-        {"only three records count", Cat({Record(8, 0), Record(8, 0), Record(9, 0), Record(10, 0)}), 0},
-        {"two records of 8 bytes", Cat({Record(8, 0), Record(9, 0)}), 0},
-        {"length cut off", Cat({Record(8, 0), {0x00, 0x09, 0x00}}), 0},
-        {"length leads past the end", Cat({Record(8, 0), {0x00, 0x09, 0x10, 0x00}, Record(10, 0)}), 0},
-        {"one byte", {0x08}, 0},
-        {"empty", {}, 0},
-    });
+    RunCases(
+        orv::DetectRecordChain,
+        {
+            {"types 9 8 10, no data", Cat({Record(9, 0), Record(8, 0), Record(10, 0)}), 1},
+            {"lengths of one and two words", Cat({Record(8, 1), Record(9, 2), Record(10, 0)}), 1},
+            {"the largest length", Cat({Record(8, 0xFFFF), Record(9, 0), Record(10, 0)}), 1},
+            {"the first byte is not examined", Cat({Record(10, 0, 0x7F), Record(8, 0, 0xFF), Record(9, 0)}), 1},
+            {"third record needs only its first word",
+             {0x00, 0x08, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x0A},
+             1},
+            {"types 8 9 9", Cat({Record(8, 0), Record(9, 0), Record(9, 0)}), 0},
+            {"types 8 9 then FF FF", Cat({Record(8, 0), Record(9, 0), {0xFF, 0xFF, 0x00, 0x00}}), 0},
+            {"first word FF FF", Cat({{0xFF, 0xFF, 0x00, 0x00}, Record(8, 0), Record(9, 0), Record(10, 0)}), 0},
+            {"type 88 is no type", Cat({Record(8, 0), Record(9, 0), Record(0x88, 0)}), 0},
+            {"type 8A is no type", Cat({Record(8, 0), Record(0x8A, 0), Record(9, 0)}), 0},
+            {"only three records count", Cat({Record(8, 0), Record(8, 0), Record(9, 0), Record(10, 0)}), 0},
+            {"two records of 8 bytes", Cat({Record(8, 0), Record(9, 0)}), 0},
+            {"length cut off", Cat({Record(8, 0), {0x00, 0x09, 0x00}}), 0},
+            {"length leads past the end", Cat({Record(8, 0), {0x00, 0x09, 0x10, 0x00}, Record(10, 0)}), 0},
+            {"one byte", {0x08}, 0},
+            {"empty", {}, 0},
+        });
 }
 
 // The end record's directory offset, 6 bytes before the end of `bytes`.
@@ -131,26 +135,26 @@ TEST(Zip, Cases) {
     Put(noMember, 400, {0x50, 0x4B, 0x01, 0x02});
 
     RunCases(orv::DetectZip, {
-        {"signature alone", kSig, 1},
-        {"signature at 0 of a long source", Cat({kSig, Bytes(30000, 0x11)}), 1},
-        {"three bytes of it", {0x50, 0x4B, 0x03}, 0},
-        {"empty", {}, 0},
-        {"short source without it", {0x50, 0x4B, 0x05, 0x06, 0x00}, 0},
-        {"20000 bytes, signature at 12784", SignatureAt(20000, 12784), 1},
-        {"20000 bytes, signature at 100", SignatureAt(20000, 100), 1},
-        {"5000 bytes, signature at 100", SignatureAt(5000, 100), 0},
-        {"5000 bytes, member found through the directory", Archive(5000, 300, 4000), 0},
-        {"12787 bytes, signature at 100", SignatureAt(12787, 100), 0},
-        {"12788 bytes, signature at 100", SignatureAt(12788, 100), 1},
-        {"20000 bytes through the directory", Archive(20000, 300, 19000), 1},
-        {"a comment hides the directory offset", withComment, 0},
-        {"directory entry past the end", entryPastEnd, 0},
-        {"directory offset + 42 beyond 32-bit positions", entryBeyondPositions, 0},
-        {"directory offset + 42 is not wrapped", wrapped, 0},
-        {"member offset beyond 32-bit positions", memberBeyondPositions, 0},
-        {"member offset past the end", memberPastEnd, 0},
-        {"no local header where the directory points", noMember, 0},
-    });
+                                 {"signature alone", kSig, 1},
+                                 {"signature at 0 of a long source", Cat({kSig, Bytes(30000, 0x11)}), 1},
+                                 {"three bytes of it", {0x50, 0x4B, 0x03}, 0},
+                                 {"empty", {}, 0},
+                                 {"short source without it", {0x50, 0x4B, 0x05, 0x06, 0x00}, 0},
+                                 {"20000 bytes, signature at 12784", SignatureAt(20000, 12784), 1},
+                                 {"20000 bytes, signature at 100", SignatureAt(20000, 100), 1},
+                                 {"5000 bytes, signature at 100", SignatureAt(5000, 100), 0},
+                                 {"5000 bytes, member found through the directory", Archive(5000, 300, 4000), 0},
+                                 {"12787 bytes, signature at 100", SignatureAt(12787, 100), 0},
+                                 {"12788 bytes, signature at 100", SignatureAt(12788, 100), 1},
+                                 {"20000 bytes through the directory", Archive(20000, 300, 19000), 1},
+                                 {"a comment hides the directory offset", withComment, 0},
+                                 {"directory entry past the end", entryPastEnd, 0},
+                                 {"directory offset + 42 beyond 32-bit positions", entryBeyondPositions, 0},
+                                 {"directory offset + 42 is not wrapped", wrapped, 0},
+                                 {"member offset beyond 32-bit positions", memberBeyondPositions, 0},
+                                 {"member offset past the end", memberPastEnd, 0},
+                                 {"no local header where the directory points", noMember, 0},
+                             });
 }
 
 // The two families through the driver, with a caller's list naming them.

@@ -104,10 +104,8 @@ const std::vector<Case> &Cases() {
         {"dxf LF LF is an empty line", DetectDxf, ToBytes("0\n\nSECTION\n"), 0},
         {"dxf CR LF CR", DetectDxf, ToBytes("0\r\n\r0\nSECTION\n"), 1},
         // The 134-character line buffer.
-        {"dxf value of 133 characters", DetectDxf,
-         ToBytes("0\n" + Repeat('x', 133) + "\n0\nSECTION\n"), 1},
-        {"dxf value of 134 characters", DetectDxf,
-         ToBytes("0\n" + Repeat('x', 134) + "\n0\nSECTION\n"), 0},
+        {"dxf value of 133 characters", DetectDxf, ToBytes("0\n" + Repeat('x', 133) + "\n0\nSECTION\n"), 1},
+        {"dxf value of 134 characters", DetectDxf, ToBytes("0\n" + Repeat('x', 134) + "\n0\nSECTION\n"), 0},
         {"dxf SECTION line of 133", DetectDxf, ToBytes("0\nSECTION" + Repeat('x', 126) + "\n"), 1},
         {"dxf SECTION line of 134 is cut", DetectDxf, ToBytes("0\nSECTION" + Repeat('x', 127) + "\n"), 0},
         {"dxf 200 characters: last 66 are a code line", DetectDxf,
@@ -135,17 +133,17 @@ const std::vector<Case> &Cases() {
         {"iges S1 then G2 at the end", DetectIges, Join({Iges('S', 1), Iges('G', 2)}, "\n"), 1},
         {"iges lower-case s", DetectIges, Join({Iges('s', 1), Iges('G', 1)}, "\n"), 0},
         {"iges header ends after S1 S2", DetectIges, Join({Iges('S', 1), Iges('S', 2)}, "\n"), 1},
-        {"iges header ends inside S2", DetectIges,
-         ToBytes(Iges('S', 1) + "\n" + Iges('S', 2).substr(0, 79)), 1},
+        {"iges header ends inside S2", DetectIges, ToBytes(Iges('S', 1) + "\n" + Iges('S', 2).substr(0, 79)), 1},
         {"iges header ends in S2's line end", DetectIges, ToBytes(Iges('S', 1) + "\n" + Iges('S', 2) + "\r"), 1},
         {"iges S1 then a broken S3", DetectIges, ToBytes(Iges('S', 1) + "\n" + Iges('S', 3) + "\n\n"), 0},
         {"iges CR LF", DetectIges, Join({Iges('S', 1), Iges('S', 2), Iges('G', 1)}, "\r\n"), 1},
         {"iges LF CR", DetectIges, Join({Iges('S', 1), Iges('S', 2), Iges('G', 1)}, "\n\r"), 1},
         {"iges CR", DetectIges, Join({Iges('S', 1), Iges('S', 2), Iges('G', 1)}, "\r"), 1},
         {"iges no line ends", DetectIges, Join({Iges('S', 1), Iges('S', 2), Iges('G', 1), "xx"}, ""), 1},
-        {"iges CR CR shifts the next line", DetectIges,
-         Join({Iges('S', 1), Iges('S', 2), Iges('G', 1)}, "\r\r"), 0},
-        {"iges spaces before the number", DetectIges, Join({Iges('S', "      1"), Iges('G', "      1")}, "\n"), 1},
+        {"iges CR CR shifts the next line", DetectIges, Join({Iges('S', 1), Iges('S', 2), Iges('G', 1)}, "\r\r"),
+         0},
+        {"iges spaces before the number", DetectIges, Join({Iges('S', "      1"), Iges('G', "      1")}, "\n"),
+         1},
         {"iges spaces after the number", DetectIges, Join({Iges('S', "1      "), Iges('G', "+1     ")}, "\n"), 1},
         {"iges isspace before the number", DetectIges, Join({Iges('G', "\t\v\f   1")}, "\r\n"), 1},
         {"iges empty number field", DetectIges, Join({Iges('G', "       ")}, "\n"), 0},
@@ -154,9 +152,7 @@ const std::vector<Case> &Cases() {
     return cases;
 }
 
-TEST(CadDetectors, Cases) {
-    orvtest::CheckCases(Cases());
-}
+TEST(CadDetectors, Cases) { orvtest::CheckCases(Cases()); }
 
 TEST(CadDetectors, DwgThroughTheBuiltInList) {
     // Subtypes 10, 12, 13, 14 are the records 0x070A to 0x070E.

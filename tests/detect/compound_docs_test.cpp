@@ -5,9 +5,9 @@
 
 #include "compound/compound_file.h"
 #include "detect/detectors.h"
-#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/detector_runs.h"
+#include "support/hooks.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ Bytes With(Bytes b, size_t offset, std::initializer_list<uint8_t> values) {
     return b;
 }
 
-Bytes Designer(size_t size, uint8_t byte13) { return Doc({{"DesignerDoc", With(Bytes(size, 0x11), 13, {byte13})}}); }
+Bytes Designer(size_t size, uint8_t byte13) {
+    return Doc({{"DesignerDoc", With(Bytes(size, 0x11), 13, {byte13})}});
+}
 
 const Bytes kSummaryClassId = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
                                0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
@@ -91,7 +93,8 @@ TEST(CompoundDocumentDetectors, Cases) {
          Doc({{"\x05SummaryInformation", SummaryStream(200, 0)}, {"\x05Global Info", Bytes(10, 1)}}), 0},
         {"summary: last byte differs", orv::DetectSummaryMarked,
          Doc({{"\x05SummaryInformation", SummaryStream(200, 15)}, {"\x05Global Info", Bytes(10, 1)}}), 0},
-        {"summary: no global info", orv::DetectSummaryMarked, Doc({{"\x05SummaryInformation", SummaryStream(200)}}), 0},
+        {"summary: no global info", orv::DetectSummaryMarked,
+         Doc({{"\x05SummaryInformation", SummaryStream(200)}}), 0},
         {"summary: 23-byte stream", orv::DetectSummaryMarked,
          Doc({{"\x05SummaryInformation", SummaryStream(23)}, {"\x05Global Info", Bytes(10, 1)}}), 0},
         {"summary: name without its 0x05", orv::DetectSummaryMarked,
@@ -106,7 +109,8 @@ TEST(CompoundDocumentDetectors, Cases) {
         {"visio plain: lower case", orv::DetectVisio, With(VisiPlain(40, {1}), 0, {'v'}), 0},
         {"visio inside", orv::DetectVisio, Doc({{"visiodocument", VisiPlain(64, {0x03, 0x02})}}), 0x0203},
         {"visio inside: regular sectors", orv::DetectVisio, Doc({{"VisioDocument", VisiPlain(6000, {0x07})}}), 7},
-        {"visio inside: not Visi", orv::DetectVisio, Doc({{"VisioDocument", With(VisiPlain(64, {3}), 3, {'o'})}}), 0},
+        {"visio inside: not Visi", orv::DetectVisio, Doc({{"VisioDocument", With(VisiPlain(64, {3}), 3, {'o'})}}),
+         0},
         {"visio inside: 20-byte stream", orv::DetectVisio, Doc({{"VisioDocument", VisiPlain(20, {})}}), 0},
         {"visio inside: 3-byte stream", orv::DetectVisio, Doc({{"VisioDocument", {'V', 'i', 's'}}}), 0},
         {"visio: no such stream", orv::DetectVisio, plainDoc, 0},

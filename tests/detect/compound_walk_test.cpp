@@ -9,9 +9,9 @@
 
 #include "compound/compound_file.h"
 #include "front/driver.h"
-#include "support/hooks.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
+#include "support/hooks.h"
 #include "support/sources.h"
 
 namespace {

@@ -90,9 +90,18 @@ TEST(Hpgl, Cases) {
         {"PE then unknown", B("PEabc;XX;"), 0},
 
         // Escape sequences, keyed first on the third byte.
-        {"ESC E CR LF skips two", B("\x1b" "E\r\nIN;"sv), 1},
-        {"ESC E then another sequence", B("\x1b" "E\x1b%0BIN;SP1;"sv), 1},
-        {"ESC E PU is read by the P rule", B("\x1b" "EPU;SP1;"sv), 0},
+        {"ESC E CR LF skips two",
+         B("\x1b"
+           "E\r\nIN;"sv),
+         1},
+        {"ESC E then another sequence",
+         B("\x1b"
+           "E\x1b%0BIN;SP1;"sv),
+         1},
+        {"ESC E PU is read by the P rule",
+         B("\x1b"
+           "EPU;SP1;"sv),
+         0},
         {"ESC %-1B skips five", B("\x1b%-1BIN;"sv), 1},
         {"ESC %1B skips four", B("\x1b%1BIN;"sv), 1},
         {"ESC %-1B then unknown", B("\x1b%-1BXIN;"sv), 0},
@@ -100,7 +109,10 @@ TEST(Hpgl, Cases) {
         {"ESC * without T or Y runs to the end", B("\x1b*c100GQQ;"sv), 1},
         {"ESC * up to T", B("\x1b*c5TQQ;"sv), 0},
         {"ESC * up to Y", B("\x1b*p0x0YIN;"sv), 1},
-        {"ESC other skips two", B("\x1b" "9\x1b%0BIN;"sv), 1},
+        {"ESC other skips two",
+         B("\x1b"
+           "9\x1b%0BIN;"sv),
+         1},
         {"ESC .J skips three", B("\x1b.JIN;"sv), 1},
         {"ESC .J: skips four", B("\x1b.J:IN;"sv), 1},
         {"ESC .J; skips four", B("\x1b.J;XX;"sv), 0},
@@ -117,7 +129,10 @@ TEST(Hpgl, Cases) {
         {"ESC .P digits then instruction", B("\x1b.P12IN;"sv), 1},
         {"ESC .P digits to the end", B("\x1b.P123"sv), 1},
         {"ESC .Q; skips four", B("\x1b.Q;XX;"sv), 0},
-        {"ESC with two bytes left is no sequence", B("IN;\x1b" "E"sv), 1},
+        {"ESC with two bytes left is no sequence",
+         B("IN;\x1b"
+           "E"sv),
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +140,7 @@ TEST(Hpgl, Cases) {
     }
 }
 
-TEST(Hpgl, EmptyHeaderIsNotRecognised) {
-    EXPECT_EQ(orv::DetectHpgl(orv::HeaderView()), 0);
-}
+TEST(Hpgl, EmptyHeaderIsNotRecognised) { EXPECT_EQ(orv::DetectHpgl(orv::HeaderView()), 0); }
 
 // Every mnemonic is accepted, in either case, and no other pair of letters.
 TEST(Hpgl, EveryMnemonicAndNoOther) {
@@ -176,11 +189,15 @@ TEST(Hpgl, EachEscapeRuleOfTheThirdByte) {
     for (const Row &row : rows) {
         for (const char *c = row.members; *c != '\0'; ++c) {
             SCOPED_TRACE(std::string(row.rule) + ": " + *c);
-            EXPECT_TRUE(HpglThroughAbi(orvtest::ToBytes(std::string("\x1b" "E") + *c + row.tail)));
+            EXPECT_TRUE(HpglThroughAbi(orvtest::ToBytes(std::string("\x1b"
+                                                                    "E") +
+                                                        *c + row.tail)));
         }
     }
     // A third byte of no set falls back to the second byte's rule.
-    EXPECT_FALSE(HpglThroughAbi(B("\x1b" "EGNR;NR;")));
+    EXPECT_FALSE(
+        HpglThroughAbi(B("\x1b"
+                         "EGNR;NR;")));
 }
 
 // Each character DT refuses as the label terminator leaves ETX in force, so
@@ -196,9 +213,7 @@ TEST(Hpgl, EachTerminatorThatDtRefuses) {
     EXPECT_FALSE(HpglThroughAbi(B("DT\x11;LBab\x11XX\x03NR;"sv)));
 }
 
-std::string Relative(const orvtest::CorpusEntry &e) {
-    return e.path.substr(orvtest::CorpusDir().size() + 1);
-}
+std::string Relative(const orvtest::CorpusEntry &e) { return e.path.substr(orvtest::CorpusDir().size() + 1); }
 
 bool InFolders(const orvtest::CorpusEntry &e, std::initializer_list<const char *> folders) {
     std::string rel = Relative(e);

@@ -32,7 +32,8 @@ Bytes Element(unsigned elementClass, unsigned id, unsigned length) {
 }
 // Long form: length field 31, then the 16-bit length word.
 Bytes LongElement(unsigned elementClass, unsigned id, unsigned lengthWord) {
-    return Cat({Element(elementClass, id, 31), {static_cast<uint8_t>(lengthWord >> 8), static_cast<uint8_t>(lengthWord)}});
+    return Cat({Element(elementClass, id, 31),
+                {static_cast<uint8_t>(lengthWord >> 8), static_cast<uint8_t>(lengthWord)}});
 }
 const Bytes kBegin = Cat({Element(0, 1, 2), {'a', 'b'}});  // BEGIN METAFILE, 2 parameter bytes
 
@@ -115,9 +116,7 @@ const std::vector<Case> &Cases() {
     return cases;
 }
 
-TEST(MetafileDetectors, Cases) {
-    orvtest::CheckCases(Cases());
-}
+TEST(MetafileDetectors, Cases) { orvtest::CheckCases(Cases()); }
 
 TEST(MetafileDetectors, BinaryMetafileThroughTheBuiltInList) {
     EXPECT_EQ(orvtest::IdentifyEveryWay(BinaryMetafile('2', 300)).memory, 0x0305);

@@ -56,7 +56,12 @@ const std::vector<Case> &Cases() {
         {"fixed 1500", DetectFixed1500, kFixed1500, 1},
         {"fixed 1500 16 bytes", DetectFixed1500, Bytes(kFixed1500.begin(), kFixed1500.end() - 1), 0},
         {"fixed 1500 last byte differs", DetectFixed1500,
-         [] { Bytes b = kFixed1500; b[16] = 0x07; return b; }(), 0},
+         [] {
+             Bytes b = kFixed1500;
+             b[16] = 0x07;
+             return b;
+         }(),
+         0},
         // 0x6300
         {"srcdocid", DetectSrcDocId, ToBytes("srcdocid:42"), 1},
         {"srcdocid exactly", DetectSrcDocId, ToBytes("srcdocid:"), 1},
@@ -65,13 +70,19 @@ const std::vector<Case> &Cases() {
         // MacPaint
         {"macpaint repeat rows at 512", DetectMacPaint, MacPaint(512, kRepeatRow, 5), 1},
         {"macpaint repeat rows at 640", DetectMacPaint, MacPaint(640, kRepeatRow, 5), 1},
-        {"macpaint literal 64 and repeat 8", DetectMacPaint, MacPaint(512, LiteralRow(0x3F, 64, {0xF9, 0}), 5), 1},
+        {"macpaint literal 64 and repeat 8", DetectMacPaint, MacPaint(512, LiteralRow(0x3F, 64, {0xF9, 0}), 5),
+         1},
         {"macpaint literal 80", DetectMacPaint, MacPaint(512, LiteralRow(0x4F, 80), 5), 0},
         {"macpaint row of 73", DetectMacPaint, MacPaint(512, {0xBA, 0, 0x01, 1, 2}, 5), 0},
         // -128 is not a no-op here: it counts 129 and overflows the row.
         {"macpaint -128 counts 129", DetectMacPaint, MacPaint(512, {0x80, 0, 0xB9, 0}, 5), 0},
         {"macpaint byte 0 not zero", DetectMacPaint,
-         [] { Bytes b = MacPaint(512, kRepeatRow, 5); b[0] = 2; return b; }(), 0},
+         [] {
+             Bytes b = MacPaint(512, kRepeatRow, 5);
+             b[0] = 2;
+             return b;
+         }(),
+         0},
         {"macpaint 512 bytes", DetectMacPaint, Bytes(512, 0), 0},
         {"macpaint 640 bytes of zero", DetectMacPaint, Bytes(640, 0), 0},
         {"macpaint zero count bytes", DetectMacPaint, Bytes(512 + 720, 0), 1},
@@ -79,14 +90,17 @@ const std::vector<Case> &Cases() {
         {"macpaint fifth row past the header", DetectMacPaint, MacPaint(512, kRepeatRow, 4, {0x47}), 1},
         {"macpaint fifth row short", DetectMacPaint, MacPaint(512, kRepeatRow, 4, {0x46}), 0},
         {"macpaint 512 fails, 640 holds", DetectMacPaint,
-         [] { Bytes b = MacPaint(640, kRepeatRow, 5); b[512] = 0x4F; return b; }(), 1},
+         [] {
+             Bytes b = MacPaint(640, kRepeatRow, 5);
+             b[512] = 0x4F;
+             return b;
+         }(),
+         1},
     };
     return cases;
 }
 
-TEST(MiscHeaderDetectors, Cases) {
-    orvtest::CheckCases(Cases());
-}
+TEST(MiscHeaderDetectors, Cases) { orvtest::CheckCases(Cases()); }
 
 TEST(MiscHeaderDetectors, DigitsAbove255OnlyForSubtypeZero) {
     const Bytes header = ToBytes("300 1 text");

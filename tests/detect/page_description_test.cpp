@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "detect/detectors.h"
 #include "detect/detector.h"
+#include "detect/detectors.h"
 #include "support/sources.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct Case {
 };
 
 constexpr orv::HeaderDetector PS = orv::DetectPostScript, PDF = orv::DetectPdf, ILEAF = orv::DetectInterleaf,
-                        MV = orv::DetectMakerVector;
+                              MV = orv::DetectMakerVector;
 
 const std::string kEps = "\xC5\xD0\xD3\xC6";
 
@@ -95,11 +95,9 @@ TEST(PageDescription, Cases) {
         {"VT is no blank", ILEAF, B("<!OPS,\vVersion = 8.0>\nx"), 0},
         // A 25-byte token ends there; the blank after it is left for the
         // next read, so one byte after the token is enough.
-        {"25-byte version, one blank left", ILEAF,
-         B("<!OPS, Version = " + std::string(25, '9') + "\n"), 255},
+        {"25-byte version, one blank left", ILEAF, B("<!OPS, Version = " + std::string(25, '9') + "\n"), 255},
         {"25-byte version at the end", ILEAF, B("<!OPS, Version = " + std::string(25, '9')), 0},
-        {"24-byte version, blank at the end", ILEAF,
-         B("<!OPS, Version = " + std::string(24, '9') + "\n"), 0},
+        {"24-byte version, blank at the end", ILEAF, B("<!OPS, Version = " + std::string(24, '9') + "\n"), 0},
 
         {"MakerVector", MV, B("\x01MakerVector 3.0\n..."sv), 1},
         {"MAKERVECTOR and 8 more bytes", MV, B("?MAKERVECTOR12345678"), 1},
@@ -142,8 +140,10 @@ TEST(PageDescription, CorpusFiles) {
         if (folder != "ps" && folder != "eps" && folder != "eps-dosbin" && folder != "pdf") continue;
         SCOPED_TRACE(rel);
         Bytes bytes = orvtest::ReadFile(e.path);
-        uint16_t pdfSubtype = e.format == "pdf-1.0" ? 16 : e.format == "pdf-1.1" ? 17
-                            : e.format == "pdf-1.2" ? 18 : 0;
+        uint16_t pdfSubtype = e.format == "pdf-1.0"   ? 16
+                              : e.format == "pdf-1.1" ? 17
+                              : e.format == "pdf-1.2" ? 18
+                                                      : 0;
         EXPECT_EQ(FirstHeader(PS, bytes), folder == "pdf" ? 0 : 1);
         EXPECT_EQ(FirstHeader(PDF, bytes), pdfSubtype);
         EXPECT_EQ(FirstHeader(ILEAF, bytes), 0);

@@ -52,9 +52,9 @@ std::vector<std::pair<std::string, Bytes>> CorpusHeaders() {
     std::vector<std::pair<std::string, Bytes>> headers;
     const std::string dir = orvtest::CorpusDir();
     if (dir.empty()) return headers;
-    for (const char *name : {"hpgl/pstoedit_plot-hpgl.hpgl", "pcl/gnuplot_pcl5.pcl", "ps/a2ps.ps",
-                             "cgm/gnuplot_binary.cgm", "cgm/fig2dev_cleartext.cgm", "dxf/fig2dev_dxf.dxf",
-                             "text/groff_ascii.txt", "tiff/gimp.tif"}) {
+    for (const char *name :
+         {"hpgl/pstoedit_plot-hpgl.hpgl", "pcl/gnuplot_pcl5.pcl", "ps/a2ps.ps", "cgm/gnuplot_binary.cgm",
+          "cgm/fig2dev_cleartext.cgm", "dxf/fig2dev_dxf.dxf", "text/groff_ascii.txt", "tiff/gimp.tif"}) {
         Bytes bytes = orvtest::ReadFile(dir + "/" + name);
         if (bytes.size() > kMaxHeader) bytes.resize(kMaxHeader);
         if (!bytes.empty()) headers.emplace_back(name, bytes);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "front/family_table.h"
 #include "detect/signatures.h"
+#include "front/family_table.h"
 #include "support/sources.h"
 
 using orvtest::Bytes;
@@ -108,9 +108,30 @@ const Case kCases[] = {
     {"icon", orv::DetectIcon, B({0, 0, 1, 0}), 1},
     {"icon cursor type", orv::DetectIcon, B({0, 0, 2, 0}), 0},
     {"icon array IC", orv::DetectIcon, At(14, T("IC"), 16, 0), 0},  // needs "BA" too
-    {"icon array BA IC", orv::DetectIcon, [] { Bytes b = At(14, T("IC"), 16); b[0] = 'B'; b[1] = 'A'; return b; }(), 1},
-    {"icon array BA CI", orv::DetectIcon, [] { Bytes b = At(14, T("CI"), 16); b[0] = 'B'; b[1] = 'A'; return b; }(), 1},
-    {"icon array 15 bytes", orv::DetectIcon, [] { Bytes b = At(14, T("I"), 15); b[0] = 'B'; b[1] = 'A'; return b; }(), 0},
+    {"icon array BA IC", orv::DetectIcon,
+     [] {
+         Bytes b = At(14, T("IC"), 16);
+         b[0] = 'B';
+         b[1] = 'A';
+         return b;
+     }(),
+     1},
+    {"icon array BA CI", orv::DetectIcon,
+     [] {
+         Bytes b = At(14, T("CI"), 16);
+         b[0] = 'B';
+         b[1] = 'A';
+         return b;
+     }(),
+     1},
+    {"icon array 15 bytes", orv::DetectIcon,
+     [] {
+         Bytes b = At(14, T("I"), 15);
+         b[0] = 'B';
+         b[1] = 'A';
+         return b;
+     }(),
+     0},
     {"scitex", orv::DetectScitexCt, At(80, T("CT"), 82), 1},
     {"scitex 81 bytes", orv::DetectScitexCt, At(80, T("C"), 81), 0},
     {"sgi", orv::DetectSgi, B({0x01, 0xDA}), 1},
@@ -220,7 +241,6 @@ TEST(SignaturePrecedence, BuiltInOrderAndSubtypes) {
     Bytes f0500 = Pad(B({1, 0xFF, 0, 4, 3, 0, 0, 1}), 64, 0x20);
     EXPECT_EQ(orvtest::IdentifyMemoryInstalled(f0500, {0x0501, 0x0500}), 1);
 }
-
 
 // Through the C ABI, one family at a time (a one-record caller list): each
 // row of a signature's set of accepted values, and its neighbours refused.
@@ -370,10 +390,22 @@ TEST(SignaturePrecedence, InputsThatSeveralFamiliesAccept) {
         {T("\xD7\xCD\xC6\x9A"), Late::Pict, {0x1300, 0x1A00}},
         {T("\xD7\xCD\xC6\x9A"), Late::Scitex, {0x7400, 0x1A00}},
         {T("\x01\x00\x09\x00"), Late::Targa, {0x1A00, 0x6A00}},
-        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::MacPaint, {0xE100, 0x7300}},
-        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Pict, {0x1300, 0xE100}},
-        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Scitex, {0x7400, 0xE100}},
-        {T("\x00\x00\x00\x00" "DEBR@\x00\x04\x00"), Late::Emf, {0x1A00, 0xE100}},
+        {T("\x00\x00\x00\x00"
+           "DEBR@\x00\x04\x00"),
+         Late::MacPaint,
+         {0xE100, 0x7300}},
+        {T("\x00\x00\x00\x00"
+           "DEBR@\x00\x04\x00"),
+         Late::Pict,
+         {0x1300, 0xE100}},
+        {T("\x00\x00\x00\x00"
+           "DEBR@\x00\x04\x00"),
+         Late::Scitex,
+         {0x7400, 0xE100}},
+        {T("\x00\x00\x00\x00"
+           "DEBR@\x00\x04\x00"),
+         Late::Emf,
+         {0x1A00, 0xE100}},
         {T("\xDC\xFE\xD2\x01"), Late::Pict, {0x1300, 0xE200}},
         {T("\xDC\xFE\xD2\x01"), Late::Scitex, {0x7400, 0xE200}},
         {T("\xDC\xFE\xD2\x01"), Late::Emf, {0x1A00, 0xE200}},
@@ -392,9 +424,18 @@ TEST(SignaturePrecedence, InputsThatSeveralFamiliesAccept) {
         {T("\x1B*t1gW"), Late::Pict, {0x0A00, 0x1300}},
         {T("\x1B*t1gW"), Late::Scitex, {0x7400, 0x0A00}},
         {T("\x1B*t1gW"), Late::Emf, {0x0A00, 0x1A00}},
-        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Pict, {0x1300, 0x1500}},
-        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Scitex, {0x7400, 0x1500}},
-        {T("\x01\x00\x00\x00\x01\x00\x08\x00" "D\x00\x00\x00\x00\x0C\x7F\x09\x06"), Late::Emf, {0x1500, 0x1A00}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00"
+           "D\x00\x00\x00\x00\x0C\x7F\x09\x06"),
+         Late::Pict,
+         {0x1300, 0x1500}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00"
+           "D\x00\x00\x00\x00\x0C\x7F\x09\x06"),
+         Late::Scitex,
+         {0x7400, 0x1500}},
+        {T("\x01\x00\x00\x00\x01\x00\x08\x00"
+           "D\x00\x00\x00\x00\x0C\x7F\x09\x06"),
+         Late::Emf,
+         {0x1500, 0x1A00}},
         {T("%!PS"), Late::Pict, {0x1300, 0x1800}},
         {T("%!PS"), Late::Scitex, {0x7400, 0x1800}},
         {T("%!PS"), Late::Emf, {0x1800, 0x1A00}},
@@ -413,8 +454,8 @@ TEST(SignaturePrecedence, InputsThatSeveralFamiliesAccept) {
     };
     for (const Row &r : rows) {
         const Bytes bytes = WithLate(r.start, r.late);
-        SCOPED_TRACE(::testing::Message() << "first " << std::hex << r.accepting[0] << ", late test "
-                                          << static_cast<int>(r.late));
+        SCOPED_TRACE(::testing::Message()
+                     << "first " << std::hex << r.accepting[0] << ", late test " << static_cast<int>(r.late));
         for (uint16_t code : r.accepting)
             EXPECT_EQ(orvtest::IdentifyMemoryInstalled(bytes, {code}), 0) << std::hex << code << " refuses it";
         EXPECT_EQ(orvtest::IdentifyEveryWay(bytes).memory, r.accepting[0]);

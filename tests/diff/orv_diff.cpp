@@ -72,8 +72,10 @@ uint64_t HostCallback(uint64_t handleOrContext, uint32_t operation, void *data, 
         case ORV_OP_SEEK: {
             int32_t offset;
             std::memcpy(&offset, data, sizeof offset);
-            const int64_t base = count == ORV_SEEK_SET ? 0 : count == ORV_SEEK_CUR ? host->pos
-                                 : count == ORV_SEEK_END ? host->size : -1;
+            const int64_t base = count == ORV_SEEK_SET   ? 0
+                                 : count == ORV_SEEK_CUR ? host->pos
+                                 : count == ORV_SEEK_END ? host->size
+                                                         : -1;
             if (base < 0 || base + offset < 0) return static_cast<uint64_t>(-1);
             host->pos = base + offset;
             return static_cast<uint64_t>(host->pos);
@@ -103,7 +105,8 @@ Bytes InstalledList() {
 
 class Runner {
 public:
-    Runner(std::string tmp, uint64_t shard, uint64_t shards) : shard_(shard), shards_(shards), list_(InstalledList()) {
+    Runner(std::string tmp, uint64_t shard, uint64_t shards)
+        : shard_(shard), shards_(shards), list_(InstalledList()) {
         path_ = tmp + "/orv_diff." + std::to_string(getpid()) + "." + std::to_string(shard);
     }
     ~Runner() {
@@ -133,7 +136,8 @@ public:
         if (length > base_.size()) length = static_cast<uint32_t>(base_.size());
         for (const Patch &p : patches) Apply(p, true);
         if (dump_ == index) {
-            std::ofstream(dumpPath_, std::ios::binary).write(reinterpret_cast<const char *>(work_.data()), length);
+            std::ofstream(dumpPath_, std::ios::binary)
+                .write(reinterpret_cast<const char *>(work_.data()), length);
             dumped_ = true;
         }
         Sync(length);
@@ -261,8 +265,21 @@ bool IsCompound(const Bytes &b) {
 
 // Values worth trying in a 32-bit sector or entry field.
 std::vector<uint32_t> FieldValues(uint32_t original, uint32_t sectors, Rng &rng) {
-    return {0, 1, 2, original + 1, original - 1, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0xFFFFFFFCu,
-            0x7FFFFFFFu, 0x80000000u, sectors, sectors - 1, rng.Below(sectors + 2), rng.Below(sectors + 2)};
+    return {0,
+            1,
+            2,
+            original + 1,
+            original - 1,
+            0xFFFFFFFFu,
+            0xFFFFFFFEu,
+            0xFFFFFFFDu,
+            0xFFFFFFFCu,
+            0x7FFFFFFFu,
+            0x80000000u,
+            sectors,
+            sectors - 1,
+            rng.Below(sectors + 2),
+            rng.Below(sectors + 2)};
 }
 
 // The FAT of a compound document as the bytes state it (bounded, no checks
@@ -308,8 +325,14 @@ void CompoundMutations(Runner &r, const Bytes &b, Rng &rng) {
         const uint32_t fatSector = Get32(b, 76 + 4 * (s / 128));
         const size_t at = (static_cast<size_t>(fatSector) + 1) * 512 + 4 * (s % 128);
         if (at + 4 > b.size()) continue;
-        const uint32_t choices[] = {0xFFFFFFFEu, s, fat[s] + 1, 0xFFFFFFFFu, 0xFFFFFFFDu, rng.Below(sectors + 1),
-                                    static_cast<uint32_t>(fat.size()), 0};
+        const uint32_t choices[] = {0xFFFFFFFEu,
+                                    s,
+                                    fat[s] + 1,
+                                    0xFFFFFFFFu,
+                                    0xFFFFFFFDu,
+                                    rng.Below(sectors + 1),
+                                    static_cast<uint32_t>(fat.size()),
+                                    0};
         r.Run(n, {Put32(at, choices[rng.Below(std::size(choices))])});
     }
 
@@ -331,7 +354,8 @@ void CompoundMutations(Runner &r, const Bytes &b, Rng &rng) {
             if (base + 128 > b.size()) break;
             const uint32_t count = static_cast<uint32_t>(dir.size()) * 4;
             for (size_t field : {68, 72, 76})
-                for (uint32_t v : {0xFFFFFFFFu, 0u, entries, entries + 1, entries - 1, count, rng.Below(count + 1)})
+                for (uint32_t v :
+                     {0xFFFFFFFFu, 0u, entries, entries + 1, entries - 1, count, rng.Below(count + 1)})
                     r.Run(n, {Put32(base + field, v)});
             for (uint32_t v : FieldValues(Get32(b, base + 116), sectors, rng)) r.Run(n, {Put32(base + 116, v)});
             for (uint32_t v : {0u, 1u, 63u, 64u, 4095u, 4096u, 4097u, Get32(b, base + 120) + 1,
@@ -342,7 +366,8 @@ void CompoundMutations(Runner &r, const Bytes &b, Rng &rng) {
                 r.Run(n, {{static_cast<uint32_t>(base + 64), {v, 0}}});
             for (int t = 0; t < 12; ++t) {
                 const auto at = static_cast<uint32_t>(base + rng.Below(64));
-                const uint8_t v = rng.Below(2) != 0 ? static_cast<uint8_t>(b[at] ^ 0x20) : static_cast<uint8_t>(rng.Below(256));
+                const uint8_t v = rng.Below(2) != 0 ? static_cast<uint8_t>(b[at] ^ 0x20)
+                                                    : static_cast<uint8_t>(rng.Below(256));
                 r.Run(n, {{at, {v}}});
             }
         }
@@ -362,8 +387,9 @@ std::vector<Bytes> Fixtures() {
         for (size_t i = 0; i < head.size() && i < out.size(); ++i) out[i] = head[i];
         return out;
     };
-    Bytes summary = with(bytes({0xFE, 0xFF, 0, 0, 5, 1, 2, 0, 0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
-                                0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}), 200);
+    Bytes summary = with(bytes({0xFE, 0xFF, 0,    0,    5,    1,    2,    0,    0xE0, 0x85, 0x9F, 0xF2,
+                                0xF9, 0x4F, 0x68, 0x10, 0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}),
+                         200);
     Bytes product1 = with(bytes({0xFF, 0x57, 0x50, 0x43, 16, 0, 0, 0, 1, 22, 1, 0}), 64);
     Bytes product15 = with(bytes({0xFF, 0x57, 0x50, 0x43, 16, 0, 0, 0, 15, 15, 2, 0}), 64);
     Bytes visio = with(bytes({'V', 'i', 's', 'i'}), 80);
@@ -381,8 +407,12 @@ std::vector<Bytes> Fixtures() {
         {{"VisioDocument", with(bytes({'V', 'i', 's', 'i'}), 4500)}},
         {{"PerfectOffice_MAIN", product1}},
         {{"PerfectOffice_MAIN", with(product15, 4100)}},
-        {{"a", Pattern(1)}, {"b", Pattern(70)}, {"PerfectOffice_MAIN", product15}, {"VisioDocument", visio},
-         {"PowerPoint Document", bytes({3, 0, 0, 0})}, {"\x05SummaryInformation", summary}},
+        {{"a", Pattern(1)},
+         {"b", Pattern(70)},
+         {"PerfectOffice_MAIN", product15},
+         {"VisioDocument", visio},
+         {"PowerPoint Document", bytes({3, 0, 0, 0})},
+         {"\x05SummaryInformation", summary}},
     };
     std::vector<Bytes> out;
     for (const auto &d : docs) out.push_back(Build(Streams(d)).bytes);

@@ -14,8 +14,7 @@ int main(void) {
     uint16_t none = ORVGetFileType(NULL, NULL, NULL, NULL);
     const char *name = ORVGetTypeName(code);
     const char *mime = ORVGetTypeMime(code);
-    if (name == NULL || mime == NULL || strcmp(mime, "image/png") != 0 ||
-        ORVGetTypeName(ORV_NO_MATCH) != NULL) {
+    if (name == NULL || mime == NULL || strcmp(mime, "image/png") != 0 || ORVGetTypeName(ORV_NO_MATCH) != NULL) {
         fprintf(stderr, "name or media type of %04X missing\n", code);
         return 1;
     }

@@ -131,7 +131,8 @@ TEST(Walk, ListArgumentsCheckedBeforeTheSourceIsOpened) {
     Bytes list = orvtest::TypeList({0x6100});
     EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", nullptr, 4, &host, &CallbackHost::Callback), ORV_NO_MATCH);
     EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), 0, &host, &CallbackHost::Callback), ORV_NO_MATCH);
-    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), -4, &host, &CallbackHost::Callback), ORV_NO_MATCH);
+    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), -4, &host, &CallbackHost::Callback),
+              ORV_NO_MATCH);
     EXPECT_EQ(host.opens, 0);
 }
 
@@ -143,7 +144,8 @@ TEST(Walk, CallerListGivesIndexBuiltInGivesCode) {
 
 TEST(Sources, SameBytesSameAnswerEveryWay) {
     // Two bytes "BM" by memory: the memory stream delivers exactly its size.
-    for (const Bytes &bytes : {orvtest::ToBytes("BM"), Bytes{'B', 'M', 0, 0}, Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}}) {
+    for (const Bytes &bytes :
+         {orvtest::ToBytes("BM"), Bytes{'B', 'M', 0, 0}, Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}}) {
         orvtest::Answers a = orvtest::IdentifyEveryWay(bytes);
         EXPECT_EQ(a.path, a.memory);
         EXPECT_EQ(a.path, a.callback);
@@ -206,7 +208,8 @@ TEST(Sources, WithoutASizeOnlyStreamKindRecordsDecide) {
     CallbackHost host(zip);
     EXPECT_EQ(ORVGetFileType(nullptr, "", &host, NoSizeCallback), 0x1F00);
     const Bytes list = orvtest::TypeList({0x6100, 0x1F00});
-    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), static_cast<int32_t>(list.size()), &host, NoSizeCallback),
+    EXPECT_EQ(ORVGetFileTypeInstalled(nullptr, "", list.data(), static_cast<int32_t>(list.size()), &host,
+                                      NoSizeCallback),
               1);
     // A header detector's signature is not seen without the header.
     Bytes bitmap = orvtest::ToBytes("BM");

@@ -39,11 +39,12 @@ TEST(FirstByteSets, EveryExcludedFirstByteIsRefusedByTheDetector) {
     // Headers each detector accepts once its first byte is right, from
     // signatures of the families whose sets are narrow.
     using orvtest::Lit;
-    for (const orvtest::Bytes &b : {Lit("BM\x46\0\0\0\0\0\0\0"), Lit("GIF89a\x01\0\x01\0\0"), Lit("8BPS\0\x01\0\0"),
-                                    Lit("II\x2A\0\x08\0\0\0"), Lit("MM\0\x2A\0\0\0\x08"), Lit("RIFF\0\0\0\0VKP5"),
-                                    Lit("%PDF-1.1\n"), Lit("123 4 "), Lit("AC1009.."), Lit("(DWF V00.30)"),
-                                    Lit("srcdocid:x"), Lit("SHOW"), Lit("HGB1"), Lit("HGB3"), Lit("Falc"), Lit("tplt"),
-                                    Lit("smbl"), Lit("\x01\xFF\0\x04\x03\0\0\x02"), Lit("\x01\x12\0\x04")}) {
+    for (const orvtest::Bytes &b :
+         {Lit("BM\x46\0\0\0\0\0\0\0"), Lit("GIF89a\x01\0\x01\0\0"), Lit("8BPS\0\x01\0\0"),
+          Lit("II\x2A\0\x08\0\0\0"), Lit("MM\0\x2A\0\0\0\x08"), Lit("RIFF\0\0\0\0VKP5"), Lit("%PDF-1.1\n"),
+          Lit("123 4 "), Lit("AC1009.."), Lit("(DWF V00.30)"), Lit("srcdocid:x"), Lit("SHOW"), Lit("HGB1"),
+          Lit("HGB3"), Lit("Falc"), Lit("tplt"), Lit("smbl"), Lit("\x01\xFF\0\x04\x03\0\0\x02"),
+          Lit("\x01\x12\0\x04")}) {
         headers.push_back(b);
     }
     headers.push_back(orvtest::Bytes(40, 0xFF));

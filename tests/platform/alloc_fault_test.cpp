@@ -16,10 +16,10 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/file.h"
-#include "stream/byte_stream.h"
 #include "platform/memory_fault.h"
-#include "support/hooks.h"
+#include "stream/byte_stream.h"
 #include "support/compound_builder.h"
+#include "support/hooks.h"
 #include "support/sources.h"
 
 namespace {
@@ -74,9 +74,9 @@ void ReportSites() {
 
 // A Windows bitmap: file header, info header, two palette entries, 8x2 pixels.
 Bytes Bitmap() {
-    Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0, 2, 0,
-               0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
+    Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0,    0,    40,   0, 0,    0, 8, 0, 0,    0, 2, 0, 0,
+               0,   1,   0,  1, 0, 0, 0, 0, 0, 8, 0,  0, 0,    0,    0,    0, 0,    0, 0, 0, 0,    0, 0, 0, 0,
+               0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0xFF, 0xFF, 0xFF, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
     return b;
 }
 
@@ -158,15 +158,13 @@ void CheckEveryAllocationFails(const std::string &what, const Run &run, uint64_t
 
 void CheckPath(const std::string &what, const char *path, uint64_t &sum) {
     CheckEveryAllocationFails(
-        what, [&](orv::WalkObserver *o) { return orv::IdentifyDefault(path, nullptr, nullptr, o); },
-        sum);
+        what, [&](orv::WalkObserver *o) { return orv::IdentifyDefault(path, nullptr, nullptr, o); }, sum);
 }
 
 void CheckMemory(const std::string &what, const Bytes &bytes, uint64_t &sum) {
     ORVMemorySource memory{bytes.data(), static_cast<uint32_t>(bytes.size())};
     CheckEveryAllocationFails(
-        what, [&](orv::WalkObserver *o) { return orv::IdentifyDefault("", &memory, nullptr, o); },
-        sum);
+        what, [&](orv::WalkObserver *o) { return orv::IdentifyDefault("", &memory, nullptr, o); }, sum);
 }
 
 void CheckCallback(const std::string &what, const Bytes &bytes, uint64_t &sum) {
@@ -175,10 +173,10 @@ void CheckCallback(const std::string &what, const Bytes &bytes, uint64_t &sum) {
     CheckEveryAllocationFails(
         what,
         [&](orv::WalkObserver *o) {
-        uint16_t got = orv::IdentifyDefault("", &host, &orvtest::CallbackHost::Callback, o);
-        EXPECT_EQ(host.openHandles, 0) << "callback handle left open";
-        EXPECT_EQ(host.opens, host.closes);
-        return got;
+            uint16_t got = orv::IdentifyDefault("", &host, &orvtest::CallbackHost::Callback, o);
+            EXPECT_EQ(host.openHandles, 0) << "callback handle left open";
+            EXPECT_EQ(host.opens, host.closes);
+            return got;
         },
         sum);
 }

@@ -24,7 +24,7 @@ namespace {
 using orvtest::Bytes;
 
 const Bytes kBitmap = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0, 2, 0,
-                       0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                       0,   0,   1,  0, 1, 0, 0, 0, 0, 0, 8,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // The inotify events seen on `path` while `body` runs.
 template <typename Body>
@@ -54,7 +54,8 @@ bool SameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_se
 void ExpectReadOnlyIdentification(const std::string &path) {
     SCOPED_TRACE(path);
     const Bytes before = orvtest::ReadFile(path);
-    struct stat st0{}, st1{};
+    struct stat st0 {
+    }, st1{};
     ASSERT_EQ(::stat(path.c_str(), &st0), 0);
     const uint32_t events = EventsDuring(path.c_str(), [&] {
         const int fds = orvtest::OpenDescriptors();
@@ -126,7 +127,7 @@ TEST(FileSafety, NonRegularPathsAreRefusedPromptly) {
 
     for (const std::string &path : {fifo, busyFifo, std::string(dir), std::string("/dev/zero"),
                                     std::string("/dev/null"), std::string("/dev/urandom")}) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
         EXPECT_EQ(IdentifyInChild(path), 0) << path << ": not refused (1), a descriptor left open (2), or hung";
     }

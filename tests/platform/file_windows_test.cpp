@@ -22,9 +22,9 @@ using orvtest::Wide;
 
 // A Windows bitmap: file header, info header, two palette entries, 8x2 pixels.
 Bytes Bitmap() {
-    Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0, 2, 0,
-               0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
+    Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62,   0,    0,    0, 40,   0, 0, 0, 8,    0, 0, 0,
+               2,   0,   0,  0, 1, 0, 1, 0, 0, 0, 0,    0,    8,    0, 0,    0, 0, 0, 0,    0, 0, 0,
+               0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
     return b;
 }
 
@@ -49,10 +49,12 @@ public:
     std::wstring path() const { return path_; }
 
     static bool Write(const std::wstring &path, const Bytes &bytes) {
-        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         DWORD n = 0;
-        const bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+        const bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+                        n == bytes.size();
         ::CloseHandle(h);
         return ok;
     }

@@ -16,9 +16,9 @@
 #include "front/driver.h"
 #include "front/family_table.h"
 #include "platform/memory_fault.h"
-#include "support/hooks.h"
-#include "support/compound_builder.h"
 #include "stream/byte_stream.h"
+#include "support/compound_builder.h"
+#include "support/hooks.h"
 #include "support/sources.h"
 
 namespace {
@@ -28,7 +28,7 @@ using orvtest::Bytes;
 struct FaultyHost {
     Bytes data;
     uint32_t maxChunk = 0xFFFFFFFFu;
-    uint64_t failAt = 0;  // 0: nothing fails
+    uint64_t failAt = 0;   // 0: nothing fails
     bool lasting = false;  // fail every operation from failAt on
     uint64_t ops = 0;
     std::array<uint64_t, 6> opsOfKind{};  // by operation number
@@ -104,9 +104,7 @@ struct FaultyHost {
             case ORV_OP_CLOSE:
                 h->open = false;  // gone whatever the host reports
                 return fails ? fail : 0;
-            default:
-                ++host->misuse;
-                return fail;
+            default: ++host->misuse; return fail;
         }
     }
 };
@@ -149,8 +147,8 @@ Coverage CheckEveryOperationFails(const std::string &what, const Bytes &bytes, u
 
     for (bool lasting : {false, true}) {
         for (uint64_t k = 1; k <= total; ++k) {
-            SCOPED_TRACE(what + (lasting ? ": operations from " : ": operation ") + std::to_string(k) +
-                         " of " + std::to_string(total));
+            SCOPED_TRACE(what + (lasting ? ": operations from " : ": operation ") + std::to_string(k) + " of " +
+                         std::to_string(total));
             FaultyHost host(bytes);
             host.maxChunk = maxChunk;
             host.failAt = k;
@@ -171,8 +169,7 @@ Coverage CheckEveryOperationFails(const std::string &what, const Bytes &bytes, u
                 case ORV_OP_CLOSE:
                     EXPECT_EQ(got, normal);  // the last operation: the answer stands
                     break;
-                default:
-                    EXPECT_TRUE(got == normal || got == orv::kNoMatch || IsDefaultCode(got)) << got;
+                default: EXPECT_TRUE(got == normal || got == orv::kNoMatch || IsDefaultCode(got)) << got;
             }
         }
     }
@@ -184,8 +181,8 @@ const struct {
     const char *name;
     Bytes bytes;
 } kSources[] = {
-    {"bitmap", {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0, 2, 0,
-                0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"bitmap", {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0,
+                0,   1,   0,  1, 0, 0, 0, 0, 0, 8, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"postscript", orvtest::ToBytes("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\n%%EOF\n")},
     {"gif", orvtest::ToBytes("GIF89a\x01\x00\x01\x00\x80\x00\x00")},
 };

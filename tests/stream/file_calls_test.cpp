@@ -52,14 +52,14 @@ Bytes Pattern(size_t n) {
     return b;
 }
 
-#define EXPECT_CALLS(calls, o, s, r, c)  \
-    do {                                 \
-        Calls got_ = (calls);            \
-        EXPECT_EQ(got_.opens, static_cast<uint64_t>(o));    \
-        EXPECT_EQ(got_.seeks, static_cast<uint64_t>(s));    \
-        EXPECT_EQ(got_.reads, static_cast<uint64_t>(r));    \
-        EXPECT_EQ(got_.closes, static_cast<uint64_t>(c));   \
-    } while (0)
+#define EXPECT_CALLS(calls, o, s, r, c)               \
+  do {                                                \
+    Calls got_ = (calls);                             \
+    EXPECT_EQ(got_.opens, static_cast<uint64_t>(o));  \
+    EXPECT_EQ(got_.seeks, static_cast<uint64_t>(s));  \
+    EXPECT_EQ(got_.reads, static_cast<uint64_t>(r));  \
+    EXPECT_EQ(got_.closes, static_cast<uint64_t>(c)); \
+  } while (0)
 
 // A regression in these counts is a regression of every identification by
 // path: keep them as low as they are.

@@ -123,7 +123,8 @@ Image Build(const Document &document) {
 
     std::vector<uint32_t> fat(static_cast<size_t>(fatCount) * 128, kNone);
     auto chain = [&fat](const std::vector<uint32_t> &sectors) {
-        for (size_t k = 0; k < sectors.size(); ++k) fat[sectors[k]] = k + 1 < sectors.size() ? sectors[k + 1] : kEndOfChain;
+        for (size_t k = 0; k < sectors.size(); ++k)
+            fat[sectors[k]] = k + 1 < sectors.size() ? sectors[k + 1] : kEndOfChain;
     };
     for (uint32_t s : img.fatSectors) fat[s] = kFatSector;
     for (uint32_t s : img.difatSectors) fat[s] = kDifatSector;
@@ -131,7 +132,8 @@ Image Build(const Document &document) {
     chain(img.dirSectors);
     chain(miniStreamSectors);
     for (const auto &sectors : dataSectors) chain(sectors);
-    for (size_t k = 0; k < fat.size(); ++k) Put32At(b, Image::SectorOffset(img.fatSectors[k / 128]) + (k % 128) * 4, fat[k]);
+    for (size_t k = 0; k < fat.size(); ++k)
+        Put32At(b, Image::SectorOffset(img.fatSectors[k / 128]) + (k % 128) * 4, fat[k]);
 
     // Header.
     const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -160,11 +162,13 @@ Image Build(const Document &document) {
         img.Put32(base + 508, d + 1 < difatCount ? img.difatSectors[d + 1] : kEndOfChain);
     }
 
-    for (size_t k = 0; k < miniFat.size(); ++k) img.Put32(Image::SectorOffset(img.miniFatSectors[k / 128]) + (k % 128) * 4, miniFat[k]);
+    for (size_t k = 0; k < miniFat.size(); ++k)
+        img.Put32(Image::SectorOffset(img.miniFatSectors[k / 128]) + (k % 128) * 4, miniFat[k]);
     for (size_t k = miniFat.size(); k < static_cast<size_t>(miniFatCount) * 128; ++k)
         img.Put32(Image::SectorOffset(img.miniFatSectors[k / 128]) + (k % 128) * 4, kNone);
 
-    for (size_t k = 0; k < mini.size(); ++k) b[Image::SectorOffset(miniStreamSectors[k / kSector]) + k % kSector] = mini[k];
+    for (size_t k = 0; k < mini.size(); ++k)
+        b[Image::SectorOffset(miniStreamSectors[k / kSector]) + k % kSector] = mini[k];
     for (size_t i = 0; i < entries.size(); ++i) {
         if (dataSectors[i].empty()) continue;
         img.start[i] = dataSectors[i][0];
@@ -185,14 +189,16 @@ Image Build(const Document &document) {
         const Entry &en = entries[i];
         for (size_t k = 0; k < en.name.size() && k < 32; ++k) b[e + 2 * k] = static_cast<uint8_t>(en.name[k]);
         img.Put16(e + kEntNameLength,
-                  static_cast<uint16_t>(en.nameLength >= 0 ? en.nameLength : (std::min<size_t>(en.name.size(), 31) + 1) * 2));
+                  static_cast<uint16_t>(en.nameLength >= 0 ? en.nameLength
+                                                           : (std::min<size_t>(en.name.size(), 31) + 1) * 2));
         b[e + kEntType] = en.type;
         b[e + 67] = 1;  // black
         img.Put32(e + kEntLeft, en.left);
         img.Put32(e + kEntRight, en.right);
         img.Put32(e + kEntChild, en.child);
         img.Put32(e + kEntStart, img.start[i]);
-        img.Put32(e + kEntSize, i == 0 ? static_cast<uint32_t>(mini.size()) : static_cast<uint32_t>(en.data.size()));
+        img.Put32(e + kEntSize,
+                  i == 0 ? static_cast<uint32_t>(mini.size()) : static_cast<uint32_t>(en.data.size()));
     }
     return img;
 }

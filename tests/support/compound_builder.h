@@ -15,7 +15,7 @@
 
 namespace orvtest::cfb {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;        // no entry / free sector
+constexpr uint32_t kNone = 0xFFFFFFFFu;  // no entry / free sector
 constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
 constexpr uint32_t kFatSector = 0xFFFFFFFDu;
 constexpr uint32_t kDifatSector = 0xFFFFFFFCu;
@@ -48,9 +48,9 @@ enum : size_t {
 };
 
 struct Entry {
-    std::string name;   // stored as UTF-16 units of its bytes
-    uint8_t type = 2;   // 1 storage, 2 stream, 5 root
-    Bytes data;         // streams; the root's data is the mini stream, built
+    std::string name;  // stored as UTF-16 units of its bytes
+    uint8_t type = 2;  // 1 storage, 2 stream, 5 root
+    Bytes data;        // streams; the root's data is the mini stream, built
     uint32_t left = kNone, right = kNone, child = kNone;
     int nameLength = -1;  // bytes as stored; -1: the name and its terminator
 };

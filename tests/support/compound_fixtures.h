@@ -25,7 +25,8 @@ struct OpenDocument {
     OpenSource source;
     orv::CompoundFile *file;
 
-    OpenDocument(const Bytes &bytes, SourceKind kind) : source(bytes, kind), file(orv::CompoundOpen(source.get())) {}
+    OpenDocument(const Bytes &bytes, SourceKind kind)
+        : source(bytes, kind), file(orv::CompoundOpen(source.get())) {}
     ~OpenDocument() { orv::CompoundClose(file); }
     OpenDocument(const OpenDocument &) = delete;
     OpenDocument &operator=(const OpenDocument &) = delete;

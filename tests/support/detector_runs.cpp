@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "support/hooks.h"
 #include "support/detector_runs.h"
+#include "support/hooks.h"
 
 #include <gtest/gtest.h>
 

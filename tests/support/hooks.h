@@ -7,5 +7,5 @@
 #pragma once
 
 #if !defined(ORV_COUNT_FILE_CALLS) || !defined(ORV_FAULT_INJECTION)
-#error "this test needs a build with ORV_TESTING_HOOKS=ON and ORV_FAULT_INJECTION=ON"
+#  error "this test needs a build with ORV_TESTING_HOOKS=ON and ORV_FAULT_INJECTION=ON"
 #endif

@@ -48,7 +48,6 @@ int OpenDescriptors() {
     return count - 1;
 }
 
-
 uintptr_t ModuleOffset(const void *address) {
     Dl_info info{};
     uintptr_t offset = reinterpret_cast<uintptr_t>(address);

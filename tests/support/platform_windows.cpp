@@ -55,8 +55,9 @@ int OpenDescriptors() {
 uintptr_t ModuleOffset(const void *address) {
     HMODULE module = nullptr;
     uintptr_t offset = reinterpret_cast<uintptr_t>(address);
-    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             static_cast<LPCWSTR>(address), &module))
+    if (::GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(address), &module))
         offset -= reinterpret_cast<uintptr_t>(module);
     return offset;
 }

@@ -34,7 +34,7 @@ uint64_t CallbackHost::Callback(uint64_t handleOrContext, uint32_t operation, vo
         case ORV_OP_SEEK: {
             ++host->seeks;
             int32_t offset = *static_cast<int32_t *>(data);
-            int64_t base = count == ORV_SEEK_SET ? 0
+            int64_t base = count == ORV_SEEK_SET   ? 0
                            : count == ORV_SEEK_CUR ? host->pos
                            : count == ORV_SEEK_END ? static_cast<int64_t>(host->data.size())
                                                    : -1;
@@ -46,9 +46,7 @@ uint64_t CallbackHost::Callback(uint64_t handleOrContext, uint32_t operation, vo
             ++host->closes;
             --host->openHandles;
             return 0;
-        default:
-            ++host->writes;
-            return static_cast<uint64_t>(-1);
+        default: ++host->writes; return static_cast<uint64_t>(-1);
     }
 }
 
@@ -78,8 +76,8 @@ Bytes TypeList(const std::vector<uint16_t> &codes) {
 uint16_t IdentifyMemoryInstalled(const Bytes &bytes, const std::vector<uint16_t> &codes) {
     Bytes list = TypeList(codes);
     ORVMemorySource memory{bytes.data(), static_cast<uint32_t>(bytes.size())};
-    return ORVGetFileTypeInstalled(nullptr, nullptr, list.data(), static_cast<int32_t>(list.size()),
-                                   &memory, nullptr);
+    return ORVGetFileTypeInstalled(nullptr, nullptr, list.data(), static_cast<int32_t>(list.size()), &memory,
+                                   nullptr);
 }
 
 std::string CorpusDir() {

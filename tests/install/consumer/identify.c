@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
     ORVMemorySource source = {bytes, (uint32_t)n};
     uint16_t byMemory = ORVGetFileType(NULL, "", &source, NULL);
 
-    printf("%s: 0x%04X (memory 0x%04X), library %d.%d\n", argv[1], byPath, byMemory,
-           ORVTYPE_VERSION_MAJOR, ORVTYPE_VERSION_MINOR);
+    printf("%s: 0x%04X (memory 0x%04X), library %d.%d\n", argv[1], byPath, byMemory, ORVTYPE_VERSION_MAJOR,
+           ORVTYPE_VERSION_MINOR);
     return byPath == expected && byMemory == expected ? 0 : 1;
 }
