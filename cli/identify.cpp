@@ -76,7 +76,8 @@ void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) 
 }
 
 uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
-    auto *src = reinterpret_cast<FileSource *>(handleOrContext);
+    // The handle is the address the open returned.
+    auto *src = reinterpret_cast<FileSource *>(handleOrContext);  // NOLINT(performance-no-int-to-ptr)
     switch (operation) {
         case ORV_OP_OPEN: src->pos = 0; return handleOrContext;
         case ORV_OP_READ: {

@@ -88,6 +88,7 @@ private:
         return false;
     }
 
+    // NOLINTNEXTLINE(readability-make-member-function-const): it writes the spool file
     bool WriteAll(const void *data, size_t count) {
         const auto *p = static_cast<const uint8_t *>(data);
         while (count > 0) {

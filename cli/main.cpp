@@ -101,7 +101,8 @@ public:
     void ShowProgress(size_t printed, size_t found) {
         if (printed % 64 != 0) return;
         progress_.Show(std::to_string(printed) + "/" + std::to_string(found) + " files, " +
-                       std::to_string(static_cast<long>(printed / progress_.Seconds())) + " files/s");
+                       std::to_string(static_cast<long>(static_cast<double>(printed) / progress_.Seconds())) +
+                       " files/s");
     }
 
     const Totals &totals() const { return totals_; }
@@ -223,6 +224,7 @@ int main(int argc, char **argv) {
     cli::PrepareProcess();
     std::vector<std::string> arguments = cli::Arguments(argc, argv);
     std::vector<char *> args;
+    args.reserve(arguments.size() + 1);
     for (std::string &a : arguments) args.push_back(a.data());
     args.push_back(nullptr);
     cli::Options options;

@@ -28,6 +28,6 @@ private:
 
 // Reads all of the file at `from` ("-": standard input); false with the
 // reason in `error`.
-bool ReadWhole(const std::string &from, std::string &bytes, std::string &error);
+bool ReadWhole(const std::string &from, std::string &names, std::string &error);
 
 }  // namespace cli

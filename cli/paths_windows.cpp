@@ -113,7 +113,7 @@ Walker::~Walker() = default;
 
 void Walker::Add(const std::string &path) { state_->Add(path); }
 
-bool ReadWhole(const std::string &from, std::string &bytes, std::string &error) {
+bool ReadWhole(const std::string &from, std::string &names, std::string &error) {
     const bool standardInput = from == "-";
     std::FILE *f = standardInput ? stdin : OpenRead(from);
     if (f == nullptr) {
@@ -122,7 +122,7 @@ bool ReadWhole(const std::string &from, std::string &bytes, std::string &error) 
     }
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) names.append(buffer, n);
     const bool failed = std::ferror(f) != 0;
     if (!standardInput) std::fclose(f);
     if (failed) error = (standardInput ? "standard input" : from) + ": read error";

@@ -138,7 +138,7 @@ struct U32Array {
 // byte, or at the end of the field when there is none. Compacted in place;
 // returns its length.
 size_t EntryName(DirectoryEntry &entry) {
-    for (uint32_t k = 0; 2 * k < entry.nameLength && k < sizeof entry.name / 2; ++k)
+    for (size_t k = 0; 2 * k < entry.nameLength && k < sizeof entry.name / 2; ++k)
         entry.name[k] = entry.name[2 * k];
     size_t n = 0;
     while (n < sizeof entry.name && entry.name[n] != 0) ++n;
@@ -208,7 +208,7 @@ private:
 
         uint32_t sector;
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
-        const uint64_t position = SectorPosition(sector) + (i % kEntriesPerSector) * kEntrySize;
+        const uint64_t position = SectorPosition(sector) + uint64_t{i % kEntriesPerSector} * kEntrySize;
         if (!SeekDocument(doc_->source, doc_->size, position) ||
             RecordReadPlanned(doc_->source, kEntryPlan, &entry) != 1)
             return false;

@@ -58,7 +58,7 @@ DxfLine DxfReadLine(const HeaderView &h, int64_t *pos) {
         line.length = end - p;
         const int c = h.at(end);
         p = end + 1;
-        const int partner = c == '\r' ? '\n' : '\r';
+        const int partner = c == '\r' ? '\n' : '\r';  // NOLINT(bugprone-signed-char-misuse): ASCII literals
         if (h.at(p) == partner) ++p;
         line.complete = true;
     } else {

@@ -87,18 +87,19 @@ constexpr bool AllUpperCase() {
 }
 static_assert(AllUpperCase());
 
-constexpr std::array<int16_t, 26 * 26> kMnemonicIndex = [] {
-    std::array<int16_t, 26 * 26> index{};
+constexpr size_t kMnemonicPairs = size_t{26} * 26;
+constexpr std::array<int16_t, kMnemonicPairs> kMnemonicIndex = [] {
+    std::array<int16_t, kMnemonicPairs> index{};
     for (size_t i = std::size(kMnemonics); i-- > 0;)
-        index[static_cast<size_t>((kMnemonics[i].first - 'A') * 26 + (kMnemonics[i].second - 'A'))] =
-            kMnemonics[i].code;
+        index[static_cast<size_t>(kMnemonics[i].first - 'A') * 26 +
+              static_cast<size_t>(kMnemonics[i].second - 'A')] = kMnemonics[i].code;
     return index;
 }();
 
 // The code of the instruction spelt by a and b (already upper-cased), or 0.
 int16_t MnemonicCode(int a, int b) {
     if (!IsUpper(a) || !IsUpper(b)) return 0;
-    return kMnemonicIndex[static_cast<size_t>((a - 'A') * 26 + (b - 'A'))];
+    return kMnemonicIndex[static_cast<size_t>(a - 'A') * 26 + static_cast<size_t>(b - 'A')];
 }
 
 // The first offset in [from, to) from p whose byte is c1 or c2, or -1.

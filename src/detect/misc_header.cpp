@@ -22,7 +22,7 @@ bool MacPaintRowsFrom(const HeaderView &h, int64_t start) {
     int32_t count = 0;
     int64_t p = start;
     while (h.has(p) && rows < kMacPaintRowsChecked) {
-        const int b = static_cast<int8_t>(h.at(p));
+        const int b = static_cast<int8_t>(h.at(p));  // NOLINT(bugprone-signed-char-misuse): a signed count
         if (b >= 0) {
             count += b + 1;  // literal run: count byte and b + 1 bytes
             p += b + 2;

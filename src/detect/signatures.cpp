@@ -129,11 +129,7 @@ uint16_t DetectPict(HeaderView h) {
         int32_t i = start;
         while (i < n && h.at(i) == 0x00) ++i;
         if (i > n - 2) return 0;
-        if (h.equals(i, "\x11\x02\xFF")) {
-            result = 1;
-        } else if (result == 0 && h.equals(i, "\x11\x01")) {
-            result = 1;
-        }
+        if (h.equals(i, "\x11\x02\xFF") || h.equals(i, "\x11\x01")) result = 1;
         if (pass == 0 && h.at(0) == 0x00 && h.at(1) != 0x00) {
             start = 650;
             continue;
