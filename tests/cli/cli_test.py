@@ -535,6 +535,10 @@ class Pipes(Fixture):
         self.assertEqual(json.loads(run(["--json", big_zip])[1])["code"] & 0xFF00, 0x1F00)
 
     def test_an_endless_writer_is_read_only_as_far_as_can_be_seen(self):
+        # The tool spools up to 2 GiB before it stops reading; a machine
+        # whose temporary folder cannot hold that cannot run this case.
+        if shutil.disk_usage(self.dir).free < 3 << 30:
+            self.skipTest("the temporary folder has less than 3 GiB free")
         yes = subprocess.Popen(["yes"], stdout=subprocess.PIPE)
         self.addCleanup(yes.wait)
         self.addCleanup(yes.kill)
