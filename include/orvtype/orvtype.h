@@ -15,7 +15,7 @@
 
 /* clang-format off */
 #define ORVTYPE_VERSION_MAJOR 1
-#define ORVTYPE_VERSION_MINOR 1
+#define ORVTYPE_VERSION_MINOR 2
 #define ORVTYPE_VERSION_PATCH 0
 #define ORVTYPE_VERSION_NUMBER \
     (ORVTYPE_VERSION_MAJOR * 10000 + ORVTYPE_VERSION_MINOR * 100 + ORVTYPE_VERSION_PATCH)
@@ -177,12 +177,86 @@ ORV_API const char *ORVGetTypeMime(uint16_t code);
 
 /*
  * ORVGetVersion: the version of the library in use, as
- * major * 10000 + minor * 100 + patch (10100 for 1.1.0). A host built against
+ * major * 10000 + minor * 100 + patch (10200 for 1.2.0). A host built against
  * this header compares it with ORVTYPE_VERSION_NUMBER to learn whether the
  * library it runs with is the one it was built for, or a later one. No
  * allocation; safe to call from any thread. Since 1.1.
  */
 ORV_API uint32_t ORVGetVersion(void);
+
+/*
+ * Descriptions (since 1.2). Where a description's name came from, in
+ * ORVDescription.origin:
+ */
+/* clang-format off */
+#define ORV_ORIGIN_NONE    0u /* the source could not be opened (or no list was given) */
+#define ORV_ORIGIN_FAMILY  1u /* the built-in family of the code */
+#define ORV_ORIGIN_TABLE   2u /* the table of formats beyond the built-in list */
+#define ORV_ORIGIN_TEXT    3u /* text: no format claims it, but its bytes are text */
+#define ORV_ORIGIN_NAPLPS  4u /* a NAPLPS picture by its picture-stream grammar */
+#define ORV_ORIGIN_DATA    5u /* none of the above: "data" */
+#define ORV_ORIGIN_EMPTY   6u /* a source of no bytes: "empty" */
+/* clang-format on */
+
+/*
+ * What ORVDescribe fills. The caller sets `size` to sizeof(ORVDescription) as
+ * it was compiled; the library writes only the fields that lie wholly within
+ * those bytes (and never `size` itself), so that later versions may append
+ * fields without a new call. Every string is static: never free or modify
+ * it. Absent values are NULL.
+ */
+typedef struct ORVDescription {
+    uint32_t size;         /* in: the struct's size as the caller knows it */
+    uint16_t code;         /* the value the call returns */
+    uint16_t origin;       /* ORV_ORIGIN_... */
+    uint32_t opened;       /* 1: the source was opened; 0: it could not be */
+    uint32_t reserved;     /* 0 */
+    const char *format;    /* identifier: a short, stable, lowercase word
+                              ("png", "gzip", "docx", "text", "data",
+                              "empty"); NULL only when not opened */
+    const char *name;      /* short English name ("PNG image") */
+    const char *mime;      /* media type, or NULL where the format has none */
+    const char *extension; /* the usual file-name extension, without the dot,
+                              or NULL */
+    const char *charset;   /* for text: "us-ascii", "utf-8", "utf-16le",
+                              "utf-16be", "iso-8859-1" or "unknown-8bit";
+                              else NULL */
+    const char *reason;    /* one short sentence: how the name was decided */
+} ORVDescription;
+
+/*
+ * ORVDescribe: identifies a source as ORVGetFileType does (list NULL) or as
+ * ORVGetFileTypeInstalled does (list given), returns exactly that call's
+ * result, and fills `description` with a name for the source.
+ *
+ *   - A code of a built-in family keeps that family's name and media type.
+ *     Where the family is a container whose content decides what people call
+ *     the file (a ZIP that is a docx, an epub, a jar ...), the description
+ *     names that instead (origin ORV_ORIGIN_TABLE); the code is unchanged.
+ *   - The catch-all 0x1200 and no match are looked at further, in this
+ *     order: the table of formats beyond the built-in list (compressed data,
+ *     archives, executables, documents, images, fonts, audio and video,
+ *     data files); then text (with its charset, and a text kind such as
+ *     XML, HTML or JSON by its syntax); then a NAPLPS picture by its
+ *     picture-stream grammar; then "data", or "empty" for a source of no
+ *     bytes.
+ *   - A source that cannot be opened gives ORV_NO_MATCH with `opened` 0,
+ *     origin ORV_ORIGIN_NONE and no format. So does a list that is given but
+ *     empty (listLength 0 or less), without opening the source.
+ *
+ * The source is opened once and its first bytes read once, shared with the
+ * identification; a few formats read a little more (an ISO 9660 volume
+ * descriptor at 32 KiB, a ZIP's central directory, a Parquet footer). The
+ * source arguments are as for ORVGetFileType, the list as for
+ * ORVGetFileTypeInstalled. A NULL `description`, or one whose `size` is
+ * too small to hold a field, is simply not filled. No allocation beyond the
+ * identification's own; safe to call from any thread.
+ *
+ * The identifiers are these, and stay as they are once published:
+ *   ORV_DESCRIPTION_FORMATS (below) lists them as one string.
+ */
+ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
+                             void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);
 
 #ifdef __cplusplus
 }

@@ -49,7 +49,7 @@ __all__ = [
     "library_path",
 ]
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 #: What the library answers when nothing matched.
 NO_MATCH = 0xFFFF

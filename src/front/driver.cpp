@@ -79,14 +79,24 @@ int NextRecord(const RecordMask &mask, int index) {
 // the same source, so its answer is taken once: Header-kind detectors look
 // at nothing but the header, and the Stream-kind ones position the source
 // themselves before they read it, and share the one compound document.
+Probe MakeProbe(Source &source) {
+    return Probe(&source.stream, HeaderView(source.header, source.headerLength), source.delivered,
+                 source.sizeMeasured ? source.size : -1);
+}
+
 uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
+                      const FamilySlot *slots, int slotCount) {
+    Probe probe = MakeProbe(source);
+    return WalkTypeList(probe, list, listLength, observer, slots, slotCount);
+}
+
+uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
                       const FamilySlot *slots, int slotCount) {
     if (slots == nullptr) {
         slots = kFamilyTable;
         slotCount = kFamilySlotCount;
     }
-    const HeaderView header(source.header, source.headerLength);
-    Probe probe(&source.stream, header, source.delivered, source.sizeMeasured ? source.size : -1);
+    const HeaderView header = probe.header();
     // The built-in list over the built-in table: its records' slots were
     // found at compile time.
     const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&

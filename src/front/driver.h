@@ -61,6 +61,16 @@ struct FamilySlot;
 uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
                       const FamilySlot *slots = nullptr, int slotCount = 0);
 
+class Probe;
+
+// The probe of an open source, to walk several lists or describe the source
+// after the walk with the same compound document.
+Probe MakeProbe(Source &source);
+
+// The same walk over a probe the caller made.
+uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
+                      const FamilySlot *slots = nullptr, int slotCount = 0);
+
 // The whole identification behind ORVGetFileTypeInstalled.
 uint16_t Identify(const char *path, const void *list, int32_t listLength, void *blockOrContext,
                   StreamCallback callback, WalkObserver *observer = nullptr);

@@ -3,6 +3,7 @@
 // crossing this boundary, and every failure is the no-match value.
 #include "orvtype/orvtype.h"
 
+#include "front/describe.h"
 #include "front/driver.h"
 #include "front/type_names.h"
 
@@ -25,6 +26,14 @@ ORV_API const char *ORVGetTypeName(uint16_t code) {
 ORV_API const char *ORVGetTypeMime(uint16_t code) {
     const orv::TypeName *entry = orv::TypeNameFind(code);
     return entry != nullptr ? entry->mime : nullptr;
+}
+
+ORV_API uint16_t ORVDescribe(void *, const char *path, const void *list, int32_t listLength, void *blockOrContext,
+                             ORVStreamCallback callback, ORVDescription *description) {
+    ORVDescription full;
+    const uint16_t code = orv::Describe(path, list, listLength, blockOrContext, callback, full);
+    if (description != nullptr) orv::DescriptionCopy(full, description);
+    return code;
 }
 
 ORV_API uint32_t ORVGetVersion(void) { return ORVTYPE_VERSION_NUMBER; }

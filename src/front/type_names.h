@@ -12,6 +12,10 @@ struct TypeName {
     uint16_t code;     // a family (low byte 0) or one subtype of it
     const char *name;  // short English description
     const char *mime;  // registered or customary media type, or null
+    // Family entries only (null on a subtype's): a short lowercase
+    // identifier and the usual extension without the dot (or null).
+    const char *id;
+    const char *ext;
 };
 
 // Sorted by code; every family of the family table and every code of the
@@ -21,5 +25,8 @@ std::span<const TypeName> TypeNames();
 // The entry of `code`, else the entry of its family, else null. 0xFFFF has
 // none.
 const TypeName *TypeNameFind(uint16_t code);
+
+// The entry of the family of `code` (its low byte cleared), or null.
+const TypeName *TypeFamilyFind(uint16_t code);
 
 }  // namespace orv

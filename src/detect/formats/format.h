@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// Formats beyond the built-in list: what a source is called when the list
+// leaves it to its catch-all (or a container family holds it). A format is
+// one row of one table (format_table.cpp): its identifier, name, media type,
+// extension, the test that recognises it and a line saying how.
+#pragma once
+
+#include <cstdint>
+
+#include "detect/header_view.h"
+#include "detect/probe.h"
+
+namespace orv {
+
+// A format's view of the source: the header bytes that arrived, the size,
+// and reads elsewhere through the identification's own stream (a file's
+// first 12288 bytes cost no further I/O).
+class FormatProbe {
+public:
+    // `size`: the source's size as measured (file, memory) or as the host's
+    // callback claims it.
+    FormatProbe(Probe &probe, int32_t size) : probe_(probe), size_(size) {}
+
+    HeaderView header() const { return probe_.known(); }
+    int32_t size() const { return size_; }
+    // The source goes on beyond the header.
+    bool truncated() const { return size_ > header().size(); }
+
+    // Copies up to n bytes at offset into out: the count that arrived (0 past
+    // the end or on failure). The stream's position is left wherever.
+    int32_t ReadAt(int64_t offset, void *out, int32_t n);
+
+    Probe &probe() { return probe_; }
+
+private:
+    Probe &probe_;
+    int32_t size_;
+};
+
+// What a test may say beyond a yes: a more precise name (static), as for a
+// PDF's version or an ELF file's class and kind.
+struct FormatHit {
+    const char *name = nullptr;
+};
+
+using FormatTest = bool (*)(FormatProbe &probe, FormatHit &hit);
+
+// When a row is tried.
+enum class FormatStage : uint8_t {
+    Zip,     // a ZIP archive's kinds: for the ZIP family's answer, and before the plain ZIP row
+    Binary,  // the catch-all's bytes, before the text check
+    Text,    // after the text check has passed: a kind of text by its syntax
+};
+
+struct FormatRow {
+    const char *id;    // lowercase identifier, stable once published
+    const char *name;  // short English name
+    const char *mime;  // media type, or null
+    const char *ext;   // usual extension without the dot, or null
+    FormatStage stage;
+    FormatTest test;
+    const char *rule;  // how it is recognised, one short line
+};
+
+// Every row, in the order they are tried within a stage.
+struct FormatTable {
+    const FormatRow *rows;
+    int count;
+};
+FormatTable Formats();
+
+// The first row of `stage` whose test accepts the source, or null; `hit`
+// as that test left it.
+const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hit);
+
+// The row with this identifier, or null.
+const FormatRow *FormatById(const char *id);
+
+}  // namespace orv

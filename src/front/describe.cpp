@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "front/describe.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "detect/formats/format.h"
+#include "detect/formats/text.h"
+#include "detect/probe.h"
+#include "front/family_table.h"
+#include "front/type_names.h"
+#include "stream/bytes.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint16_t kCatchAllFamily = 0x1200;
+constexpr uint16_t kZipFamily = 0x1F00;
+
+void Name(ORVDescription &d, uint16_t origin, const char *id, const char *name, const char *mime, const char *ext,
+          const char *reason) {
+    d.origin = origin;
+    d.format = id;
+    d.name = name;
+    d.mime = mime;
+    d.extension = ext;
+    d.reason = reason;
+}
+
+void NameRow(ORVDescription &d, const FormatRow &row, const FormatHit &hit) {
+    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.ext, row.rule);
+}
+
+// The type code of record `index` of a caller's list (which the walk reached,
+// so every record before it has a length that leads on).
+uint16_t RecordCode(const uint8_t *list, uint16_t index) {
+    int32_t offset = 0;
+    for (uint16_t i = 0; i < index; ++i) offset += LoadLe16(list + offset);
+    return LoadLe16(list + offset + 2);
+}
+
+// The catch-all's answer, or no match on an open source: the table, text, a
+// NAPLPS picture, data.
+void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
+    const HeaderView header = fp.header();
+    if (fp.size() == 0) {
+        Name(d, ORV_ORIGIN_EMPTY, "empty", "empty", "application/x-empty", nullptr, "the source holds no bytes");
+        return;
+    }
+    FormatHit hit;
+    if (const FormatRow *row = FormatFind(FormatStage::Zip, fp, hit)) return NameRow(d, *row, hit);
+    if (const FormatRow *row = FormatFind(FormatStage::Binary, fp, hit)) return NameRow(d, *row, hit);
+    const TextCheck text = CheckText(header, fp.truncated());
+    if (text.charset != nullptr && !header.empty()) {
+        d.charset = text.charset;
+        if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) return NameRow(d, *row, hit);
+        Name(d, ORV_ORIGIN_TEXT, "text", "text", "text/plain", "txt",
+             "the first bytes are text, with no NUL and no control character but white space");
+        return;
+    }
+    if (IsNaplpsPicture(header, fp.truncated())) {
+        Name(d, ORV_ORIGIN_NAPLPS, "naplps", "NAPLPS picture", "application/x-naplps", "nap",
+             "a NAPLPS picture stream: its commands and their operands follow the picture grammar");
+        return;
+    }
+    Name(d, ORV_ORIGIN_DATA, "data", "data", "application/octet-stream", nullptr,
+         "not text, and no format of the table or NAPLPS picture");
+}
+
+void DescribeFamily(ORVDescription &d, uint16_t code, FormatProbe &fp) {
+    const TypeName *entry = TypeNameFind(code);
+    const TypeName *family = TypeFamilyFind(code);
+    if (family == nullptr || entry == nullptr) {  // a caller's record of a family the library lacks
+        Name(d, ORV_ORIGIN_FAMILY, "unknown", "unknown family", nullptr, nullptr,
+             "the record's family is unknown");
+        return;
+    }
+    Name(d, ORV_ORIGIN_FAMILY, family->id, entry->name, entry->mime, family->ext,
+         "the built-in family's test accepted the source");
+    if ((code & 0xFF00) == kZipFamily) {
+        FormatHit hit;
+        if (const FormatRow *row = FormatFind(FormatStage::Zip, fp, hit)) NameRow(d, *row, hit);
+    }
+}
+
+}  // namespace
+
+void DescriptionCopy(const ORVDescription &full, ORVDescription *to) {
+    const size_t room = to->size;
+    const auto *from = reinterpret_cast<const unsigned char *>(&full);
+    auto *into = reinterpret_cast<unsigned char *>(to);
+    // Field by field, so that a struct cut inside one leaves it untouched.
+    struct Field {
+        size_t offset, size;
+    };
+    const Field fields[] = {
+        {offsetof(ORVDescription, code), sizeof full.code},
+        {offsetof(ORVDescription, origin), sizeof full.origin},
+        {offsetof(ORVDescription, opened), sizeof full.opened},
+        {offsetof(ORVDescription, reserved), sizeof full.reserved},
+        {offsetof(ORVDescription, format), sizeof full.format},
+        {offsetof(ORVDescription, name), sizeof full.name},
+        {offsetof(ORVDescription, mime), sizeof full.mime},
+        {offsetof(ORVDescription, extension), sizeof full.extension},
+        {offsetof(ORVDescription, charset), sizeof full.charset},
+        {offsetof(ORVDescription, reason), sizeof full.reason},
+    };
+    for (const Field &f : fields)
+        if (f.offset + f.size <= room) std::memcpy(into + f.offset, from + f.offset, f.size);
+}
+
+uint16_t Describe(const char *path, const void *list, int32_t listLength, void *blockOrContext,
+                  StreamCallback callback, ORVDescription &d, WalkObserver *observer) {
+    d = ORVDescription{};
+    d.size = sizeof d;
+    d.code = kNoMatch;
+    const bool builtIn = list == nullptr;
+    if (builtIn) {
+        list = kDefaultTypeList.data();
+        listLength = kDefaultTypeListLength;
+    } else if (listLength <= 0) {
+        d.reason = "no list was given";
+        return kNoMatch;
+    }
+    Source source;
+    if (!OpenSource(path, blockOrContext, callback, source)) {
+        d.reason = "the source could not be opened";
+        return kNoMatch;
+    }
+    d.opened = 1;
+    if (observer != nullptr) observer->OnSource(source.size, source.headerLength);
+    {
+        Probe probe = MakeProbe(source);
+        const auto *records = static_cast<const uint8_t *>(list);
+        const uint16_t index = WalkTypeList(probe, records, listLength, observer);
+        uint16_t family = kCatchAllFamily;
+        if (index != kNoMatch) {
+            const uint16_t code = builtIn ? DefaultTypeCode(index) : RecordCode(records, index);
+            d.code = builtIn ? code : index;
+            family = code & 0xFF00;
+            FormatProbe fp(probe, source.size);
+            if (family != kCatchAllFamily) DescribeFamily(d, code, fp);
+        }
+        if (index == kNoMatch || family == kCatchAllFamily) {
+            FormatProbe fp(probe, source.size);
+            DescribeFurther(d, fp);
+        }
+    }
+    ReleaseSource(source);
+    return d.code;
+}
+
+}  // namespace orv
