@@ -17,7 +17,25 @@ using S = FormatStage;
 // clang-format off
 constexpr FormatRow kFormats[] = {
     // id        name                         media type            ext     stage     test       how
+    // ZIP kinds: the ZIP family's answer, or a ZIP the catch-all meets.
+
+    // Compressed data and archives.
     {"gzip",     "gzip compressed data",      "application/gzip",   "gz",   S::Binary, Gzip,     "1F 8B, method 8 (deflate), reserved flags clear"},
+
+    // Executables and code.
+
+    // Documents, and the kinds of compound documents.
+
+    // Images beyond the built-in list.
+
+    // Fonts.
+
+    // Audio and video.
+
+    // Data files.
+
+    // Kinds of text, after the text check.
+
 };
 // clang-format on
 

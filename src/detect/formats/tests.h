@@ -7,7 +7,23 @@
 
 namespace orv {
 
+// ZIP kinds (detect/formats/zip_kinds.cpp).
+
 // Compressed data and archives (detect/formats/archives.cpp).
 bool Gzip(FormatProbe &p, FormatHit &hit);
+
+// Executables and code (detect/formats/executables.cpp).
+
+// Documents and compound-document kinds (detect/formats/documents.cpp).
+
+// Images (detect/formats/images.cpp).
+
+// Fonts (detect/formats/fonts.cpp).
+
+// Audio and video (detect/formats/media.cpp).
+
+// Data files (detect/formats/data.cpp).
+
+// Kinds of text (detect/formats/text_kinds.cpp).
 
 }  // namespace orv
