@@ -522,7 +522,8 @@ class Pipes(Fixture):
         big_zip = os.path.join(self.dir, "big.zip")
         with zipfile.ZipFile(big_zip, "w", zipfile.ZIP_STORED) as z:
             z.writestr("noise.bin", random.Random(1).randbytes(3 << 20))
-        paths = [big_zip, self.make("a.png", PNG), self.make("t.txt", b"plain text\n" * 500)]
+        paths = [big_zip, self.make("a.png", PNG), self.make("t.txt", b"plain text\n" * 500),
+                 self.make("g.gz", GZIP), self.make("empty", b"")]
         corpus = os.environ.get("ORV_CORPUS_DIR", "")
         manifest = os.path.join(corpus, "manifest.tsv")
         if os.path.isfile(manifest):
