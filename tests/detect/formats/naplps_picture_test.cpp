@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -41,6 +42,12 @@ TEST(NaplpsPicture, EveryBuiltPictureIsNamedFromMemory) {
         EXPECT_STREQ(d.mime, "application/x-naplps");
         EXPECT_EQ(d.charset, nullptr);
         EXPECT_EQ(orv::DetectNaplps(orv::HeaderView(bytes.data(), static_cast<int32_t>(bytes.size()))), 1);
+    }
+    // The extension marker is not needed: the house (7-bit) and the chart
+    // (8-bit) hold no byte 91.
+    for (size_t i : {0, 1}) {
+        const Bytes bytes = orvtest::NaplpsPictures()[i].bytes;
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x91), 0);
     }
     EXPECT_STREQ(ORVGetTypeName(0x1200), "NAPLPS picture or unclassified data");
 }

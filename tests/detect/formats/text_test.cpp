@@ -42,6 +42,11 @@ const Case kCases[] = {
     {"above U+10FFFF is 8-bit", Lit("x \xF4\x90\x80\x80"), false, "unknown-8bit"},
     {"latin-1", Lit("na\xEFve gar\xE7on \xA9 \xFF"), false, "iso-8859-1"},
     {"raw C1 bytes", Lit("smart \x93quotes\x94"), false, "unknown-8bit"},
+    // `file` takes a raw NEL byte for ASCII text; it is a C1 byte here.
+    {"raw NEL byte",
+     Lit("abc\x85"
+         "def"),
+     false, "unknown-8bit"},
     {"utf-16le", Utf16(false, u"h\u00E9llo\r\n\U0001F600"), false, "utf-16le"},
     {"utf-16be", Utf16(true, u"h\u00E9llo\t\u20AC"), false, "utf-16be"},
     {"utf-16 odd byte at the end",
@@ -66,6 +71,7 @@ const Case kCases[] = {
     {"NUL", Lit("ab\0cd"), false, nullptr},
     {"ESC", Lit("\x1B[1mbold"), false, nullptr},
     {"BEL", Lit("ring\a"), false, nullptr},
+    {"backspace overstrike", Lit("b\bbo\bol\bld"), false, nullptr},
     {"DEL", Lit("rub\x7Fout"), false, nullptr},
     {"decoded C1 in utf-8", Lit("next \xC2\x85line \xC3\xA9"), false, nullptr},
     {"control in 8-bit text", Lit("caf\xE9\x01"), false, nullptr},
