@@ -33,7 +33,7 @@ test('results, names and media types', () => {
   assert.equal(identifyInstalled(png, []), -1);
 });
 
-test('the module memory grows for a large buffer and stays usable', () => {
+test('a large buffer is identified and the module stays usable', () => {
   const large = Buffer.alloc(48 << 20, 0x20);
   png.copy(large);
   assert.equal(identify(large)?.code, 0x6800);
@@ -91,7 +91,8 @@ test('identifyFile: missing files, folders and failed reads reject', async (t) =
   const failure = Object.assign(new Error('read failed'), { code: 'EIO' });
   fs.readSync = () => { throw failure; };
   try {
-    await assert.rejects(identifyFile(file), failure);
+    await assert.rejects(identifyFile(file), (error) => error.code === 'EIO' && error.cause === failure &&
+      /^orvtype: identifyFile: read failed/.test(error.message));
   } finally {
     fs.readSync = readSync;
   }
