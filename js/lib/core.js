@@ -58,6 +58,12 @@ function bytesOf(bytes, fn) {
   return tag === '[object ArrayBuffer]' ? new Uint8Array(bytes) : bytes;
 }
 
+export function isBlob(value) {
+  const tag = tagOf(value);
+  return (tag === '[object Blob]' || tag === '[object File]') && typeof value.slice === 'function' &&
+    typeof value.size === 'number';
+}
+
 function codesOf(codes) {
   if (!Array.isArray(codes) && !(ArrayBuffer.isView(codes) && !(codes instanceof DataView))) {
     throw fail(TypeError, 'identifyInstalled: codes must be an array of type codes');
@@ -313,6 +319,21 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
 
   const call = (fn, describe, list = null) => ({ fn, describe, list });
 
+  // A Blob (a File is one), read in slices: only those the library asks for.
+  async function runBlob(fn, describe, blob) {
+    if (!isBlob(blob)) {
+      throw fail(TypeError, `${fn}: file must be a Blob or a File (bytes in memory go to ` +
+        `${describe ? 'describe' : 'identify'})`);
+    }
+    return runSlices(call(fn, describe), blob.size, async (start, end) => {
+      try {
+        return new Uint8Array(await blob.slice(start, end).arrayBuffer());
+      } catch (error) {
+        throw fail(Error, `${fn}: the file could not be read (${error?.name ?? error})`, { cause: error });
+      }
+    });
+  }
+
   return {
     identify: (bytes) => runBytes(call('identify', false), bytes),
     identifyInstalled(bytes, codes) {
@@ -326,9 +347,9 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
       const number = wasm.version();
       return `${Math.floor(number / 10000)}.${Math.floor(number / 100) % 100}.${number % 100}`;
     })(),
-    // For the loaders: a source read synchronously, or in slices.
+    // For the loaders: a source read synchronously, or a Blob in slices.
     identifySource: (fn, describe, size, read) => runSource(call(fn, describe), size, read),
-    identifySlices: (fn, describe, size, slice) => runSlices(call(fn, describe), size, slice),
+    identifyBlob: runBlob,
     // For tests: the size of the module's memory.
     memoryBytes: () => wasm.memory.buffer.byteLength,
   };

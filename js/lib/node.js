@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { open, readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 
-import { createApi, fail } from './core.js';
+import { createApi, fail, isBlob } from './core.js';
 
 const defaultLocation = new URL('../dist/orvtype.wasm', import.meta.url);
 let api;
@@ -117,8 +117,9 @@ async function readHandle(fn, describing, handle, label) {
 
 async function readFileArgument(fn, describing, file) {
   if (isFileHandle(file)) return readHandle(fn, describing, file, 'the file handle');
+  if (isBlob(file)) return ready(fn).identifyBlob(fn, describing, file);
   if (typeof file !== 'string' && !(file instanceof URL)) {
-    throw fail(TypeError, `${fn}: file must be a path, a file: URL or a FileHandle (bytes in memory go to ` +
+    throw fail(TypeError, `${fn}: file must be a path, a file: URL, a FileHandle or a Blob (bytes in memory go to ` +
       `${describing ? 'describe' : 'identify'})`);
   }
   ready(fn);
