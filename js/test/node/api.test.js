@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { describe, describeFile, identify, identifyFile, identifyInstalled, libraryVersion, typeMime, typeName } from
   '../../lib/node.js';
@@ -182,4 +183,26 @@ test('a sparse file of 2.5 GB is described from the few bytes asked for', async 
     fs.readSync = readSync;
   }
   assert.ok(bytesRead < 1 << 20, `${bytesRead} bytes read`);
+});
+
+test('without its module beside it, the package says so and takes it from load({ wasm })', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  fs.mkdirSync(path.join(dir, 'lib'));
+  for (const file of ['core.js', 'node.js']) {
+    fs.copyFileSync(new URL(`../../lib/${file}`, import.meta.url), path.join(dir, 'lib', file));
+  }
+  const moved = await import(pathToFileURL(path.join(dir, 'lib/node.js')).href);
+  assert.equal(moved.libraryVersion, undefined);
+  assert.throws(() => moved.identify(png), (error) => error.code === 'ERR_ORVTYPE_NOT_LOADED' &&
+    /^orvtype: identify: .*orvtype\.wasm \(ENOENT\).*load\(\{ wasm \}\)/.test(error.message));
+  await assert.rejects(moved.load(), { code: 'ERR_ORVTYPE_NOT_LOADED' });
+  await assert.rejects(moved.load({ wasm: 42 }), TypeError);
+  await assert.rejects(moved.load({ wasm: path.join(dir, 'missing.wasm') }), { message: /^orvtype: load: .*ENOENT/ });
+  const wasm = new URL('../../dist/orvtype.wasm', import.meta.url);
+  for (const form of [fileURLToPath(wasm), wasm, fs.readFileSync(wasm), new WebAssembly.Module(fs.readFileSync(wasm))]) {
+    await moved.load({ wasm: form });
+    assert.equal(moved.identify(png)?.code, 0x6800);
+    assert.equal(moved.libraryVersion, libraryVersion);
+  }
 });
