@@ -112,7 +112,8 @@ test('the page identifies the corpus files chosen on its input', {
   // A few files of different kinds, for the look of it.
   await page.click('#clear');
   const sample = ['png', 'jpeg', 'pdf-1.1', 'ppt97', 'dxf', 'zip', 'hpgl', 'text']
-    .map((format) => files.find((file) => file.format === format)).filter(Boolean);
+    .map((format) => files.find((file) => file.format === format)).filter(Boolean)
+    .concat(files.find((file) => describe(fs.readFileSync(file.path)).origin === 'text') ?? []);
   await page.setInputFiles('#files', sample.map((file) => file.path));
   await tableOf(page, sample.length);
   fs.mkdirSync(screenshots, { recursive: true });

@@ -156,6 +156,8 @@ test('a detached ArrayBuffer, a view of one and a closed FileHandle give orvtype
     await assert.rejects(call(argument),
       (error) => error.code === 'EBADF' && new RegExp(`^orvtype: ${fn}: `).test(error.message));
   }
+  // A Blob is read in slices, in Node as in browsers.
+  assert.deepEqual(await describeFile(new Blob([png])), describe(png));
   // Bytes given where a file is wanted: refused, without the bytes.
   for (const bytes of [Buffer.from(secret), new TextEncoder().encode(secret)]) {
     await assert.rejects(identifyFile(bytes), (error) => error instanceof TypeError &&
