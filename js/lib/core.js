@@ -50,11 +50,11 @@ function isDetached(buffer) {
 // A byte view of the caller's data; the tag test also holds across realms.
 function bytesOf(bytes, fn) {
   const tag = tagOf(bytes);
-  const view = tag === '[object Uint8Array]' ? bytes : tag === '[object ArrayBuffer]' ? bytes : undefined;
-  if (view === undefined) throw fail(TypeError, `${fn}: bytes must be a Uint8Array, an ArrayBuffer or a Buffer`);
-  if (isDetached(tag === '[object ArrayBuffer]' ? bytes : bytes.buffer)) {
-    throw fail(TypeError, `${fn}: the bytes' ArrayBuffer is detached (transferred away)`);
+  if (tag !== '[object Uint8Array]' && tag !== '[object ArrayBuffer]') {
+    throw fail(TypeError, `${fn}: bytes must be a Uint8Array, an ArrayBuffer or a Buffer`);
   }
+  const buffer = tag === '[object ArrayBuffer]' ? bytes : bytes.buffer;
+  if (isDetached(buffer)) throw fail(TypeError, `${fn}: the bytes' ArrayBuffer is detached (transferred away)`);
   return tag === '[object ArrayBuffer]' ? new Uint8Array(bytes) : bytes;
 }
 

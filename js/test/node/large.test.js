@@ -65,28 +65,40 @@ function variants(bytes) {
   return [at(65_536), at(65_537), at(Math.max(bytes.length, 70_000) + 3), end];
 }
 
-test('over the corpus and generated buffers, every answer is the memory source answer', { skip: skipNoCorpus }, () => {
+// Buffers, and Blobs read in slices (as browsers read files).
+test('over the corpus and generated buffers, every answer is the memory source answer', { skip: skipNoCorpus }, async () => {
   const wrong = [];
-  const check = (name, bytes) => {
-    const got = [api.describe(bytes), api.identify(bytes)?.code, api.identifyInstalled(bytes, [0x1f00, 0x1200])];
+  const check = async (name, bytes) => {
+    const blob = new Blob([bytes]);
+    const got = [api.describe(bytes), api.identify(bytes)?.code, api.identifyInstalled(bytes, [0x1f00, 0x1200]),
+      await api.identifyBlob('describeFile', true, blob), (await api.identifyBlob('identifyFile', false, blob))?.code];
     const want = [reference.describe(bytes), reference.identify(bytes)?.code,
       reference.identifyInstalled(bytes, [0x1f00, 0x1200])];
+    want.push(want[0], want[1]);
     if (JSON.stringify(got) !== JSON.stringify(want)) {
       wrong.push(`${name} (${bytes.length} bytes): ${JSON.stringify(got)} != ${JSON.stringify(want)}`);
     }
   };
   for (const file of corpus()) {
     const bytes = fs.readFileSync(file.path);
-    check(file.name, bytes);
-    variants(bytes).forEach((variant, i) => check(`${file.name} #${i}`, variant));
+    await check(file.name, bytes);
+    for (const [i, variant] of variants(bytes).entries()) await check(`${file.name} #${i}`, variant);
   }
   // Random bytes and runs of one value, around the copy limit.
   let seed = 7;
   const random = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
   for (const size of [0, 1, 75, 76, 12_787, 12_788, 65_535, 65_536, 65_537, 200_000]) {
-    check(`random ${size}`, Buffer.from(Array.from({ length: size }, random)));
-    check(`zeros ${size}`, Buffer.alloc(size));
-    check(`text ${size}`, Buffer.alloc(size, 'abc\n'));
+    await check(`random ${size}`, Buffer.from(Array.from({ length: size }, random)));
+    await check(`zeros ${size}`, Buffer.alloc(size));
+    await check(`text ${size}`, Buffer.alloc(size, 'abc\n'));
   }
+  // A ZIP found through its directory alone: the offset that leads there is
+  // read across a 64 KiB boundary of the Blob's slices.
+  const zip = Buffer.alloc(2 * 65_536 + 4);
+  zip.writeUInt32LE(2000, 1000 + 42);
+  zip.write('PK\x03\x04', 2000, 'latin1');
+  zip.writeUInt32LE(1000, zip.length - 6);
+  assert.equal(reference.identify(zip)?.code, 0x1f00);
+  await check('ZIP through its directory', zip);
   assert.deepEqual(wrong, []);
 });
