@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Packs the package and installs it into an empty project with no network:
 # checks what the tarball holds, its unpacked size, and that the installed
-# package answers from Node.
+# package answers from Node: imported, required from CommonJS, and bundled by
+# esbuild, which leaves the module behind.
 set -euo pipefail
 js="$(cd "$(dirname "$0")/.." && pwd)"
 work=$(mktemp -d)
@@ -10,6 +11,7 @@ trap 'rm -rf "$work"' EXIT
 
 cd "$js"
 [[ -f dist/orvtype.wasm ]] || { echo "js/dist/orvtype.wasm is missing: run scripts/build-js.sh" >&2; exit 1; }
+[[ -x node_modules/.bin/esbuild ]] || { echo "js/node_modules/.bin/esbuild is missing: run npm ci in js/" >&2; exit 1; }
 npm pack --silent --json --pack-destination "$work" >"$work/pack.json"
 node - "$work/pack.json" <<'NODE'
 const [info] = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));
