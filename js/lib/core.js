@@ -104,7 +104,8 @@ function mediaTypeOf(mime, charset) {
 // `copyAtMost` (for tests): the largest source copied into the module.
 export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   // The reads of the host source being identified, for the length of that
-  // call: read(position, target) fills the Uint8Array target whole.
+  // call: read(position, target) fills the Uint8Array target and returns
+  // the count it stored.
   let host = null;
   const instance = new WebAssembly.Instance(module, importsFor(module, (position, pointer, count) => {
     try {
