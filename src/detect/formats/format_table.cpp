@@ -21,6 +21,23 @@ constexpr FormatRow kFormats[] = {
 
     // Compressed data and archives.
     {"gzip",     "gzip compressed data",      "application/gzip",   "gz",   S::Binary, Gzip,     "1F 8B, method 8 (deflate), reserved flags clear"},
+    {"bzip2",    "bzip2 compressed data",     "application/x-bzip2", "bz2", S::Binary, Bzip2,    "\"BZh\", block size 1-9, a block's or the end's magic"},
+    {"xz",       "XZ compressed data",        "application/x-xz",   "xz",   S::Binary, Xz,       "FD \"7zXZ\" 00, stream flags and their CRC32"},
+    {"zstd",     "Zstandard compressed data", "application/zstd",   "zst",  S::Binary, Zstd,     "frame magic 28 B5 2F FD, descriptor's reserved bit clear"},
+    {"lz4",      "LZ4 compressed data",       "application/x-lz4",  "lz4",  S::Binary, Lz4,      "frame magic 04 22 4D 18, version 01, descriptor's reserved bits clear"},
+    {"lzip",     "lzip compressed data",      "application/x-lzip", "lz",   S::Binary, Lzip,     "\"LZIP\", version 1, a dictionary size of 4 KiB-512 MiB"},
+    {"compress", "compress'd data",           "application/x-compress", "Z", S::Binary, Compress, "1F 9D, 9-16 code bits, reserved flags clear"},
+    {"7z",       "7-zip archive",             "application/x-7z-compressed", "7z", S::Binary, SevenZip, "37 7A BC AF 27 1C, major version 0, start header CRC32"},
+    {"rar",      "RAR archive",               "application/vnd.rar", "rar", S::Binary, Rar,      "\"Rar!\" 1A 07 then 00 (RAR 4) or 01 00 (RAR 5)"},
+    {"tar",      "tar archive",               "application/x-tar",  "tar",  S::Binary, Tar,      "the first header's checksum at 148; \"ustar\" at 257 for POSIX and GNU"},
+    {"cpio",     "cpio archive",              "application/x-cpio", "cpio", S::Binary, Cpio,     "070707 binary (either byte order), \"070707\" or \"070701\"/\"070702\" ASCII headers"},
+    {"deb",      "Debian binary package",     "application/vnd.debian.binary-package", "deb", S::Binary, Deb, "an ar archive whose first member is \"debian-binary\""},
+    {"ar",       "ar archive",                "application/x-archive", "a", S::Binary, Ar,       "\"!<arch>\\n\", then a member header ending \"`\\n\""},
+    {"rpm",      "RPM package",               "application/x-rpm",  "rpm",  S::Binary, Rpm,      "lead ED AB EE DB, version 3 or 4, binary or source type"},
+    {"cab",      "Microsoft Cabinet archive", "application/vnd.ms-cab-compressed", "cab", S::Binary, Cab, "\"MSCF\", reserved fields zero, version 1.3"},
+    {"squashfs", "Squashfs filesystem",       "application/x-squashfs", "sqsh", S::Binary, Squashfs, "\"hsqs\" or \"sqsh\", major version 1-4, version 4's block size"},
+    {"xar",      "XAR archive",               "application/x-xar",  "xar",  S::Binary, Xar,      "\"xar!\", header size at least 28, version 1"},
+    {"iso9660",  "ISO 9660 CD-ROM filesystem", "application/x-iso9660-image", "iso", S::Binary, Iso9660, "a volume descriptor \"CD001\" version 1 at 32769"},
 
     // Executables and code.
 

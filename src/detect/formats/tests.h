@@ -11,6 +11,23 @@ namespace orv {
 
 // Compressed data and archives (detect/formats/archives.cpp).
 bool Gzip(FormatProbe &p, FormatHit &hit);
+bool Bzip2(FormatProbe &p, FormatHit &hit);
+bool Xz(FormatProbe &p, FormatHit &hit);
+bool Zstd(FormatProbe &p, FormatHit &hit);
+bool Lz4(FormatProbe &p, FormatHit &hit);
+bool Lzip(FormatProbe &p, FormatHit &hit);
+bool Compress(FormatProbe &p, FormatHit &hit);
+bool SevenZip(FormatProbe &p, FormatHit &hit);
+bool Rar(FormatProbe &p, FormatHit &hit);
+bool Tar(FormatProbe &p, FormatHit &hit);
+bool Cpio(FormatProbe &p, FormatHit &hit);
+bool Deb(FormatProbe &p, FormatHit &hit);
+bool Ar(FormatProbe &p, FormatHit &hit);
+bool Rpm(FormatProbe &p, FormatHit &hit);
+bool Cab(FormatProbe &p, FormatHit &hit);
+bool Squashfs(FormatProbe &p, FormatHit &hit);
+bool Xar(FormatProbe &p, FormatHit &hit);
+bool Iso9660(FormatProbe &p, FormatHit &hit);
 
 // Executables and code (detect/formats/executables.cpp).
 
