@@ -133,7 +133,10 @@ bool Tar(FormatProbe &p, FormatHit &hit) {
         sumSigned += static_cast<int8_t>(static_cast<uint8_t>(b));
     }
     if (stored != sumUnsigned && static_cast<int32_t>(stored) != sumSigned) return false;
-    if (h.equals(257, "ustar\0" "00", 8)) {
+    if (h.equals(257,
+                 "ustar\0"
+                 "00",
+                 8)) {
         hit.name = "POSIX tar archive";
     } else if (h.equals(257, "ustar  \0", 8)) {
         hit.name = "GNU tar archive";

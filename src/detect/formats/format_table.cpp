@@ -40,6 +40,26 @@ constexpr FormatRow kFormats[] = {
     {"iso9660",  "ISO 9660 CD-ROM filesystem", "application/x-iso9660-image", "iso", S::Binary, Iso9660, "a volume descriptor \"CD001\" version 1 at 32769"},
 
     // Executables and code.
+    {"elf",      "ELF file",                  "application/x-executable", nullptr, S::Binary, Elf,  "7F \"ELF\", class, byte order, version 1, a known object type"},
+    {"pe-dll",   "PE DLL",                    "application/vnd.microsoft.portable-executable", "dll", S::Binary, PeDll, "MZ, e_lfanew at \"PE\\0\\0\" inside the file, the DLL characteristic"},
+    {"pe-exe",   "PE executable",             "application/vnd.microsoft.portable-executable", "exe", S::Binary, PeExe, "MZ, e_lfanew at \"PE\\0\\0\" inside the file, no DLL characteristic"},
+    {"msdos",    "MS-DOS executable",         "application/x-dosexec", "exe", S::Binary, MsDos,   "MZ whose page, header and relocation fields hold, and no PE image"},
+    {"macho",    "Mach-O file",               "application/x-mach-binary", nullptr, S::Binary, MachO, "FEEDFACE/FEEDFACF in either byte order, file type 1-12"},
+    {"macho-universal", "Mach-O universal binary", "application/x-mach-binary", nullptr, S::Binary, MachOUniversal, "CAFEBABE and 1-19 architectures (a Java class's major version is 45 or more)"},
+    {"java-class", "compiled Java class",     "application/x-java-applet", "class", S::Binary, JavaClass, "CAFEBABE and a major version of 45 or more"},
+    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm", S::Binary, Wasm,     "\"\\0asm\" and version 1"},
+    {"dex",      "Dalvik dex file",           "application/x-dex",  "dex",  S::Binary, Dex,      "\"dex\\n\", three version digits, NUL, header size 0x70, endian tag"},
+    {"llvm-bitcode", "LLVM bitcode",          "application/x-llvm", "bc",   S::Binary, LlvmBitcode, "\"BC\" C0 DE, or the wrapper DE C0 17 0B leading to it"},
+    {"pyc",      "Python byte-compiled",      "application/x-bytecode.python", "pyc", S::Binary, Pyc, "a known interpreter version's magic number and \"\\r\\n\", 3.7's flags"},
+    {"shell-script",  "shell script",         "text/x-shellscript", "sh",   S::Text, ShellScript,  "\"#!\" and a shell's path (or env and a shell)"},
+    {"python-script", "python script",        "text/x-script.python", "py", S::Text, PythonScript, "\"#!\" and python's path (or env and python)"},
+    {"perl-script",   "perl script",          "text/x-perl",        "pl",   S::Text, PerlScript,   "\"#!\" and perl's path (or env and perl)"},
+    {"ruby-script",   "ruby script",          "text/x-ruby",        "rb",   S::Text, RubyScript,   "\"#!\" and ruby's path (or env and ruby)"},
+    {"node-script",   "node script",          "text/javascript",    "js",   S::Text, NodeScript,   "\"#!\" and node's path (or env and node)"},
+    {"awk-script",    "awk script",           "text/x-awk",         "awk",  S::Text, AwkScript,    "\"#!\" and an awk's path (or env and awk)"},
+    {"tcl-script",    "tcl script",           "text/x-tcl",         "tcl",  S::Text, TclScript,    "\"#!\" and tclsh's or wish's path (or env and one)"},
+    {"php-script",    "php script",           "text/x-php",         "php",  S::Text, PhpScript,    "\"#!\" and php's path (or env and php)"},
+    {"lua-script",    "lua script",           "text/x-lua",         "lua",  S::Text, LuaScript,    "\"#!\" and lua's path (or env and lua)"},
 
     // Documents, and the kinds of compound documents.
 

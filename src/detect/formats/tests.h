@@ -30,6 +30,26 @@ bool Xar(FormatProbe &p, FormatHit &hit);
 bool Iso9660(FormatProbe &p, FormatHit &hit);
 
 // Executables and code (detect/formats/executables.cpp).
+bool Elf(FormatProbe &p, FormatHit &hit);
+bool PeDll(FormatProbe &p, FormatHit &hit);
+bool PeExe(FormatProbe &p, FormatHit &hit);
+bool MsDos(FormatProbe &p, FormatHit &hit);
+bool MachO(FormatProbe &p, FormatHit &hit);
+bool MachOUniversal(FormatProbe &p, FormatHit &hit);
+bool JavaClass(FormatProbe &p, FormatHit &hit);
+bool Wasm(FormatProbe &p, FormatHit &hit);
+bool Dex(FormatProbe &p, FormatHit &hit);
+bool LlvmBitcode(FormatProbe &p, FormatHit &hit);
+bool Pyc(FormatProbe &p, FormatHit &hit);
+bool ShellScript(FormatProbe &p, FormatHit &hit);
+bool PythonScript(FormatProbe &p, FormatHit &hit);
+bool PerlScript(FormatProbe &p, FormatHit &hit);
+bool RubyScript(FormatProbe &p, FormatHit &hit);
+bool NodeScript(FormatProbe &p, FormatHit &hit);
+bool AwkScript(FormatProbe &p, FormatHit &hit);
+bool TclScript(FormatProbe &p, FormatHit &hit);
+bool PhpScript(FormatProbe &p, FormatHit &hit);
+bool LuaScript(FormatProbe &p, FormatHit &hit);
 
 // Documents and compound-document kinds (detect/formats/documents.cpp).
 
