@@ -62,6 +62,13 @@ constexpr FormatRow kFormats[] = {
     {"lua-script",    "lua script",           "text/x-lua",         "lua",  S::Text, LuaScript,    "\"#!\" and lua's path (or env and lua)"},
 
     // Documents, and the kinds of compound documents.
+    {"pdf",      "PDF document",              "application/pdf",    "pdf",  S::Binary, Pdf,      "\"%PDF-\" and a version 1.0-1.7 or 2.0"},
+    {"rtf",      "Rich Text Format document", "text/rtf",           "rtf",  S::Binary, Rtf,      "\"{\\rtf\" and a version digit"},
+    {"djvu",     "DjVu document",             "image/vnd.djvu",     "djvu", S::Binary, Djvu,     "\"AT&TFORM\", a length, and the form type DJVU, DJVM or DJVI"},
+    {"msi",      "Windows Installer package", "application/x-msi",  "msi",  S::Binary, Msi,      "a compound document whose root entry's CLSID is 000C1084-...-000000000046"},
+    {"msg",      "Outlook message",           "application/vnd.ms-outlook", "msg", S::Binary, OutlookMsg, "a compound document whose root holds \"__properties_version1.0\" or \"__substg1.0_\" entries"},
+    {"doc",      "Microsoft Word 97 document", "application/msword", "doc", S::Binary, Word97,   "a compound document whose root holds a \"WordDocument\" stream"},
+    {"xls",      "Microsoft Excel 97 workbook", "application/vnd.ms-excel", "xls", S::Binary, Excel97, "a compound document whose root holds a \"Workbook\" or \"Book\" stream"},
 
     // Images beyond the built-in list.
 

@@ -52,6 +52,13 @@ bool PhpScript(FormatProbe &p, FormatHit &hit);
 bool LuaScript(FormatProbe &p, FormatHit &hit);
 
 // Documents and compound-document kinds (detect/formats/documents.cpp).
+bool Pdf(FormatProbe &p, FormatHit &hit);
+bool Rtf(FormatProbe &p, FormatHit &hit);
+bool Djvu(FormatProbe &p, FormatHit &hit);
+bool Msi(FormatProbe &p, FormatHit &hit);
+bool OutlookMsg(FormatProbe &p, FormatHit &hit);
+bool Word97(FormatProbe &p, FormatHit &hit);
+bool Excel97(FormatProbe &p, FormatHit &hit);
 
 // Images (detect/formats/images.cpp).
 
