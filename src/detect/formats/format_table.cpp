@@ -18,6 +18,17 @@ using S = FormatStage;
 constexpr FormatRow kFormats[] = {
     // id        name                         media type            ext     stage     test       how
     // ZIP kinds: the ZIP family's answer, or a ZIP the catch-all meets.
+    {"docx",     "Microsoft Word 2007+ document", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx", S::Zip, Docx, "a ZIP holding \"[Content_Types].xml\" and \"word/\" parts"},
+    {"xlsx",     "Microsoft Excel 2007+ workbook", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", S::Zip, Xlsx, "a ZIP holding \"[Content_Types].xml\" and \"xl/\" parts"},
+    {"pptx",     "Microsoft PowerPoint 2007+ presentation", "application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx", S::Zip, Pptx, "a ZIP holding \"[Content_Types].xml\" and \"ppt/\" parts"},
+    {"odt",      "OpenDocument text",         "application/vnd.oasis.opendocument.text", "odt", S::Zip, Odt, "a ZIP whose first entry \"mimetype\" is stored and names the text type"},
+    {"ods",      "OpenDocument spreadsheet",  "application/vnd.oasis.opendocument.spreadsheet", "ods", S::Zip, Ods, "a ZIP whose first entry \"mimetype\" is stored and names the spreadsheet type"},
+    {"odp",      "OpenDocument presentation", "application/vnd.oasis.opendocument.presentation", "odp", S::Zip, Odp, "a ZIP whose first entry \"mimetype\" is stored and names the presentation type"},
+    {"odg",      "OpenDocument drawing",      "application/vnd.oasis.opendocument.graphics", "odg", S::Zip, Odg, "a ZIP whose first entry \"mimetype\" is stored and names the graphics type"},
+    {"epub",     "EPUB document",             "application/epub+zip", "epub", S::Zip, Epub,  "a ZIP whose first entry \"mimetype\" is stored and is \"application/epub+zip\""},
+    {"apk",      "Android package",           "application/vnd.android.package-archive", "apk", S::Zip, Apk, "a ZIP holding \"AndroidManifest.xml\" or \"classes.dex\""},
+    {"jar",      "Java archive",              "application/java-archive", "jar", S::Zip, Jar, "a ZIP holding \"META-INF/MANIFEST.MF\", and no Android entries"},
+    {"zip",      "ZIP archive",               "application/zip",    "zip",  S::Binary, ZipUnheaded, "an empty archive's end record alone, or a split archive's marker and a local header"},
 
     // Compressed data and archives.
     {"gzip",     "gzip compressed data",      "application/gzip",   "gz",   S::Binary, Gzip,     "1F 8B, method 8 (deflate), reserved flags clear"},

@@ -8,6 +8,17 @@
 namespace orv {
 
 // ZIP kinds (detect/formats/zip_kinds.cpp).
+bool Docx(FormatProbe &p, FormatHit &hit);
+bool Xlsx(FormatProbe &p, FormatHit &hit);
+bool Pptx(FormatProbe &p, FormatHit &hit);
+bool Odt(FormatProbe &p, FormatHit &hit);
+bool Ods(FormatProbe &p, FormatHit &hit);
+bool Odp(FormatProbe &p, FormatHit &hit);
+bool Odg(FormatProbe &p, FormatHit &hit);
+bool Epub(FormatProbe &p, FormatHit &hit);
+bool Apk(FormatProbe &p, FormatHit &hit);
+bool Jar(FormatProbe &p, FormatHit &hit);
+bool ZipUnheaded(FormatProbe &p, FormatHit &hit);
 
 // Compressed data and archives (detect/formats/archives.cpp).
 bool Gzip(FormatProbe &p, FormatHit &hit);
