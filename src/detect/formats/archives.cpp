@@ -210,7 +210,7 @@ bool Cab(FormatProbe &p, FormatHit &) {
 // Sector 16 (32768) holds the first volume descriptor: a type (0 boot
 // record, 1 primary, 2 supplementary), "CD001", version 1.
 bool Iso9660(FormatProbe &p, FormatHit &) {
-    constexpr int64_t kAt = 16 * 2048;
+    constexpr int64_t kAt = int64_t{16} * 2048;
     if (p.size() < kAt + 7) return false;
     uint8_t d[7];
     if (p.ReadAt(kAt, d, sizeof d) != static_cast<int32_t>(sizeof d)) return false;
