@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Cases of the formats beyond the built-in list: bytes described from memory,
-// the format identifier (and name) they must get, and the code that must
-// stay ORVGetFileType's.
+// Cases of the formats beyond the built-in list: bytes described from memory
+// (and through a host's callback), the format identifier (and name) they
+// must get, and the code that must stay ORVGetFileType's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +46,15 @@ inline void ExpectCases(const std::vector<FormatCase> &cases) {
         if (c.name != nullptr) {
             EXPECT_STREQ(r.d.name, c.name) << c.label;
         }
+        // A host that delivers 3 bytes a read gets the same description.
+        CallbackHost host(c.bytes);
+        host.maxChunk = 3;
+        ORVDescription viaHost{};
+        viaHost.size = sizeof viaHost;
+        EXPECT_EQ(ORVDescribe(nullptr, "", nullptr, 0, &host, &CallbackHost::Callback, &viaHost), r.code)
+            << c.label;
+        EXPECT_STREQ(viaHost.format, r.d.format) << c.label << " through a callback";
+        EXPECT_STREQ(viaHost.name, r.d.name) << c.label << " through a callback";
     }
 }
 

@@ -60,6 +60,15 @@ TEST(FormatCorpus, EachFileGetsItsFormat) {
             const uint16_t code = ORVDescribe(nullptr, e.path.c_str(), nullptr, 0, nullptr, nullptr, &d);
             EXPECT_EQ(code, e.expected) << e.path;
             EXPECT_STREQ(d.format, id.c_str()) << e.path << " (named " << (d.name ? d.name : "null") << ")";
+            // The same through a host that delivers 3 bytes a read: the
+            // reads beyond the header (a directory, a descriptor) arrive whole.
+            orvtest::CallbackHost host(orvtest::ReadFile(e.path));
+            host.maxChunk = 3;
+            ORVDescription c{};
+            c.size = sizeof c;
+            EXPECT_EQ(ORVDescribe(nullptr, "", nullptr, 0, &host, &orvtest::CallbackHost::Callback, &c), code);
+            EXPECT_STREQ(c.format, d.format) << e.path << " through a callback";
+            EXPECT_STREQ(c.name, d.name) << e.path << " through a callback";
             ++checked;
         }
     }
