@@ -29,8 +29,7 @@ bool ArmourLabel(HeaderView h, int64_t &label, int64_t &length) {
     if (!h.equals(i, "-----BEGIN ")) return false;
     label = i + 11;
     const int64_t end = h.find('-', label, label + 64);
-    if (end <= label || !h.equals(end, "-----") || (h.at(end + 5) != '\n' && h.at(end + 5) != '\r'))
-        return false;
+    if (end <= label || !h.equals(end, "-----") || (h.at(end + 5) != '\n' && h.at(end + 5) != '\r')) return false;
     for (int64_t j = label; j < end; ++j)
         if (!IsUpper(h.at(j)) && !IsDigit(h.at(j)) && h.at(j) != ' ') return false;
     length = end - label;
@@ -135,8 +134,8 @@ bool Dicom(FormatProbe &p, FormatHit &) {
 bool GltfBinary(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t length = h.le32(8);
-    return h.startsWith("glTF") && h.le32(4) == 2 && length >= 20 &&
-           length <= static_cast<uint32_t>(p.size()) && h.equals(16, "JSON");
+    return h.startsWith("glTF") && h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) &&
+           h.equals(16, "JSON");
 }
 
 // The header's size 0x4C and the shell link class identifier.
@@ -163,17 +162,16 @@ bool PemKey(FormatProbe &p, FormatHit &hit) {
     static constexpr struct {
         const char *prefix, *name;
     } kKinds[] = {
-        {"RSA ", "PEM RSA private key"},
-        {"EC ", "PEM EC private key"},
-        {"DSA ", "PEM DSA private key"},
-        {"ENCRYPTED ", "PEM encrypted private key"},
+        {"RSA ", "PEM RSA private key"},     {"EC ", "PEM EC private key"},
+        {"DSA ", "PEM DSA private key"},     {"ENCRYPTED ", "PEM encrypted private key"},
         {"OPENSSH ", "OpenSSH private key"},
     };
     const HeaderView h = p.header();
     int64_t at = 0, n = 0;
     if (!LabelEndsWith(h, "PRIVATE KEY", at, n)) return false;
     for (const auto &kind : kKinds)
-        if (static_cast<size_t>(n) == std::strlen(kind.prefix) && h.equals(at, kind.prefix, static_cast<size_t>(n)))
+        if (static_cast<size_t>(n) == std::strlen(kind.prefix) &&
+            h.equals(at, kind.prefix, static_cast<size_t>(n)))
             hit.name = kind.name;
     return true;
 }

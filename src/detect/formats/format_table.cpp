@@ -29,8 +29,10 @@ constexpr FormatRow kFormats[] = {
     // Images beyond the built-in list.
     {"webp",               "WebP image",                      "image/webp",                         "webp",  S::Binary, Webp,             "RIFF with the form type WEBP and a VP8, VP8L or VP8X chunk first"},
     {"avif",               "AVIF image",                      "image/avif",                         "avif",  S::Binary, Avif,             "an ftyp box whose brand is avif or avis (major, or compatible after mif1/msf1/miaf)"},
-    {"heic",               "HEIC image",                      "image/heic",                         "heic",  S::Binary, Heic,             "an ftyp box whose brand is heic, heix, heim, heis or a sequence's hevc, hevx ..."},
-    {"heif",               "HEIF image",                      "image/heif",                         "heif",  S::Binary, HeifImage,        "an ftyp box whose major brand is mif1 or msf1, with no AVIF or HEIC brand"},
+    {"heic",               "HEIC image",                      "image/heic",                         "heic",  S::Binary, Heic,             "an ftyp box whose brand is heic, heix, heim or heis (major, or compatible after mif1/msf1/miaf)"},
+    {"heic-sequence",      "HEIC image sequence",             "image/heic-sequence",                "heics", S::Binary, HeicSequence,     "an ftyp box whose brand is hevc, hevx, hevm or hevs (major, or compatible after mif1/msf1/miaf)"},
+    {"heif",               "HEIF image",                      "image/heif",                         "heif",  S::Binary, HeifImage,        "an ftyp box whose major brand is mif1, with no AVIF or HEIC brand"},
+    {"heif-sequence",      "HEIF image sequence",             "image/heif-sequence",                "heifs", S::Binary, HeifSequence,     "an ftyp box whose major brand is msf1, with no AVIF or HEIC brand"},
     {"jxl",                "JPEG XL image",                   "image/jxl",                          "jxl",   S::Binary, JpegXl,           "the codestream's FF 0A, or the container's JXL signature box"},
     {"jp2",                "JPEG 2000 image",                 "image/jp2",                          "jp2",   S::Binary, Jp2,              "the JPEG 2000 signature box, then an ftyp box of brand jp2"},
     {"jpx",                "JPEG 2000 image, extended (JPX)", "image/jpx",                          "jpf",   S::Binary, Jpx,              "the JPEG 2000 signature box, then an ftyp box of brand jpx"},
@@ -105,8 +107,8 @@ constexpr FormatRow kFormats[] = {
     {"pem",                "PEM data",                        "application/x-pem-file",             "pem",   S::Text,   Pem,              "-----BEGIN LABEL----- first, for another label"},
 
     // Kinds of text, after the text check.
-    {"html",               "HTML document",                   "text/html",                          "html",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case)"},
     {"xml",                "XML document",                    "text/xml",                           "xml",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space"},
+    {"html",               "HTML document",                   "text/html",                          "html",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case), after comments"},
     {"json",               "JSON text",                       "application/json",                   "json",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
 
 };

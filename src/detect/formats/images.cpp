@@ -12,7 +12,8 @@ namespace {
 constexpr uint32_t Tag(const char (&s)[5]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
 // An ISO base media file's ftyp box at `at`: its size covers the major
@@ -130,17 +131,13 @@ bool Avif(FormatProbe &p, FormatHit &hit) {
     return kind == Heif::Avif || kind == Heif::AvifSequence;
 }
 
-bool Heic(FormatProbe &p, FormatHit &hit) {
-    const Heif kind = HeifKind(p);
-    if (kind == Heif::HeicSequence) hit.name = "HEIC image sequence";
-    return kind == Heif::Heic || kind == Heif::HeicSequence;
-}
+bool Heic(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::Heic; }
 
-bool HeifImage(FormatProbe &p, FormatHit &hit) {
-    const Heif kind = HeifKind(p);
-    if (kind == Heif::HeifSequence) hit.name = "HEIF image sequence";
-    return kind == Heif::Heif || kind == Heif::HeifSequence;
-}
+bool HeicSequence(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::HeicSequence; }
+
+bool HeifImage(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::Heif; }
+
+bool HeifSequence(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::HeifSequence; }
 
 // The bare codestream (FF 0A) or the container's signature box.
 bool JpegXl(FormatProbe &p, FormatHit &hit) {

@@ -9,7 +9,8 @@ namespace {
 constexpr uint32_t Tag(const char (&s)[5]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
@@ -180,8 +181,7 @@ bool DocTypeIs(HeaderView h, const char *name, int n) {
 // stream flag, the segment table inside the header, and the page's CRC where
 // the header holds the whole page. The offset of its first packet, or -1.
 int64_t OggFirstPacket(HeaderView h) {
-    if (!h.startsWith("OggS") || h.at(4) != 0 || (h.at(5) & 0xF8) != 0 || (h.at(5) & 0x02) == 0 ||
-        !h.has(26))
+    if (!h.startsWith("OggS") || h.at(4) != 0 || (h.at(5) & 0xF8) != 0 || (h.at(5) & 0x02) == 0 || !h.has(26))
         return -1;
     const int segments = h.at(26);
     if (!h.has(27, segments)) return -1;
@@ -261,7 +261,10 @@ bool OggTheora(FormatProbe &p, FormatHit &) {
 bool Ogg(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     const int64_t packet = OggFirstPacket(h);
-    if (h.equals(packet, "\x7F" "FLAC")) hit.name = "Ogg FLAC audio";
+    if (h.equals(packet,
+                 "\x7F"
+                 "FLAC"))
+        hit.name = "Ogg FLAC audio";
     if (h.equals(packet, "Speex   ")) hit.name = "Ogg Speex audio";
     return packet >= 0;
 }
@@ -342,8 +345,8 @@ bool MpegProgram(FormatProbe &p, FormatHit &hit) {
         return (h.at(6) & 0x04) != 0 && (h.at(8) & 0x04) != 0 && (h.at(9) & 0x01) != 0 &&
                (h.at(12) & 0x03) == 0x03;
     hit.name = "MPEG-1 system stream";
-    return (h.at(4) & 0xF1) == 0x21 && (h.at(6) & 0x01) != 0 && (h.at(8) & 0x01) != 0 &&
-           (h.at(9) & 0x80) != 0 && (h.at(11) & 0x01) != 0;
+    return (h.at(4) & 0xF1) == 0x21 && (h.at(6) & 0x01) != 0 && (h.at(8) & 0x01) != 0 && (h.at(9) & 0x80) != 0 &&
+           (h.at(11) & 0x01) != 0;
 }
 
 // The sync byte 0x47 at the start of every packet the header reaches, at

@@ -20,7 +20,9 @@ bool Gzip(FormatProbe &p, FormatHit &hit);
 bool Webp(FormatProbe &p, FormatHit &hit);
 bool Avif(FormatProbe &p, FormatHit &hit);
 bool Heic(FormatProbe &p, FormatHit &hit);
+bool HeicSequence(FormatProbe &p, FormatHit &hit);
 bool HeifImage(FormatProbe &p, FormatHit &hit);
+bool HeifSequence(FormatProbe &p, FormatHit &hit);
 bool JpegXl(FormatProbe &p, FormatHit &hit);
 bool Jp2(FormatProbe &p, FormatHit &hit);
 bool Jpx(FormatProbe &p, FormatHit &hit);
@@ -95,8 +97,8 @@ bool PgpSignature(FormatProbe &p, FormatHit &hit);
 bool Pem(FormatProbe &p, FormatHit &hit);
 
 // Kinds of text (detect/formats/text_kinds.cpp).
-bool Html(FormatProbe &p, FormatHit &hit);
 bool Xml(FormatProbe &p, FormatHit &hit);
+bool Html(FormatProbe &p, FormatHit &hit);
 bool Json(FormatProbe &p, FormatHit &hit);
 
 }  // namespace orv

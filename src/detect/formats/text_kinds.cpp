@@ -190,9 +190,7 @@ bool Json(FormatProbe &p, FormatHit &) {
             want = c == '{' ? Want::KeyOrClose : Want::ValueOrClose;
             continue;
         } else {
-            next = c == '"'                  ? JsonString(h, i)
-                   : c == '-' || IsDigit(c) ? JsonNumber(h, i)
-                                             : JsonLiteral(h, i);
+            next = c == '"' ? JsonString(h, i) : c == '-' || IsDigit(c) ? JsonNumber(h, i) : JsonLiteral(h, i);
             want = Want::CommaOrClose;
         }
         if (next == kCut) return cut;

@@ -23,7 +23,8 @@ Bytes Hdf5At(size_t at, size_t size) {
 }
 
 Bytes Armour(const std::string &label) {
-    return orvtest::ToBytes("-----BEGIN " + label + "-----\nMIIBszCCAVmgAwIBAgIUa2V5\n-----END " + label + "-----\n");
+    return orvtest::ToBytes("-----BEGIN " + label + "-----\nMIIBszCCAVmgAwIBAgIUa2V5\n-----END " + label +
+                            "-----\n");
 }
 
 const uint8_t kShellLink[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
@@ -41,7 +42,8 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
         {"hdf5", Hdf5At(0, 600), "hdf5"},
         {"hdf5 after a user block, beyond the header", Hdf5At(4096, 5000), "hdf5"},
         {"hdf5 signature at 1000", Hdf5At(1000, 1600), "data"},
-        {"netcdf classic", Build{}.lit("CDF\x01").be32(0).be32(10).be32(1).be32(1).text("x\0\0\0").be32(4), "netcdf"},
+        {"netcdf classic", Build{}.lit("CDF\x01").be32(0).be32(10).be32(1).be32(1).text("x\0\0\0").be32(4),
+         "netcdf"},
         {"netcdf 64-bit offsets", Build{}.lit("CDF\x02").be32(0).be32(0).be32(0).be32(0).be32(0), "netcdf",
          "NetCDF data, 64-bit offsets"},
         {"netcdf cdf-5", Build{}.lit("CDF\x05").be32(0).be32(0).be32(10).be32(0).be32(1).fill(16, 0), "netcdf",
@@ -52,7 +54,8 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
         {"pcap big-endian, nanoseconds",
          Build{}.be32(0xA1B23C4D).be16(2).be16(4).be32(0).be32(0).be32(65535).be32(1).fill(16, 0), "pcap",
          "pcap capture, nanosecond times"},
-        {"pcap version 2.3", Build{}.le32(0xA1B2C3D4).le16(2).le16(3).le32(0).le32(0).le32(65535).le32(1), "data"},
+        {"pcap version 2.3", Build{}.le32(0xA1B2C3D4).le16(2).le16(3).le32(0).le32(0).le32(65535).le32(1),
+         "data"},
         {"pcapng", Build{}.be32(0x0A0D0D0A).le32(28).le32(0x1A2B3C4D).le16(1).le16(0).fill(8, 0xFF).le32(28),
          "pcapng"},
         {"pcapng big-endian",
@@ -68,7 +71,8 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
          "lnk"},
         {"header size 0x4C, another class", Build{}.le32(0x4C).fill(16, 0x33).to(0x4C, 0).fill(8, 1), "data"},
         {"pem certificate", Armour("CERTIFICATE"), "pem-certificate"},
-        {"pem certificate after white space", Build{}.text("\n  ").bytes(Armour("CERTIFICATE")), "pem-certificate"},
+        {"pem certificate after white space", Build{}.text("\n  ").bytes(Armour("CERTIFICATE")),
+         "pem-certificate"},
         {"pem certificate request", Armour("CERTIFICATE REQUEST"), "pem-csr"},
         {"pem private key", Armour("PRIVATE KEY"), "pem-key", "PEM private key"},
         {"pem rsa private key", Armour("RSA PRIVATE KEY"), "pem-key", "PEM RSA private key"},
@@ -82,7 +86,8 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
         {"pgp signature", Armour("PGP SIGNATURE"), "pgp-signature"},
         {"pgp, another label", Armour("PGP SOMETHING"), "text"},
         {"four dashes", orvtest::ToBytes("-----BEGIN CERTIFICATE----\nMIIB\n"), "text"},
-        {"armour after other text", orvtest::ToBytes("Certificate:\n-----BEGIN CERTIFICATE-----\nMIIB\n"), "text"},
+        {"armour after other text", orvtest::ToBytes("Certificate:\n-----BEGIN CERTIFICATE-----\nMIIB\n"),
+         "text"},
     };
     orvtest::CheckCases(cases);
 }

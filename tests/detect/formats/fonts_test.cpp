@@ -24,7 +24,11 @@ Build Sfnt(const Directory &d, Build b = {}, size_t size = 512) {
     uint32_t selector = 0;
     while ((2u << selector) <= d.tables) ++selector;
     const uint32_t range = 16u << selector;
-    b.to(static_cast<size_t>(d.base)).be32(d.version).be16(d.tables).be16(range + d.searchRangeFix).be16(selector);
+    b.to(static_cast<size_t>(d.base))
+        .be32(d.version)
+        .be16(d.tables)
+        .be16(range + d.searchRangeFix)
+        .be16(selector);
     b.be16(d.tables * 16 - range);
     const char *tags[] = {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"};
     const uint32_t first = static_cast<uint32_t>(d.base) + 12 + 16 * d.tables;
@@ -67,10 +71,12 @@ TEST(FontFormats, EachFormatAndItsNearMisses) {
         {"collection, the font beyond the header", Collection(3000, 4000), "ttc"},
         {"collection, the font beyond the source", Collection(3000, 2500), "data"},
         {"woff", Build{}.text("wOFF").be32(0x00010000).be32(64).be16(3).be16(0).to(64, 0x02), "woff"},
-        {"woff, reserved set", Build{}.text("wOFF").be32(0x00010000).be32(64).be16(3).be16(1).to(64, 0x02), "data"},
-        {"woff, longer than the source", Build{}.text("wOFF").be32(0x4F54544F).be32(640).be16(3).be16(0).to(64, 2),
+        {"woff, reserved set", Build{}.text("wOFF").be32(0x00010000).be32(64).be16(3).be16(1).to(64, 0x02),
          "data"},
-        {"woff2 collection", Build{}.text("wOF2").be32(0x74746366).be32(64).be16(3).be16(0).to(64, 0x02), "woff2"},
+        {"woff, longer than the source",
+         Build{}.text("wOFF").be32(0x4F54544F).be32(640).be16(3).be16(0).to(64, 2), "data"},
+        {"woff2 collection", Build{}.text("wOF2").be32(0x74746366).be32(64).be16(3).be16(0).to(64, 0x02),
+         "woff2"},
         {"woff2, other flavour", Build{}.text("wOF2").be32(0x41424344).be32(64).be16(3).be16(0).to(64, 0x02),
          "data"},
     };

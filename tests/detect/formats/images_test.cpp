@@ -19,8 +19,16 @@ Bytes Ftyp(const char *major, std::initializer_list<const char *> compatible, ui
 }
 
 Bytes Jp2(const char *brand) {
-    return Build{}.be32(12).text("jP  ").lit("\r\n\x87\n").be32(20).text("ftyp").text(brand).be32(0).text(brand).fill(
-        64, 0x11);
+    return Build{}
+        .be32(12)
+        .text("jP  ")
+        .lit("\r\n\x87\n")
+        .be32(20)
+        .text("ftyp")
+        .text(brand)
+        .be32(0)
+        .text(brand)
+        .fill(64, 0x11);
 }
 
 Build Card(const std::string &text) { return Build{}.text(text).to(80, ' '); }
@@ -38,7 +46,8 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"heic", Ftyp("heic", {"mif1", "heic"}), "heic"},
         {"heic after mif1", Ftyp("mif1", {"heic"}), "heic"},
         {"heif", Ftyp("mif1", {"miaf"}), "heif"},
-        {"heif sequence", Ftyp("msf1", {"iso8"}), "heif", "HEIF image sequence"},
+        {"heif sequence", Ftyp("msf1", {"iso8"}), "heif-sequence"},
+        {"heic sequence", Ftyp("msf1", {"hevc"}), "heic-sequence"},
         {"ftyp of an odd size", Ftyp("avif", {"mif1"}, 22), "data"},
         {"ftyp longer than the source", Ftyp("avif", {"mif1"}, 1020), "data"},
         {"jpeg xl codestream", Build{}.byte(0xFF).byte(0x0A).fill(40, 0x5A), "jxl"},
@@ -74,11 +83,14 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"ppm without its largest value", Build{}.text("P6\n1 1\n").byte(0xFF).byte(0).byte(0x10), "data"},
         {"pam", Build{}.text("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n").fill(6, 0x80),
          "pam"},
-        {"P7 332 thumbnail", Build{}.text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 1 255\n"), "text"},
+        {"P7 332 thumbnail", Build{}.text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 1 255\n"),
+         "text"},
         {"pam without HEIGHT", Build{}.text("P7\nWIDTH 2\nDEPTH 3\nENDHDR\n").fill(6, 0x01), "data"},
         {"P8 magic", Build{}.text("P8\n2 2\n255\n"), "text"},
-        {"fits", Card("SIMPLE  =                    T / conforms").bytes(Card("BITPIX  =                    8").b)
-                     .to(2880, ' '),
+        {"fits",
+         Card("SIMPLE  =                    T / conforms")
+             .bytes(Card("BITPIX  =                    8").b)
+             .to(2880, ' '),
          "fits"},
         {"fits, T in column 31", Card("SIMPLE  =                     T").to(2880, ' '), "text"},
         {"svg after a prolog",

@@ -38,14 +38,20 @@ Build Adts(size_t length, int sampling, Build b = {}) {
     return b.byte(length >> 3 & 0xFF).byte((length & 7) << 5 | 0x1F).byte(0xFC).fill(length - 7, 0);
 }
 
-Bytes Ftyp(const char *major) { return Build{}.be32(24).text("ftyp").text(major).be32(0).text(major).text("isom").fill(64, 0); }
+Bytes Ftyp(const char *major) {
+    return Build{}.be32(24).text("ftyp").text(major).be32(0).text(major).text("isom").fill(64, 0);
+}
 
 Bytes Ebml(const char *docType) {
     const std::string type = docType;
     Build body;
     body.be16(0x4286).byte(0x81).byte(1).be16(0x42F7).byte(0x81).byte(1).be16(0x42F2).byte(0x81).byte(4);
     body.be16(0x4282).byte(0x80 | static_cast<uint32_t>(type.size())).text(type).be16(0x4287).byte(0x81).byte(4);
-    return Build{}.be32(0x1A45DFA3).byte(0x80 | static_cast<uint32_t>(body.b.size())).bytes(body.b).be32(0x18538067)
+    return Build{}
+        .be32(0x1A45DFA3)
+        .byte(0x80 | static_cast<uint32_t>(body.b.size()))
+        .bytes(body.b)
+        .be32(0x18538067)
         .fill(40, 0);
 }
 
@@ -65,18 +71,31 @@ TEST(MediaFormats, EachFormatAndItsNearMisses) {
         {"wave", Build{}.text("RIFF").le32(100).text("WAVE").bytes(fmt).text("data").le32(8).fill(8, 0), "wav"},
         {"rf64", Build{}.text("RF64").le32(0xFFFFFFFF).text("WAVEds64").le32(28).fill(28, 0), "wav",
          "RF64 WAVE audio"},
-        {"wave, first chunk not printable", Build{}.text("RIFF").le32(100).text("WAVE").le32(0).fill(40, 0), "data"},
+        {"wave, first chunk not printable", Build{}.text("RIFF").le32(100).text("WAVE").le32(0).fill(40, 0),
+         "data"},
         {"avi", Build{}.text("RIFF").le32(100).text("AVI LIST").le32(80).text("hdrlavih").fill(80, 0), "avi"},
         {"aiff", Build{}.text("FORM").be32(46).text("AIFFCOMM").be32(18).be16(1).fill(36, 0), "aiff"},
         {"aifc", Build{}.text("FORM").be32(46).text("AIFCFVER").be32(4).be32(0xA2805140).fill(36, 0), "aiff",
          "AIFF-C audio"},
-        {"midi", Build{}.text("MThd").be32(6).be16(1).be16(2).be16(480).text("MTrk").be32(4).be32(0x00FF2F00), "midi"},
-        {"midi, format 0 with two tracks", Build{}.text("MThd").be32(6).be16(0).be16(2).be16(480).fill(8, 0), "data"},
-        {"flac", Build{}.text("fLaC").byte(0x80).be24(34).be16(4096).be16(4096).be24(0).be24(0)
-                     .be32(44100u << 12 | 1u << 9 | 15u << 4).be32(0).fill(16, 0),
-         "flac"},
-        {"flac, STREAMINFO of 33 bytes", Build{}.text("fLaC").byte(0x80).be24(33).be16(4096).be16(4096).fill(29, 0),
+        {"midi", Build{}.text("MThd").be32(6).be16(1).be16(2).be16(480).text("MTrk").be32(4).be32(0x00FF2F00),
+         "midi"},
+        {"midi, format 0 with two tracks", Build{}.text("MThd").be32(6).be16(0).be16(2).be16(480).fill(8, 0),
          "data"},
+        {"flac",
+         Build{}
+             .text("fLaC")
+             .byte(0x80)
+             .be24(34)
+             .be16(4096)
+             .be16(4096)
+             .be24(0)
+             .be24(0)
+             .be32(44100u << 12 | 1u << 9 | 15u << 4)
+             .be32(0)
+             .fill(16, 0),
+         "flac"},
+        {"flac, STREAMINFO of 33 bytes",
+         Build{}.text("fLaC").byte(0x80).be24(33).be16(4096).be16(4096).fill(29, 0), "data"},
         {"ogg vorbis", OggPage(Build{}.lit("\x01vorbis").fill(23, 1)), "ogg-vorbis"},
         {"ogg opus", OggPage(Build{}.text("OpusHead").byte(1).byte(2).fill(9, 0)), "opus"},
         {"ogg theora", OggPage(Build{}.lit("\x80theora").fill(35, 3)), "ogg-theora"},
@@ -109,12 +128,34 @@ TEST(MediaFormats, EachFormatAndItsNearMisses) {
         {"flv", Build{}.text("FLV").byte(1).byte(5).be32(9).be32(0).fill(40, 0), "flv"},
         {"flv, reserved flags", Build{}.text("FLV").byte(1).byte(0x0D).be32(9).be32(0).fill(40, 0), "data"},
         {"mpeg-2 program stream",
-         Build{}.be32(0x000001BA).byte(0x44).byte(0).byte(4).byte(0).byte(4).byte(1).byte(1).byte(0x89).byte(0xC3)
-             .byte(0xF8).be32(0x000001BB).fill(40, 0),
+         Build{}
+             .be32(0x000001BA)
+             .byte(0x44)
+             .byte(0)
+             .byte(4)
+             .byte(0)
+             .byte(4)
+             .byte(1)
+             .byte(1)
+             .byte(0x89)
+             .byte(0xC3)
+             .byte(0xF8)
+             .be32(0x000001BB)
+             .fill(40, 0),
          "mpeg-ps"},
         {"mpeg-1 system stream",
-         Build{}.be32(0x000001BA).byte(0x21).byte(0).byte(1).byte(0).byte(1).byte(0x80).byte(0).byte(1)
-             .be32(0x000001BB).fill(40, 0),
+         Build{}
+             .be32(0x000001BA)
+             .byte(0x21)
+             .byte(0)
+             .byte(1)
+             .byte(0)
+             .byte(1)
+             .byte(0x80)
+             .byte(0)
+             .byte(1)
+             .be32(0x000001BB)
+             .fill(40, 0),
          "mpeg-ps", "MPEG-1 system stream"},
         {"pack start code, no markers", Build{}.be32(0x000001BA).fill(40, 0), "data"},
         {"transport stream", Transport(12, 188), "mpeg-ts"},
@@ -123,7 +164,14 @@ TEST(MediaFormats, EachFormatAndItsNearMisses) {
         {"transport stream, sync broken", Transport(12, 188, 4), "data"},
         {"m2ts", Transport(12, 192), "mpeg-ts", "MPEG transport stream, 192-byte packets"},
         {"asf",
-         Build{}.be32(0x3026B275).be32(0x8E66CF11).be32(0xA6D900AA).be32(0x0062CE6C).le32(5000).le32(0).le32(6)
+         Build{}
+             .be32(0x3026B275)
+             .be32(0x8E66CF11)
+             .be32(0xA6D900AA)
+             .be32(0x0062CE6C)
+             .le32(5000)
+             .le32(0)
+             .le32(6)
              .fill(40, 0),
          "asf"},
         {"sun audio", Build{}.text(".snd").be32(24).be32(8).be32(3).be32(8000).be32(1).fill(8, 0), "au"},
