@@ -38,7 +38,7 @@ bool ReadFtyp(HeaderView h, int64_t at, int32_t size, Ftyp &f) {
 bool HasBrand(HeaderView h, const Ftyp &f, uint32_t brand) {
     if (f.major == brand) return true;
     for (int i = 0; i < f.count; ++i)
-        if (h.be32(f.compat + 4 * i) == brand) return true;
+        if (h.be32(f.compat + 4 * static_cast<int64_t>(i)) == brand) return true;
     return false;
 }
 

@@ -86,6 +86,49 @@ int64_t JsonLiteral(HeaderView h, int64_t i) {
     return kBad;
 }
 
+// What the checker expects next, and the containers open (at most
+// kJsonDepth deep).
+enum class Want { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose, End };
+constexpr int kJsonDepth = 256;
+struct JsonState {
+    char closers[kJsonDepth] = {};
+    int depth = 0;
+    Want want = Want::Value;
+};
+
+// The token at `i` (no white space): the offset after it, kBad or kCut.
+int64_t JsonStep(HeaderView h, int64_t i, JsonState &s) {
+    const int c = h.at(i);
+    if (s.want == Want::End) return kBad;
+    if (s.want == Want::Colon) {
+        s.want = Want::Value;
+        return c == ':' ? i + 1 : kBad;
+    }
+    const bool mayClose = s.want == Want::ValueOrClose || s.want == Want::KeyOrClose ||
+                          s.want == Want::CommaOrClose;
+    if (mayClose && s.depth > 0 && c == s.closers[s.depth - 1]) {
+        s.want = --s.depth == 0 ? Want::End : Want::CommaOrClose;
+        return i + 1;
+    }
+    if (s.want == Want::CommaOrClose) {
+        s.want = s.closers[s.depth - 1] == '}' ? Want::Key : Want::Value;
+        return c == ',' ? i + 1 : kBad;
+    }
+    if (s.want == Want::Key || s.want == Want::KeyOrClose) {
+        s.want = Want::Colon;
+        return c == '"' ? JsonString(h, i) : kBad;
+    }
+    if (c == '{' || c == '[') {
+        if (s.depth == kJsonDepth) return kBad;
+        s.closers[s.depth++] = c == '{' ? '}' : ']';
+        s.want = c == '{' ? Want::KeyOrClose : Want::ValueOrClose;
+        return i + 1;
+    }
+    s.want = Want::CommaOrClose;
+    if (c == '"') return JsonString(h, i);
+    return c == '-' || IsDigit(c) ? JsonNumber(h, i) : JsonLiteral(h, i);
+}
+
 }  // namespace
 
 int64_t MarkupFirstElement(HeaderView h, int64_t &doctype) {
@@ -143,61 +186,22 @@ bool Html(FormatProbe &p, FormatHit &) {
 }
 
 // An object or array, valid JSON to the end of the text; where the read cut
-// the source, valid so far. Containers nest at most kDepth deep.
+// the source, valid so far.
 bool Json(FormatProbe &p, FormatHit &) {
-    constexpr int kDepth = 256;
-    enum class Want { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose, End };
     const HeaderView h = p.header();
-    const bool cut = p.truncated();
     int64_t i = h.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (IsJsonSpace(h.at(i))) ++i;
     if (h.at(i) != '{' && h.at(i) != '[') return false;
-    char closers[kDepth];
-    int depth = 0;
-    Want want = Want::Value;
+    JsonState state;
     while (true) {
         while (IsJsonSpace(h.at(i))) ++i;
-        const int c = h.at(i);
-        if (c < 0) break;
-        if (want == Want::End) return false;
-        if (want == Want::Colon) {
-            if (c != ':') return false;
-            ++i;
-            want = Want::Value;
-            continue;
-        }
-        const bool closes = depth > 0 && c == closers[depth - 1];
-        if (closes && (want == Want::ValueOrClose || want == Want::KeyOrClose || want == Want::CommaOrClose)) {
-            ++i;
-            want = --depth == 0 ? Want::End : Want::CommaOrClose;
-            continue;
-        }
-        if (want == Want::CommaOrClose) {
-            if (c != ',') return false;
-            ++i;
-            want = closers[depth - 1] == '}' ? Want::Key : Want::Value;
-            continue;
-        }
-        int64_t next = kBad;
-        if (want == Want::Key || want == Want::KeyOrClose) {
-            if (c != '"') return false;
-            next = JsonString(h, i);
-            want = Want::Colon;
-        } else if (c == '{' || c == '[') {
-            if (depth == kDepth) return false;
-            closers[depth++] = c == '{' ? '}' : ']';
-            ++i;
-            want = c == '{' ? Want::KeyOrClose : Want::ValueOrClose;
-            continue;
-        } else {
-            next = c == '"' ? JsonString(h, i) : c == '-' || IsDigit(c) ? JsonNumber(h, i) : JsonLiteral(h, i);
-            want = Want::CommaOrClose;
-        }
-        if (next == kCut) return cut;
+        if (h.at(i) < 0) break;
+        const int64_t next = JsonStep(h, i, state);
+        if (next == kCut) return p.truncated();
         if (next == kBad) return false;
         i = next;
     }
-    return want == Want::End || cut;
+    return state.want == Want::End || p.truncated();
 }
 
 }  // namespace orv
