@@ -76,10 +76,12 @@ bool Parquet(FormatProbe &p, FormatHit &) {
 
 bool ArrowFile(FormatProbe &p, FormatHit &) { return p.header().equals(0, "ARROW1\0\0", 8); }
 
-// The superblock is at 0, 512, 1024, 2048 ... within the file.
+// The superblock is at 0, 512, 1024, 2048 ... (after a user block). Looked
+// for up to 8192, within the first bytes a file read brings anyway, so that
+// no other source pays a read for it.
 bool Hdf5(FormatProbe &p, FormatHit &) {
     if (Hdf5At(p, 0)) return true;
-    for (int64_t at = 512; at + 9 <= p.size(); at *= 2)
+    for (int64_t at = 512; at <= 8192 && at + 9 <= p.size(); at *= 2)
         if (Hdf5At(p, at)) return true;
     return false;
 }

@@ -88,7 +88,7 @@ constexpr FormatRow kFormats[] = {
     {"sqlite",             "SQLite 3 database",               "application/vnd.sqlite3",            "sqlite", S::Binary, Sqlite,           "SQLite format 3, a power-of-two page size and payload fractions 64, 32, 32"},
     {"parquet",            "Parquet data",                    "application/vnd.apache.parquet",     "parquet", S::Binary, Parquet,          "PAR1 at the start and at the end, after a footer the file holds"},
     {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow", S::Binary, ArrowFile,        "ARROW1 and two zero bytes"},
-    {"hdf5",               "HDF5 data",                       "application/x-hdf5",                 "h5",    S::Binary, Hdf5,             "the HDF5 signature at 0, 512, 1024, 2048 ... and a superblock version"},
+    {"hdf5",               "HDF5 data",                       "application/x-hdf5",                 "h5",    S::Binary, Hdf5,             "the HDF5 signature at 0, 512, 1024 ... 8192 and a superblock version"},
     {"netcdf",             "NetCDF data",                     "application/x-netcdf",               "nc",    S::Binary, NetCdf,           "CDF 1, 2 or 5, then an absent or a tagged dimension list"},
     {"pcap",               "pcap capture",                    "application/vnd.tcpdump.pcap",       "pcap",  S::Binary, Pcap,             "the pcap magic in either byte order (micro- or nanoseconds), version 2.4"},
     {"pcapng",             "pcapng capture",                  "application/x-pcapng",               "pcapng", S::Binary, Pcapng,           "a section header block, its byte-order magic, a sane length and version 1"},

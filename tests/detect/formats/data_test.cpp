@@ -42,6 +42,7 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
         {"hdf5", Hdf5At(0, 600), "hdf5"},
         {"hdf5 after a user block, beyond the header", Hdf5At(4096, 5000), "hdf5"},
         {"hdf5 signature at 1000", Hdf5At(1000, 1600), "data"},
+        {"hdf5 signature at 16384, beyond where it is looked for", Hdf5At(16384, 17000), "text"},
         {"netcdf classic", Build{}.lit("CDF\x01").be32(0).be32(10).be32(1).be32(1).text("x\0\0\0").be32(4),
          "netcdf"},
         {"netcdf 64-bit offsets", Build{}.lit("CDF\x02").be32(0).be32(0).be32(0).be32(0).be32(0), "netcdf",

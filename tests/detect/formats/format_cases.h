@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,8 +76,13 @@ struct FormatCase {
     const char *name = nullptr;  // a variant's name, where the row gives one
 };
 
+// Every case, then its prefixes (each length up to 300, then every 97th):
+// a test that reads past what arrived shows under the sanitizers.
 inline void CheckCases(const std::vector<FormatCase> &cases) {
     for (const FormatCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        for (size_t n = 0; n < c.bytes.size(); n += n < 300 ? 1 : 97)
+            DescribeBytes(Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n)));
         const ORVDescription d = DescribeBytes(c.bytes);
         ASSERT_NE(d.format, nullptr) << c.label;
         EXPECT_STREQ(d.format, c.format) << c.label << " (named " << (d.name ? d.name : "null") << ")";
