@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(CorpusFormats, ImagesMediaDataAndTextKindsGetTheirIds) {
     for (const orvtest::CorpusEntry &e : entries) {
         const auto it = ids.find(e.format);
         if (it == ids.end()) continue;
-        const ORVDescription d = orvtest::DescribeBytes(orvtest::ReadFile(e.path));
+        const ORVDescription d = orvtest::cases::DescribeBytes(orvtest::ReadFile(e.path));
         EXPECT_EQ(d.code, e.expected) << e.path;
         ASSERT_NE(d.format, nullptr) << e.path;
         EXPECT_EQ(d.format, it->second) << e.path;

@@ -2,12 +2,12 @@
 // Data files, and the armour of keys and certificates (a kind of text).
 #include <gtest/gtest.h>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
-using orvtest::Build;
 using orvtest::Bytes;
+using orvtest::cases::Build;
 
 Bytes Sqlite(uint32_t page) {
     return Build{}.lit("SQLite format 3\0").be16(page).byte(1).byte(1).byte(0).byte(64).byte(32).byte(32).to(512);
@@ -31,7 +31,7 @@ const uint8_t kShellLink[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 
 
 TEST(DataFormats, EachFormatAndItsNearMisses) {
     const Bytes json = orvtest::ToBytes("{\"asset\":{\"version\":\"2.0\"}}     ");
-    std::vector<orvtest::FormatCase> cases = {
+    std::vector<orvtest::cases::FormatCase> cases = {
         {"sqlite", Sqlite(4096), "sqlite"},
         {"sqlite, 64 KiB pages", Sqlite(1), "sqlite"},
         {"sqlite, a page size of 1000", Sqlite(1000), "data"},
@@ -90,7 +90,7 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
         {"armour after other text", orvtest::ToBytes("Certificate:\n-----BEGIN CERTIFICATE-----\nMIIB\n"),
          "text"},
     };
-    orvtest::CheckCases(cases);
+    orvtest::cases::CheckCases(cases);
 }
 
 }  // namespace

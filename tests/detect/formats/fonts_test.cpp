@@ -3,12 +3,12 @@
 // font of a collection, wherever it lies.
 #include <gtest/gtest.h>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
-using orvtest::Build;
 using orvtest::Bytes;
+using orvtest::cases::Build;
 
 struct Directory {
     uint32_t version = 0x00010000;
@@ -59,7 +59,7 @@ TEST(FontFormats, EachFormatAndItsNearMisses) {
     badTag.tagByte = 0x01;
     Directory many;
     many.tables = 101;
-    std::vector<orvtest::FormatCase> cases = {
+    std::vector<orvtest::cases::FormatCase> cases = {
         {"truetype", Sfnt({}), "ttf"},
         {"truetype, true", Sfnt(apple), "ttf"},
         {"opentype", Sfnt(otto), "otf"},
@@ -80,7 +80,7 @@ TEST(FontFormats, EachFormatAndItsNearMisses) {
         {"woff2, other flavour", Build{}.text("wOF2").be32(0x41424344).be32(64).be16(3).be16(0).to(64, 0x02),
          "data"},
     };
-    orvtest::CheckCases(cases);
+    orvtest::cases::CheckCases(cases);
 }
 
 }  // namespace

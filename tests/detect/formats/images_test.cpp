@@ -3,12 +3,12 @@
 // misses that share its first bytes.
 #include <gtest/gtest.h>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
-using orvtest::Build;
 using orvtest::Bytes;
+using orvtest::cases::Build;
 
 // An ISO base media ftyp box with these brands, then filler.
 Bytes Ftyp(const char *major, std::initializer_list<const char *> compatible, uint32_t size = 0) {
@@ -34,7 +34,7 @@ Bytes Jp2(const char *brand) {
 Build Card(const std::string &text) { return Build{}.text(text).to(80, ' '); }
 
 TEST(ImageFormats, EachFormatAndItsNearMisses) {
-    std::vector<orvtest::FormatCase> cases = {
+    std::vector<orvtest::cases::FormatCase> cases = {
         {"webp lossy", Build{}.text("RIFF").le32(60).text("WEBPVP8 ").le32(40).fill(48, 0x9D), "webp"},
         {"webp lossless", Build{}.text("RIFF").le32(60).text("WEBPVP8L").le32(40).fill(48, 0x9D), "webp",
          "WebP image, lossless"},
@@ -103,7 +103,7 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"svgx element", Build{}.text("<svgx width=\"4\"/>\n"), "text"},
         {"svg after other text", Build{}.text("hello <svg/>\n"), "text"},
     };
-    orvtest::CheckCases(cases);
+    orvtest::cases::CheckCases(cases);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 // beyond them (frames in a row, sync bytes, a page's CRC).
 #include <gtest/gtest.h>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
-using orvtest::Build;
 using orvtest::Bytes;
+using orvtest::cases::Build;
 
 // An Ogg page that begins a stream, holding one packet, with its CRC (or a
 // wrong one).
@@ -67,7 +67,7 @@ Bytes Transport(int packets, int step, int brokenAt = -1) {
 TEST(MediaFormats, EachFormatAndItsNearMisses) {
     const Bytes fmt = Build{}.text("fmt ").le32(16).le16(1).le16(1).le32(8000).le32(16000).le16(2).le16(16);
     const uint32_t mp3 = 0xFFFB9000;  // MPEG-1 layer III, 128 kbit/s, 44.1 kHz: 417 bytes
-    std::vector<orvtest::FormatCase> cases = {
+    std::vector<orvtest::cases::FormatCase> cases = {
         {"wave", Build{}.text("RIFF").le32(100).text("WAVE").bytes(fmt).text("data").le32(8).fill(8, 0), "wav"},
         {"rf64", Build{}.text("RF64").le32(0xFFFFFFFF).text("WAVEds64").le32(28).fill(28, 0), "wav",
          "RF64 WAVE audio"},
@@ -178,7 +178,7 @@ TEST(MediaFormats, EachFormatAndItsNearMisses) {
         {"sun audio, encoding 0", Build{}.text(".snd").be32(24).be32(8).be32(0).be32(8000).be32(1).fill(8, 0),
          "data"},
     };
-    orvtest::CheckCases(cases);
+    orvtest::cases::CheckCases(cases);
 }
 
 }  // namespace

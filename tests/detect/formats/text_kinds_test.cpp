@@ -3,7 +3,7 @@
 // that accepts a source the read cut when it is valid so far.
 #include <gtest/gtest.h>
 
-#include "detect/formats/format_cases.h"
+#include "detect/formats/described_cases.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ Bytes LongJson(const std::string &head, const std::string &tail) {
 }
 
 TEST(TextKinds, EachKindAndItsNearMisses) {
-    std::vector<orvtest::FormatCase> cases = {
+    std::vector<orvtest::cases::FormatCase> cases = {
         {"xml", ToBytes("<?xml version=\"1.0\"?>\n<root a=\"1\"/>\n"), "xml"},
         {"xml after a byte order mark", ToBytes("\xEF\xBB\xBF  <?xml version=\"1.0\"?><r/>"), "xml"},
         {"<?xml-stylesheet first", ToBytes("<?xml-stylesheet href=\"a\"?><r/>"), "text"},
@@ -49,12 +49,12 @@ TEST(TextKinds, EachKindAndItsNearMisses) {
         {"json nested 256 deep", ToBytes(std::string(256, '[') + std::string(256, ']')), "json"},
         {"json nested 257 deep", ToBytes(std::string(257, '[') + std::string(257, ']')), "text"},
     };
-    orvtest::CheckCases(cases);
+    orvtest::cases::CheckCases(cases);
 }
 
 // The charset comes from the text check, the media type from the row.
 TEST(TextKinds, KeepTheirMediaTypeAndGetTheCharset) {
-    const ORVDescription d = orvtest::DescribeBytes(ToBytes("{\"caf\xC3\xA9\": 1}"));
+    const ORVDescription d = orvtest::cases::DescribeBytes(ToBytes("{\"caf\xC3\xA9\": 1}"));
     EXPECT_STREQ(d.format, "json");
     EXPECT_STREQ(d.mime, "application/json");
     EXPECT_STREQ(d.charset, "utf-8");

@@ -14,7 +14,7 @@
 #include "orvtype/orvtype.h"
 #include "support/sources.h"
 
-namespace orvtest {
+namespace orvtest::cases {
 
 // Little- and big-endian fields, text, zero or repeated filler, appended.
 struct Build {
@@ -92,4 +92,4 @@ inline void CheckCases(const std::vector<FormatCase> &cases) {
     }
 }
 
-}  // namespace orvtest
+}  // namespace orvtest::cases
