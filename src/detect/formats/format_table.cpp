@@ -50,6 +50,14 @@ constexpr FormatRow kFormats[] = {
     {"ppm",                "PPM image",                       "image/x-portable-pixmap",            "ppm",   S::Binary, Ppm,              "P3 or P6, then a width, height and largest value after white space or comments"},
     {"pam",                "PAM image",                       "image/x-portable-arbitrarymap",      "pam",   S::Binary, Pam,              "P7 on its own line, then header lines giving WIDTH and HEIGHT"},
     {"fits",               "FITS image",                      "image/fits",                         "fits",  S::Binary, Fits,             "an 80-byte card SIMPLE  = with the logical T at column 30"},
+    {"mng",                "MNG animation",                   "video/x-mng",                        "mng",   S::Binary, Mng,              "the MNG signature, then an MHDR chunk of 28 bytes"},
+    {"jng",                "JNG image",                       "image/x-jng",                        "jng",   S::Binary, Jng,              "the JNG signature, then a JHDR chunk of 16 bytes"},
+    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr",   S::Binary, RadianceHdr,      "#?RADIANCE or #?RGBE alone on the first line"},
+    {"miff",               "MIFF image",                      "image/x-miff",                       "miff",  S::Binary, Miff,             "id=ImageMagick, then white space"},
+    {"ilbm",               "IFF ILBM image",                  "image/x-ilbm",                       "iff",   S::Binary, Ilbm,             "FORM with the form type ILBM or PBM and a 20-byte BMHD chunk first"},
+    {"dcx",                "DCX multi-page PCX image",        "image/x-dcx",                        "dcx",   S::Binary, Dcx,              "B1 68 DE 3A, then a first page offset past the table where a PCX page starts"},
+    {"cur",                "Windows cursor",                  "image/x-win-bitmap",                 "cur",   S::Binary, Cursor,           "reserved 0, type 2, entries with reserved 0 and their images inside the source"},
+    {"bigtiff",            "BigTIFF image",                   "image/tiff",                         "tif",   S::Binary, BigTiff,          "II or MM, version 43, offsets of 8 bytes and the reserved zero"},
     {"svg",                "SVG image",                       "image/svg+xml",                      "svg",   S::Text,   Svg,              "markup whose first element, after the prolog, is svg"},
 
     // Fonts.

@@ -281,6 +281,73 @@ bool Fits(FormatProbe &p, FormatHit &) {
     return true;
 }
 
+// The PNG-style 8-byte signature, then the header chunk (MHDR of 28 bytes,
+// JHDR of 16).
+bool Mng(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const HeaderView h = p.header();
+    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 28 && h.equals(12, "MHDR");
+}
+
+bool Jng(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kSignature[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const HeaderView h = p.header();
+    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 16 && h.equals(12, "JHDR");
+}
+
+// "#?RADIANCE" or "#?RGBE" alone on the first line.
+bool RadianceHdr(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.equals(0, "#?RADIANCE\n") || h.equals(0, "#?RGBE\n");
+}
+
+// The first key of the header, "id=ImageMagick", then white space.
+bool Miff(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("id=ImageMagick") && IsSpace(h.at(14));
+}
+
+// IFF: "FORM", the form type ILBM or PBM and its BMHD chunk of 20 bytes first.
+bool Ilbm(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("FORM") || !h.equals(12, "BMHD") || h.be32(16) != 20) return false;
+    if (h.equals(8, "PBM ")) hit.name = "IFF PBM image";
+    return h.equals(8, "ILBM") || h.equals(8, "PBM ");
+}
+
+// The DCX magic, then page offsets: the first past the table of up to 1024
+// offsets, where a PCX page (0A) starts.
+bool Dcx(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t first = h.le32(4);
+    if (h.le32(0) != 0x3ADE68B1 || first < 8 || first > 4 + 1024 * 4 + 4) return false;
+    uint8_t page = 0;
+    return h.has(first) ? h.at(first) == 0x0A : p.ReadAt(first, &page, 1) == 1 && page == 0x0A;
+}
+
+// Reserved 0, type 2 and a count, then directory entries whose reserved
+// byte is 0 and whose images lie after the directory, inside the source.
+bool Cursor(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t count = h.le16(4);
+    if (h.le16(0) != 0 || h.le16(2) != 2 || count == 0 || !h.has(6, 16 * count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t entry = 6 + 16 * static_cast<int64_t>(i);
+        const uint64_t size = h.le32(entry + 8), offset = h.le32(entry + 12);
+        if (h.at(entry + 3) != 0 || size == 0 || offset < 6 + 16 * static_cast<uint64_t>(count) ||
+            offset + size > static_cast<uint64_t>(p.size()))
+            return false;
+    }
+    return true;
+}
+
+// TIFF's byte order, version 43, offsets of 8 bytes and the reserved zero.
+bool BigTiff(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (h.startsWith("II")) return h.le16(2) == 43 && h.le16(4) == 8 && h.le16(6) == 0;
+    return h.startsWith("MM") && h.be16(2) == 43 && h.be16(4) == 8 && h.be16(6) == 0;
+}
+
 // Markup whose first element is svg (after the prolog), plain or prefixed.
 bool Svg(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();

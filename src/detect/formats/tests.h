@@ -40,6 +40,14 @@ bool Pgm(FormatProbe &p, FormatHit &hit);
 bool Ppm(FormatProbe &p, FormatHit &hit);
 bool Pam(FormatProbe &p, FormatHit &hit);
 bool Fits(FormatProbe &p, FormatHit &hit);
+bool Mng(FormatProbe &p, FormatHit &hit);
+bool Jng(FormatProbe &p, FormatHit &hit);
+bool RadianceHdr(FormatProbe &p, FormatHit &hit);
+bool Miff(FormatProbe &p, FormatHit &hit);
+bool Ilbm(FormatProbe &p, FormatHit &hit);
+bool Dcx(FormatProbe &p, FormatHit &hit);
+bool Cursor(FormatProbe &p, FormatHit &hit);
+bool BigTiff(FormatProbe &p, FormatHit &hit);
 bool Svg(FormatProbe &p, FormatHit &hit);
 
 // Fonts (detect/formats/fonts.cpp).

@@ -12,10 +12,11 @@ namespace {
 TEST(CorpusFormats, ImagesMediaDataAndTextKindsGetTheirIds) {
     // The manifest's format column, and the identifier it must get.
     const std::map<std::string, std::string> ids = {
-        {"aiff", "aiff"}, {"au", "au"},     {"dds", "dds"},   {"fits", "fits"},     {"html", "html"},
-        {"j2k", "j2k"},   {"jp2", "jp2"},   {"json", "json"}, {"pam", "pam"},       {"pbm", "pbm"},
-        {"pgm", "pgm"},   {"ppm", "ppm"},   {"qoi", "qoi"},   {"sqlite", "sqlite"}, {"svg", "svg"},
-        {"wav", "wav"},   {"webp", "webp"},
+        {"aiff", "aiff"}, {"au", "au"},     {"dds", "dds"},   {"fits", "fits"},        {"html", "html"},
+        {"j2k", "j2k"},   {"jp2", "jp2"},   {"json", "json"}, {"pam", "pam"},          {"pbm", "pbm"},
+        {"pgm", "pgm"},   {"ppm", "ppm"},   {"qoi", "qoi"},   {"sqlite", "sqlite"},    {"svg", "svg"},
+        {"wav", "wav"},   {"webp", "webp"}, {"mng", "mng"},   {"hdr", "radiance-hdr"}, {"miff", "miff"},
+        {"ilbm", "ilbm"}, {"dcx", "dcx"},   {"cur", "cur"},   {"bigtiff", "bigtiff"},
     };
     const std::vector<orvtest::CorpusEntry> entries = orvtest::CorpusManifest();
     if (entries.empty()) GTEST_SKIP() << "corpus folder absent";

@@ -93,6 +93,47 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
              .to(2880, ' '),
          "fits"},
         {"fits, T in column 31", Card("SIMPLE  =                     T").to(2880, ' '), "text"},
+        {"mng", Build{}.byte(0x8A).text("MNG\r\n").byte(0x1A).byte('\n').be32(28).text("MHDR").fill(40, 0),
+         "mng"},
+        {"jng", Build{}.byte(0x8B).text("JNG\r\n").byte(0x1A).byte('\n').be32(16).text("JHDR").fill(40, 0),
+         "jng"},
+        {"mng signature, another chunk",
+         Build{}.byte(0x8A).text("MNG\r\n").byte(0x1A).byte('\n').be32(13).text("IHDR").fill(40, 0), "data"},
+        {"radiance", Build{}.text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n").fill(16, 0x80).byte(0),
+         "radiance-hdr"},
+        {"radiance, another program", Build{}.text("#?RADIANCEX\n").fill(16, 0x02), "data"},
+        {"miff", Build{}.text("id=ImageMagick  version=1.0\nclass=DirectClass\n:\x1A").fill(16, 0), "miff"},
+        {"ilbm", Build{}.text("FORM").be32(60).text("ILBMBMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm"},
+        {"iff pbm", Build{}.text("FORM").be32(60).text("PBM BMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm",
+         "IFF PBM image"},
+        {"iff 8svx", Build{}.text("FORM").be32(60).text("8SVXVHDR").be32(20).fill(44, 0), "data"},
+        {"dcx, its first page beyond the header",
+         Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).byte(0x0A).byte(5).byte(1).fill(60, 0), "dcx"},
+        {"dcx, no PCX page where it points", Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).fill(60, 0),
+         "data"},
+        {"cursor",
+         Build{}.le16(0).le16(2).le16(1).byte(32).byte(32).byte(0).byte(0).le16(3).le16(3).le32(40).le32(22).fill(
+             40, 0x01),
+         "cur"},
+        {"cursor, its image outside",
+         Build{}
+             .le16(0)
+             .le16(2)
+             .le16(1)
+             .byte(32)
+             .byte(32)
+             .byte(0)
+             .byte(0)
+             .le16(3)
+             .le16(3)
+             .le32(4000)
+             .le32(22)
+             .fill(40, 0x01),
+         "data"},
+        {"bigtiff little-endian", Build{}.text("II").le16(43).le16(8).le16(0).le32(16).le32(0).fill(40, 0x01),
+         "bigtiff"},
+        {"bigtiff big-endian", Build{}.text("MM").be16(43).be16(8).be16(0).be32(0).be32(16).fill(40, 0x01),
+         "bigtiff"},
         {"svg after a prolog",
          Build{}.text("<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\">\n"
                       "<!-- drawn -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\"/>\n"),
