@@ -330,7 +330,8 @@ bool Dcx(FormatProbe &p, FormatHit &) {
 bool Cursor(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t count = h.le16(4);
-    if (h.le16(0) != 0 || h.le16(2) != 2 || count == 0 || !h.has(6, 16 * count)) return false;
+    if (h.le16(0) != 0 || h.le16(2) != 2 || count == 0 || !h.has(6, 16 * static_cast<int64_t>(count)))
+        return false;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t entry = 6 + 16 * static_cast<int64_t>(i);
         const uint64_t size = h.le32(entry + 8), offset = h.le32(entry + 12);
