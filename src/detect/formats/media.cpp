@@ -50,7 +50,7 @@ struct MpegFrame {
 };
 
 MpegFrame MpegAudioFrame(uint32_t v) {
-    static constexpr uint16_t kRates[3][3][14] = {
+    static constexpr uint16_t kRates[2][3][14] = {
         // MPEG-1: layers I, II, III
         {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
          {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
@@ -59,7 +59,6 @@ MpegFrame MpegAudioFrame(uint32_t v) {
         {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
          {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
          {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
-        {},
     };
     static constexpr uint32_t kSampling[3][3] = {
         {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
@@ -158,7 +157,7 @@ bool EbmlDocType(HeaderView h, int64_t &at, int &length) {
         const int b = Vint(h, i + a, false, bytes);
         if (b == 0) return false;
         i += a + b;
-        if (bytes > static_cast<uint64_t>(end - i)) return false;
+        if (i > end || bytes > static_cast<uint64_t>(end - i)) return false;
         if (id == 0x4282) {
             at = i;
             length = static_cast<int>(bytes);
@@ -261,10 +260,8 @@ bool OggTheora(FormatProbe &p, FormatHit &) {
 bool Ogg(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     const int64_t packet = OggFirstPacket(h);
-    if (h.equals(packet,
-                 "\x7F"
-                 "FLAC"))
-        hit.name = "Ogg FLAC audio";
+    static constexpr uint8_t kFlac[5] = {0x7F, 'F', 'L', 'A', 'C'};
+    if (h.equals(packet, kFlac, sizeof kFlac)) hit.name = "Ogg FLAC audio";
     if (h.equals(packet, "Speex   ")) hit.name = "Ogg Speex audio";
     return packet >= 0;
 }
