@@ -80,8 +80,13 @@ constexpr FormatRow kFormats[] = {
     {"msg",      "Outlook message",           "application/vnd.ms-outlook", "msg", S::Binary, OutlookMsg, "a compound document whose root holds \"__properties_version1.0\" or \"__substg1.0_\" entries"},
     {"doc",      "Microsoft Word 97 document", "application/msword", "doc", S::Binary, Word97,   "a compound document whose root holds a \"WordDocument\" stream"},
     {"xls",      "Microsoft Excel 97 workbook", "application/vnd.ms-excel", "xls", S::Binary, Excel97, "a compound document whose root holds a \"Workbook\" or \"Book\" stream"},
+    {"cfb",      "compound document",         "application/x-ole-storage", nullptr, S::Binary, CompoundDocument, "a compound document of other streams whose header and directory hold"},
+    {"dvi",      "TeX DVI file",              "application/x-dvi",  "dvi",  S::Binary, Dvi,      "F7 02, nonzero units and magnification, and a command after the comment"},
+    {"pjl",      "HP PJL print job",          "application/vnd.hp-pjl", "pjl", S::Binary, Pjl,    "the universal exit ESC %-12345X, then \"@PJL\""},
+    {"pcl",      "HP PCL printer data",       "application/vnd.hp-pcl", "pcl", S::Binary, Pcl,    "ESC E or a parameterised command, then another"},
 
     // Images beyond the built-in list.
+    {"xwd",                "X Window dump, version 7",        "image/x-xwindowdump",                "xwd",   S::Binary, XWindowDump,      "header size, version 7, pixmap format and depth big-endian, any visual class"},
     {"webp",               "WebP image",                      "image/webp",                         "webp",  S::Binary, Webp,             "RIFF with the form type WEBP and a VP8, VP8L or VP8X chunk first"},
     {"avif",               "AVIF image",                      "image/avif",                         "avif",  S::Binary, Avif,             "an ftyp box whose brand is avif or avis (major, or compatible after mif1/msf1/miaf)"},
     {"heic",               "HEIC image",                      "image/heic",                         "heic",  S::Binary, Heic,             "an ftyp box whose brand is heic, heix, heim or heis (major, or compatible after mif1/msf1/miaf)"},

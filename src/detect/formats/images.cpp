@@ -357,4 +357,15 @@ bool Svg(FormatProbe &p, FormatHit &) {
     return at >= 0 && (MarkupNameIs(h, at + 1, "svg", false) || MarkupNameIs(h, at + 1, "svg:svg", false));
 }
 
+// An X Window dump (version 7) of a visual class the built-in family does
+// not take (5, DirectColor): header size, version, pixmap format and depth
+// as the family reads them, all big-endian.
+bool XWindowDump(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 100)) return false;
+    const uint32_t headerSize = h.be32(0);
+    return headerSize >= 100 && headerSize <= 4096 && h.be32(4) == 7 && h.be32(8) <= 2 && h.be32(12) >= 1 &&
+           h.be32(12) <= 32 && h.be32(52) <= 5;
+}
+
 }  // namespace orv

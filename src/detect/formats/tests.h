@@ -63,6 +63,10 @@ bool PhpScript(FormatProbe &p, FormatHit &hit);
 bool LuaScript(FormatProbe &p, FormatHit &hit);
 
 // Documents and compound-document kinds (detect/formats/documents.cpp).
+bool CompoundDocument(FormatProbe &p, FormatHit &hit);
+bool Dvi(FormatProbe &p, FormatHit &hit);
+bool Pcl(FormatProbe &p, FormatHit &hit);
+bool Pjl(FormatProbe &p, FormatHit &hit);
 bool Pdf(FormatProbe &p, FormatHit &hit);
 bool Rtf(FormatProbe &p, FormatHit &hit);
 bool Djvu(FormatProbe &p, FormatHit &hit);
@@ -72,6 +76,7 @@ bool Word97(FormatProbe &p, FormatHit &hit);
 bool Excel97(FormatProbe &p, FormatHit &hit);
 
 // Images (detect/formats/images.cpp).
+bool XWindowDump(FormatProbe &p, FormatHit &hit);
 bool Webp(FormatProbe &p, FormatHit &hit);
 bool Avif(FormatProbe &p, FormatHit &hit);
 bool Heic(FormatProbe &p, FormatHit &hit);

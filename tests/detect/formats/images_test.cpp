@@ -31,6 +31,13 @@ Bytes Jp2(const char *brand) {
         .fill(64, 0x11);
 }
 
+// An X Window dump header of 100 bytes, 70x46 at depth 24.
+Build XwdHeader(uint32_t visualClass, uint32_t version = 7) {
+    Build b;
+    for (uint32_t v : {100u, version, 2u, 24u, 70u, 46u, 0u, 1u, 32u, 1u, 32u, 24u, 280u, visualClass}) b.be32(v);
+    return b.fill(100, 0).fill(160, 0x40);
+}
+
 Build Card(const std::string &text) { return Build{}.text(text).to(80, ' '); }
 
 TEST(ImageFormats, EachFormatAndItsNearMisses) {
@@ -50,6 +57,8 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"heic sequence", Ftyp("msf1", {"hevc"}), "heic-sequence"},
         {"ftyp of an odd size", Ftyp("avif", {"mif1"}, 22), "data"},
         {"ftyp longer than the source", Ftyp("avif", {"mif1"}, 1020), "data"},
+        {"xwd of visual class 5", XwdHeader(5), "xwd"},
+        {"xwd version 6", XwdHeader(5, 6), "data"},
         {"jpeg xl codestream", Build{}.byte(0xFF).byte(0x0A).fill(40, 0x5A), "jxl"},
         {"jpeg xl container", Build{}.be32(12).text("JXL ").lit("\r\n\x87\n").fill(40, 0), "jxl",
          "JPEG XL image, container"},
