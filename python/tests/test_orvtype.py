@@ -256,8 +256,23 @@ def test_errors_name_the_path(tmp_path):
     fifo = tmp_path / "a-fifo"
     os.mkfifo(fifo)
     for call in (orvtype.identify_file, orvtype.describe_file):
-        with pytest.raises(orvtype.OrvtypeError, match="a-fifo: not a regular file"):
-            call(fifo)
+        errors = []
+
+        def attempt():
+            try:
+                call(fifo)
+            except Exception as error:  # noqa: BLE001 - looked at below
+                errors.append(error)
+
+        worker = threading.Thread(target=attempt)
+        worker.start()
+        worker.join(10)
+        if worker.is_alive():  # waiting for a writer: be one, so that it ends
+            os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            worker.join()
+            pytest.fail(f"{call.__name__} waited on a FIFO")
+        assert len(errors) == 1 and isinstance(errors[0], orvtype.OrvtypeError)
+        assert "a-fifo: not a regular file" in str(errors[0])
     with pytest.raises(ValueError, match="null"):
         orvtype.identify_file("bad\0path")
 
