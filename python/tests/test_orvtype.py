@@ -744,3 +744,34 @@ print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
     lines, peak_mib = done.stdout.split("\n")[:2]
     assert lines == "6800 png 0 True;6800 png 0 True"
     assert int(peak_mib) < 300
+
+
+def test_interrupt_during_a_slow_stream_is_raised_at_once():
+    # ^C while the library reads a slow stream: raised at once, not after the
+    # library's further reads.
+    code = """
+import io, os, signal, threading, time, orvtype
+from test_orvtype import sfx_zip
+class Slow(io.BytesIO):
+    reads = 0
+    def readinto(self, buffer):
+        self.reads += 1
+        time.sleep(0.01)
+        return super().readinto(memoryview(buffer)[:64])
+f = Slow(bytes(5000) + sfx_zip())
+sent = []
+def interrupt():
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Timer(0.05, interrupt).start()
+try:
+    orvtype.identify_stream(f)
+except KeyboardInterrupt:
+    print(round(time.monotonic() - sent[0], 2), f.reads)
+"""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=60, cwd=os.path.join(ROOT, "python"),
+                          env={**os.environ, "PYTHONPATH": os.path.dirname(__file__)})
+    assert done.returncode == 0, done.stderr[-2000:]
+    delay, reads = done.stdout.split()
+    assert float(delay) < 0.1, done.stdout  # 0.2 s and more when the stream is read on
