@@ -607,10 +607,6 @@ def _origin(value: int) -> str:
     return ORIGINS[value] if value < len(ORIGINS) else f"unknown ({value})"
 
 
-_NOT_OPENED = Description(NO_MATCH, False, "none", None, None, None, None, None,
-                          "no list was given")
-
-
 class _Call:
     """One identifying call over one source; kind is "file", "bytes" or
     "stream". With codes, the call is against the caller's list."""
@@ -638,6 +634,9 @@ class _Call:
         return answer
 
     def _list_args(self):
+        """The list's address and length: none without a list (the built-in
+        one is used), and length 0 for an empty list, which the library
+        answers without opening the source."""
         if self.values is None:
             return None, 0
         return self.records, 4 * len(self.values)
@@ -646,16 +645,12 @@ class _Call:
         lib = _library()
         if lib.describe is None:
             raise OrvtypeError(f"{lib.path}: the library is older than 1.2 and has no descriptions")
-        if self.values is not None and not self.values:
-            if self.kind == "file":
-                _path_arg(self.source)
-            return _NOT_OPENED
         records, length = self._list_args()
         out = _Description()
         out.size = ctypes.sizeof(_Description)
         answer = self._invoke(lambda path, context, callback: lib.describe(
             None, path, records, length, context, callback, ctypes.byref(out)))
-        if not out.opened and self.kind == "file":
+        if not out.opened and self.kind == "file" and (self.values is None or self.values):
             _check_file(self.text)  # raises what kept the library out
             raise OrvtypeError(f"{self.text}: the library could not open the file")
         code, index = answer, None

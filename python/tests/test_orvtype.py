@@ -714,12 +714,13 @@ print(" ".join(sorted(seen)))
     assert done.stdout.split() == ["fifo", "read"]
 
 
+@pytest.mark.skipif(not os.path.exists("/proc/self/status"), reason="needs /proc")
 def test_large_read_only_buffer_read_in_place(tmp_path):
     # Sparse files mapped read-only, past 2 GiB and past 4 GiB: read in place
     # (no copy: little time and memory), and seen as their first 0x7FFFFFFF
     # bytes as any memory source is.
     code = """
-import mmap, resource, sys, time, orvtype
+import mmap, sys, time, orvtype
 out = []
 for name in sys.argv[1:]:
     with open(name, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as m:
@@ -729,7 +730,9 @@ for name in sys.argv[1:]:
         c = orvtype.identify_installed(m, [0x6800])
         out.append(f"{a.code:04X} {b.format} {c.index} {time.monotonic() - start < 5}")
 print(";".join(out))
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
+# This process's own peak (getrusage's would count the parent's, from before exec).
+with open("/proc/self/status") as status:
+    print([int(l.split()[1]) // 1024 for l in status if l.startswith("VmHWM:")][0])
 """
     names = []
     for size in (3 << 30, 5 << 30):
