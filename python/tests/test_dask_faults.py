@@ -149,3 +149,33 @@ except KeyboardInterrupt:
         pytest.fail("the process did not end after the interrupt")
     assert done.stdout.startswith("interrupted 1"), done.stdout + done.stderr[-2000:]
     assert time.monotonic() - start < 10
+
+
+def test_pythons_own_http_server(tmp_path):
+    # What python3 -m http.server --bind 127.0.0.1 runs: Range is ignored.
+    import functools
+    import http.server
+    import threading
+    for name, data in FILES.items():
+        (tmp_path / name).write_bytes(data)
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    httpd = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=str(tmp_path)))
+    httpd.daemon_threads = True
+    url = f"http://127.0.0.1:{httpd.server_address[1]}/"
+    timer = threading.Timer(30, httpd.shutdown)
+    thread = threading.Thread(target=httpd.serve_forever, daemon=True)
+    thread.start()
+    timer.start()
+    try:
+        rows = orvtype.dask.identify_bag([url + name for name in FILES]).compute(scheduler="sync")
+    finally:
+        timer.cancel()
+        httpd.shutdown()
+        httpd.server_close()
+        thread.join()
+    assert rows == [want(url + name, data) for name, data in FILES.items()]
