@@ -30,7 +30,7 @@ import signal
 import sys
 import tempfile
 
-from . import (NO_MATCH, OrvtypeError, __version__, _code_arg, describe, describe_file,
+from . import (NO_MATCH, OrvtypeError, __version__, _code_arg, describe_file,
                describe_stream, library_path)
 
 _INT32_MAX = 0x7FFFFFFF
