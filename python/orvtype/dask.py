@@ -379,9 +379,20 @@ class _HttpHandler(urllib.request.HTTPHandler):
         return self.do_open(functools.partial(_HttpConnection, self._owner), req)
 
 
+_tls = []
+
+
+def _tls_context():
+    """One TLS context for every object (loading the certificates is slow)."""
+    if not _tls:
+        import ssl
+        _tls.append(ssl.create_default_context())
+    return _tls[0]
+
+
 class _HttpsHandler(urllib.request.HTTPSHandler):
     def __init__(self, owner):
-        super().__init__()
+        super().__init__(context=_tls_context())
         self._owner = owner
 
     def https_open(self, req):
