@@ -182,7 +182,7 @@ build_tree() {
 prepare_js
 start=$(date +%s)
 count="$(faults count)"
-echo "mutate: $count faults in ${list#"$root"/}; building the unchanged code"
+echo "mutate: $count faults in ${list#"$root"/}; building the unchanged code and its WebAssembly module"
 cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTING_HOOKS=ON \
   -DORV_FAULT_INJECTION=ON -DORV_CORPUS_DIR="$corpus" >/dev/null
 if ! build_tree; then cat "$tmp/build.log"; echo "mutate: the unchanged code does not build" >&2; exit 2; fi
