@@ -703,18 +703,21 @@ def _kind(source) -> str:
                     "or a seekable binary file object is needed")
 
 
-def _data_kind(data, function) -> str:
+def _data_kind(data, function, family=None) -> str:
+    """"bytes" for bytes-like data; else a TypeError that names the call to
+    use (family_file for a str, family_stream for a file object)."""
     if not isinstance(data, str):
         try:
             memoryview(data)
             return "bytes"
         except TypeError:
             pass
-    if isinstance(data, str) or callable(getattr(data, "read", None)):
-        other = f"{function}_file" if isinstance(data, str) else f"{function}_stream"
-        raise TypeError(f"{function}() takes bytes-like data, not {type(data).__name__}; "
-                        f"use {other}()")
-    return "bytes"
+    family = family or function
+    hint = (f"; use {family}_file() for a path" if isinstance(data, str) else
+            f"; use {family}_stream() for a file object" if callable(getattr(data, "read", None))
+            else "")
+    raise TypeError(f"{function}() takes bytes-like data (bytes, bytearray, memoryview, mmap...), "
+                    f"not {type(data).__name__}{hint}")
 
 
 def identify(data) -> Optional[Result]:
@@ -732,7 +735,7 @@ def identify(data) -> Optional[Result]:
 
 def identify_bytes(data) -> Optional[Result]:
     """identify(data) by its older name: bytes-like data, read in place."""
-    return _Call(_data_kind(data, "identify_bytes"), data).identify()
+    return _Call(_data_kind(data, "identify_bytes", "identify"), data).identify()
 
 
 def identify_file(path) -> Optional[Result]:

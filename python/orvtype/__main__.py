@@ -73,7 +73,7 @@ def _codes(texts):
         for token in re.split(r"[,\s]+", text.strip()):
             if not token:
                 continue
-            if not re.fullmatch(r"0[xX][0-9A-Fa-f]{1,4}", token):
+            if not re.fullmatch(r"0[xX][0-9A-Fa-f]+", token) or int(token, 16) > 0xFFFF:
                 shown = token if len(token) <= 40 else token[:40] + "..."
                 raise _Usage(f'not a type code: "{shown}" (expected 0x and a hexadecimal '
                              "value up to 0xFFFF, such as 0x6100)")
