@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Descriptions of a memory source, and of the same bytes through a host
 // callback that delivers a few bytes a read: the code is always the
-// identifying call's, a described source always has a format, and both
-// sources give the same description. The formats beyond the built-in list
+// identifying call's, a described source always has a format, and where the
+// two sources get the same code (a few families answer by the source's
+// kind) they get the same description. The formats beyond the built-in list
 // read past the header (tails, central directories, volume descriptors), so
 // the callback's short reads and seeks are part of what is fuzzed.
 #include <algorithm>
@@ -42,7 +43,9 @@ uint64_t HostCallback(uint64_t handleOrContext, uint32_t operation, void *data, 
     }
 }
 
-bool Same(const char *a, const char *b) { return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0); }
+bool Same(const char *a, const char *b) {
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
 
 }  // namespace
 
@@ -61,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Host host{data, static_cast<int64_t>(size), 0, 1 + static_cast<uint32_t>(size % 13)};
     ORVDescription c{};
     c.size = sizeof c;
-    ORVDescribe(nullptr, "", nullptr, 0, &host, HostCallback, &c);
-    orvfuzz::Check(c.code == d.code && c.origin == d.origin && Same(c.format, d.format) && Same(c.name, d.name) &&
-                       Same(c.charset, d.charset),
+    const uint16_t byCallback = ORVDescribe(nullptr, "", nullptr, 0, &host, HostCallback, &c);
+    host.pos = 0;
+    orvfuzz::Check(byCallback == ORVGetFileType(nullptr, "", &host, HostCallback),
+                   "the description changed the callback's code");
+    orvfuzz::Check(c.code != d.code || (c.origin == d.origin && Same(c.format, d.format) &&
+                                        Same(c.name, d.name) && Same(c.charset, d.charset)),
                    "callback and memory sources described apart");
     orvfuzz::CheckNothingLive(live0);
     return 0;
