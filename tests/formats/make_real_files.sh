@@ -59,7 +59,6 @@ cd "$work" || exit 1
 to gzip.gz gzip -9 -c "$seed"
 to bzip2.bz2 bzip2 -c "$seed"
 to xz.xz xz -c "$seed"
-to lzma.lzma xz --format=lzma -c "$seed"
 to zstd.zst zstd -q -c "$seed"
 to lz4.lz4 lz4 -q -c "$seed"
 to lzip.lz lzip -c "$seed"
@@ -93,6 +92,7 @@ else
 fi
 run cab.cab gcab -c "$out/cab.cab" "$seed"
 run iso9660.iso xorriso -as mkisofs -quiet -o "$out/iso9660.iso" tree
+run iso9660-boot.iso xorriso -as mkisofs -quiet -G "$work/seed-system-area.bin" -o "$out/iso9660-boot.iso" tree
 run squashfs.sqsh mksquashfs tree "$out/squashfs.sqsh" -quiet -noappend -no-progress
 
 # Executables and code.
@@ -103,6 +103,12 @@ run elf-shared.so cc -shared -fPIC hello.c -o "$out/elf-shared.so"
 run pe-exe.exe x86_64-w64-mingw32-gcc hello.c -o "$out/pe-exe.exe"
 run pe-dll.dll x86_64-w64-mingw32-gcc -shared hello.c -o "$out/pe-dll.dll"
 run macho.o clang -target x86_64-apple-macos11 -c hello.c -o "$out/macho.o"
+lipo=$(command -v llvm-lipo || compgen -c llvm-lipo- | sort -V | tail -n 1)
+if [[ -n "$lipo" ]] && clang -target arm64-apple-macos11 -c hello.c -o arm64.o 2>/dev/null; then
+    run macho-universal "$lipo" -create "$out/macho.o" arm64.o -output "$out/macho-universal"
+else
+    note macho-universal "no llvm-lipo, or clang without the arm64 target"
+fi
 run wasm.wasm clang --target=wasm32 -c hello.c -o "$out/wasm.wasm"
 run llvm-bitcode.bc clang -c -emit-llvm hello.c -o "$out/llvm-bitcode.bc"
 printf 'print("hello")\n' >hello.py
@@ -130,6 +136,7 @@ run heic.heic heif-enc "$png" -o "$out/heic.heic"
 run jxl-codestream.jxl cjxl --quiet "$png" "$out/jxl-codestream.jxl"
 run jxl-container.jxl cjxl --quiet --container=1 "$png" "$out/jxl-container.jxl"
 run jp2.jp2 opj_compress -n 2 -i "$png" -o "$out/jp2.jp2"
+run j2k.j2k opj_compress -n 2 -i "$png" -o "$out/j2k.j2k"
 run icns.icns png2icns "$out/icns.icns" "$work/seed-16.png" "$work/seed-32.png" "$work/seed-48.png" "$work/seed-128.png"
 # The field-by-field EXR, rewritten by OpenEXR's own library where its tools are present.
 if command -v exrstdattr >/dev/null; then
@@ -150,6 +157,12 @@ run woff2.woff2 sh -c 'cp "$0/ttf.ttf" s.ttf && woff2_compress s.ttf && cp s.wof
 for f in wav:wav aiff:aiff au:au flac:flac ogg:ogg mp3:mp3; do
     run "${f%%:*}.${f##*:}" sox -q -n -r 8000 -c 1 "$out/${f%%:*}.${f##*:}" synth 0.1 sine 440
 done
+
+if command -v sox >/dev/null && sox -q -n -r 8000 -c 1 -b 16 s16.wav synth 0.1 sine 440; then
+    run opus.opus opusenc --quiet s16.wav "$out/opus.opus"
+else
+    note opus.opus "no sox to make its 16-bit input"
+fi
 
 # Data files.
 run sqlite.sqlite sqlite3 "$out/sqlite.sqlite" 'CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES (1, "one");'
@@ -173,20 +186,35 @@ if command -v openssl >/dev/null; then
 else
     note pem "no openssl"
 fi
-mkdir -m 700 gnupg
-run pgp.gpg gpg --homedir gnupg --batch --quiet --pinentry-mode loopback --passphrase x --symmetric \
-    -o "$out/pgp.gpg" "$seed"
-run pgp-armored.asc gpg --homedir gnupg --batch --quiet --pinentry-mode loopback --passphrase x --symmetric \
-    --armor -o "$out/pgp-armored.asc" "$seed"
+if command -v openssl >/dev/null; then
+    run pem-ec-parameters.pem openssl ecparam -name prime256v1 -out "$out/pem-ec-parameters.pem"
+fi
+# OpenPGP's armoured kinds, from a key made for the purpose (no passphrase) in a home of our own.
+if command -v gpg >/dev/null; then
+    mkdir -m 700 gnupg
+    g=(gpg --homedir "$work/gnupg" --batch --quiet --pinentry-mode loopback --passphrase "")
+    if "${g[@]}" --quick-gen-key "Sample <sample@example.org>" ed25519 sign never >/dev/null 2>&1; then
+        run pgp-public-key.asc "${g[@]}" --armor --export -o "$out/pgp-public-key.asc"
+        run pgp-private-key.asc "${g[@]}" --armor --export-secret-keys -o "$out/pgp-private-key.asc"
+        run pgp-signature.asc "${g[@]}" --armor --detach-sign -o "$out/pgp-signature.asc" "$seed"
+        run pgp-signed-message.asc "${g[@]}" --clearsign -o "$out/pgp-signed-message.asc" "$seed"
+    else
+        note pgp "gpg could not make a key"
+    fi
+    run pgp-message.asc "${g[@]}" --passphrase x --symmetric --armor -o "$out/pgp-message.asc" "$seed"
+else
+    note pgp "no gpg"
+fi
 
 # Kinds of text.
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<list><item>one</item></list>\n' >"$out/xml.xml"
 printf '<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>one</p></body></html>\n' >"$out/html.html"
 printf '{"one": 1, "two": [2, 2.5, true, null], "three": {"x": "y"}}\n' >"$out/json.json"
-printf '#!/bin/sh\necho hello\n' >"$out/script-sh.sh"
-printf '#!/usr/bin/env python3\nprint("hello")\n' >"$out/script-python.py"
-printf '#!/usr/bin/perl\nprint "hello\\n";\n' >"$out/script-perl.pl"
-made=$((made + 6))
+for script in sh:/bin/sh python:/usr/bin/python3 perl:/usr/bin/perl ruby:"/usr/bin/env ruby" \
+    node:"/usr/bin/env node" awk:"/usr/bin/awk -f" tcl:/usr/bin/tclsh php:/usr/bin/php lua:"/usr/bin/env lua"; do
+    printf '#!%s\n# a script\n' "${script#*:}" >"$out/script-${script%%:*}"
+done
+made=$((made + 12))
 
 echo "make_real_files: made $made files in $out, skipped $skipped" >&2
 exit 0

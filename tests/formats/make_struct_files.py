@@ -36,6 +36,8 @@ def png(width, height):
 put("seed.png", png(16, 16))
 for size in (16, 32, 48, 128):
     put("seed-%d.png" % size, png(size, size))
+# A system area for an ISO 9660 image: a master boot record's first instructions and its mark.
+put("seed-system-area.bin", bytes.fromhex("33ed90909090fa31").ljust(510, b"\0") + b"\x55\xaa")
 put("seed.txt", b"".join(b"line %d of a small text to compress\n" % i for i in range(64)))
 
 # QOI: "qoif", width, height, channels, colorspace; one RGB op; end mark.
@@ -329,3 +331,71 @@ zip_file("epub.epub", [
 zip_file("apk.apk", [("AndroidManifest.xml", b"\x03\x00\x08\x00\x08\x00\x00\x00"),
                      ("classes.dex", bytes(dex)), ("resources.arsc", b"\x02\x00\x0c\x00\x0c\x00\x00\x00\x00\x00\x00\x00"),
                      ("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n")])
+
+# More boxes of the ISO base media kinds: a HEIF image of no AVIF or HEIC brand, 3GPP2.
+put("heif.heif", box(b"ftyp", b"mif1\0\0\0\0mif1miaf") + box(b"meta", b"\0" * 4))
+put("3g2.3g2", box(b"ftyp", b"3g2a\0\0\0\0" + b"3g2aisom") + box(b"moov", mvhd) + box(b"mdat", b""))
+
+# JPEG 2000 family files by their ftyp brand: the signature box, ftyp, a header box.
+jp2_signature = box(b"jP  ", b"\r\n\x87\n")
+for name, brand in (("jpx.jpx", b"jpx "), ("jpm.jpm", b"jpm "), ("mj2.mj2", b"mjp2")):
+    put(name, jp2_signature + box(b"ftyp", brand + b"\0\0\0\0" + brand) + box(b"jp2h", b""))
+
+# KTX 2: identifier, format, type size, size, levels, supercompression, the index.
+put("ktx2.ktx2", b"\xabKTX 20\xbb\r\n\x1a\n" + struct.pack("<9I", 37, 1, 1, 1, 0, 0, 1, 1, 0)
+    + struct.pack("<4I2Q", 0, 0, 0, 0, 0, 0) + struct.pack("<3Q", 104, 4, 4) + b"\xff\0\0\xff")
+
+
+# Compound documents (version 3, 512-byte sectors): one FAT sector, one directory sector, each
+# stream 4096 bytes so that it lies in the FAT's sectors rather than the mini stream.
+def compound(clsid, streams):
+    names = sorted(streams, key=lambda n: (len(n), n.upper()))
+    assert 1 <= len(names) <= 3
+    free, end, fat_mark, none = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
+    fat = [fat_mark, end]
+    data = b""
+    starts = {}
+    for n in names:
+        body = streams[n].ljust(4096, b"\0")
+        starts[n] = len(fat)
+        count = len(body) // 512
+        fat += [len(fat) + i + 1 for i in range(count - 1)] + [end]
+        data += body
+    fat += [free] * (128 - len(fat))
+
+    def entry(name, kind, color, left, right, child, cls, start, size):
+        raw = (name + "\0").encode("utf-16-le") if name else b""
+        return (raw.ljust(64, b"\0") + struct.pack("<HBBIII", len(raw), kind, color, left, right, child) + cls
+                + b"\0" * 20 + struct.pack("<IQ", start, size))
+
+    # The root's tree: the middle name, the others as its children (black, the lone one red).
+    ids = {n: i + 1 for i, n in enumerate(names)}
+    top = names[len(names) // 2]
+    entries = [entry("Root Entry", 5, 1, none, none, ids[top], clsid, end, 0)]
+    for n in names:
+        left = ids[names[0]] if n == top and len(names) == 3 else none
+        right = ids[names[-1]] if n == top and len(names) > 1 else none
+        color = 1 if len(names) != 2 or n == top else 0
+        entries.append(entry(n, 2, color, left, right, none, b"\0" * 16, starts[n], len(streams[n])))
+    directory = b"".join(entries).ljust(512, b"\0")
+    header = (b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 16 + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6)
+              + b"\0" * 6 + struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, end, 0, end, 0)
+              + struct.pack("<109I", 0, *([free] * 108)))
+    return header + struct.pack("<128I", *fat) + directory + data
+
+
+def guid(text):
+    a, b, c, d, e = text.split("-")
+    return struct.pack("<IHH", int(a, 16), int(b, 16), int(c, 16)) + bytes.fromhex(d + e)
+
+
+# Word 97: the FIB's identifier A5EC first in WordDocument, a table stream beside it.
+put("doc.doc", compound(guid("00020906-0000-0000-C000-000000000046"),
+                        {"WordDocument": struct.pack("<HH", 0xA5EC, 0x00C1), "1Table": b"\0" * 16}))
+# Excel 97: a Workbook stream opening with a BOF record of BIFF8.
+put("xls.xls", compound(guid("00020820-0000-0000-C000-000000000046"),
+                        {"Workbook": struct.pack("<HHHH", 0x0809, 16, 0x0600, 0x0005) + b"\0" * 12}))
+# Outlook message: the property stream and a subject string stream.
+put("msg.msg", compound(guid("00020D0B-0000-0000-C000-000000000046"),
+                        {"__properties_version1.0": b"\0" * 32,
+                         "__substg1.0_0037001F": "subject".encode("utf-16-le")}))

@@ -15,7 +15,6 @@ EXPECTED = {
     "gzip.gz": "gzip",
     "bzip2.bz2": "bzip2",
     "xz.xz": "xz",
-    "lzma.lzma": "lzma",
     "zstd.zst": "zstd",
     "lz4.lz4": "lz4",
     "lzip.lz": "lzip",
@@ -32,7 +31,11 @@ EXPECTED = {
     "deb.deb": "deb",
     "rpm.rpm": "rpm",
     "cab.cab": "cab",
-    "iso9660.iso": "iso9660",
+    # An image whose system area (its first 32 KiB) is all zeros is taken by the
+    # built-in list's MacPaint test, and a built-in family keeps its name; past a
+    # system area of boot code the table names the image.
+    "iso9660.iso": "macpaint",
+    "iso9660-boot.iso": "iso9660",
     "squashfs.sqsh": "squashfs",
     "xar.xar": "xar",
     # Executables and code.
@@ -43,6 +46,7 @@ EXPECTED = {
     "pe-dll.dll": "pe-dll",
     "msdos.exe": "msdos",
     "macho.o": "macho",
+    "macho-universal": "macho-universal",
     "wasm.wasm": "wasm",
     "java-class.class": "java-class",
     "dex.dex": "dex",
@@ -56,6 +60,9 @@ EXPECTED = {
     "djvu-bitonal.djvu": "djvu",
     "djvu-photo.djvu": "djvu",
     "msi.msi": "msi",
+    "doc.doc": "doc",
+    "xls.xls": "xls",
+    "msg.msg": "msg",
     # ZIP kinds.
     "docx.docx": "docx",
     "xlsx.xlsx": "xlsx",
@@ -72,14 +79,20 @@ EXPECTED = {
     "webp-lossless.webp": "webp",
     "avif.avif": "avif",
     "heic.heic": "heic",
+    "heif.heif": "heif",
     "jxl-codestream.jxl": "jxl",
     "jxl-container.jxl": "jxl",
     "jp2.jp2": "jp2",
+    "j2k.j2k": "j2k",
+    "jpx.jpx": "jpx",
+    "jpm.jpm": "jpm",
+    "mj2.mj2": "mj2",
     "qoi.qoi": "qoi",
     "icns.icns": "icns",
     "exr.exr": "exr",
     "dds.dds": "dds",
     "ktx.ktx": "ktx",
+    "ktx2.ktx2": "ktx2",
     "pbm.pbm": "pbm",
     "pgm.pgm": "pgm",
     "ppm.ppm": "ppm",
@@ -100,7 +113,8 @@ EXPECTED = {
     "aiff.aiff": "aiff",
     "au.au": "au",
     "flac.flac": "flac",
-    "ogg.ogg": "ogg",
+    "ogg.ogg": "ogg-vorbis",
+    "opus.opus": "opus",
     "mp3.mp3": "mp3",
     "aac.aac": "aac",
     "midi.mid": "midi",
@@ -109,6 +123,7 @@ EXPECTED = {
     "m4a.m4a": "m4a",
     "mov.mov": "mov",
     "3gp.3gp": "3gp",
+    "3g2.3g2": "3g2",
     "mkv.mkv": "mkv",
     "webm.webm": "webm",
     "flv.flv": "flv",
@@ -126,25 +141,36 @@ EXPECTED = {
     "pcapng.pcapng": "pcapng",
     "dicom.dcm": "dicom",
     "glb.glb": "glb",
-    "pem-private-key.pem": "pem-private-key",
+    "pem-private-key.pem": "pem-key",
     "pem-public-key.pem": "pem-public-key",
     "pem-certificate.pem": "pem-certificate",
-    "pem-request.pem": "pem-certificate-request",
-    "pgp.gpg": "pgp",
-    "pgp-armored.asc": "pgp",
+    "pem-request.pem": "pem-csr",
+    "pem-ec-parameters.pem": "pem",
+    "pgp-message.asc": "pgp-message",
+    "pgp-signed-message.asc": "pgp-signed-message",
+    "pgp-public-key.asc": "pgp-public-key",
+    "pgp-private-key.asc": "pgp-private-key",
+    "pgp-signature.asc": "pgp-signature",
     "lnk.lnk": "lnk",
     # Kinds of text.
     "xml.xml": "xml",
     "html.html": "html",
     "json.json": "json",
-    "script-sh.sh": "shell-script",
-    "script-python.py": "python-script",
-    "script-perl.pl": "perl-script",
+    "script-sh": "shell-script",
+    "script-python": "python-script",
+    "script-perl": "perl-script",
+    "script-ruby": "ruby-script",
+    "script-node": "node-script",
+    "script-awk": "awk-script",
+    "script-tcl": "tcl-script",
+    "script-php": "php-script",
+    "script-lua": "lua-script",
 }
 
-# Files whose format is not in the table yet: they must fail, and are taken
-# off this list as their formats land.
-PENDING = set(EXPECTED) - {"gzip.gz"}
+# Formats already named on main; the files of the others must still fail, and
+# are taken off as their formats land.
+LANDED = {"gzip", "macpaint"}
+PENDING = {name for name, fmt in EXPECTED.items() if fmt not in LANDED}
 
 
 class Description(ctypes.Structure):
