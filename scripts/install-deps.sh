@@ -28,8 +28,8 @@ if [[ "${1:-}" == "ci" ]]; then
   # those files are laid out field by field instead)
   packages+=(bzip2 xz-utils zstd lz4 lzip ncompress 7zip cpio binutils rpm gcab xorriso squashfs-tools)
   packages+=(imagemagick webp libavif-bin libheif-examples libjxl-tools libopenjp2-tools icnsutils openexr)
-  packages+=(djvulibre-bin msitools woff2 sox libsox-fmt-mp3 sqlite3 hdf5-tools netcdf-bin dcmtk)
-  packages+=(zip openssl gnupg)
+  packages+=(djvulibre-bin msitools woff2 sox libsox-fmt-mp3 opus-tools sqlite3 hdf5-tools netcdf-bin dcmtk)
+  packages+=(zip openssl gnupg llvm-14)  # llvm-lipo: a universal Mach-O
   # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
   # browser its demo page is tested in. Node and npm come with the machine's
   # Node; Debian's are added only where there is none.
