@@ -20,12 +20,10 @@ import subprocess
 import sys
 import tempfile
 
-# Media types the two name differently for the same thing: each alias to the
-# name the library uses.
+# Media types the two name differently for the same thing: each alias to one
+# name, on both sides.
 ALIASES = {
     "application/x-gzip": "application/gzip",
-    "application/x-bzip2": "application/x-bzip2",
-    "application/x-xz": "application/x-xz",
     "application/x-zstd": "application/zstd",
     "application/x-pie-executable": "application/x-executable",
     "application/x-sharedlib": "application/x-executable",
@@ -38,7 +36,6 @@ ALIASES = {
     "application/vnd.ms-opentype": "font/otf",
     "audio/x-wav": "audio/wav",
     "audio/vnd.wave": "audio/wav",
-    "audio/mpeg": "audio/mpeg",
     "text/x-c": "text/plain",
     "text/x-c++": "text/plain",
     "text/x-java": "text/plain",
@@ -100,9 +97,23 @@ def file_mimes(paths):
     return lines
 
 
-def same(ours, theirs):
-    # text/plain from the library covers file's source-code kinds; else the aliases decide.
-    return ours == ALIASES.get(theirs, theirs)
+def norm(mime):
+    return ALIASES.get(mime, mime)
+
+
+VAGUE = ("application/octet-stream", "text/plain")
+
+
+def kind_of(ours, theirs):
+    """agree, or which side names the file more closely, or differ."""
+    ours, theirs = norm(ours), norm(theirs)
+    if ours == theirs:
+        return "agree"
+    if theirs in VAGUE and ours not in VAGUE:
+        return "ours"
+    if ours in VAGUE and theirs not in VAGUE:
+        return "theirs"
+    return "differ"
 
 
 def main():
@@ -114,6 +125,7 @@ def main():
     ap.add_argument("--max", type=int, default=0, help="a seeded random sample of at most this many files")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--samples", type=int, default=3, help="sample paths shown for each disagreement")
+    ap.add_argument("--top", type=int, default=15, help="how many of the largest disagreements to sample")
     args = ap.parse_args()
 
     lib = load(args.library)
@@ -122,37 +134,40 @@ def main():
         paths = sorted(random.Random(args.seed).sample(paths, args.max))
     theirs = file_mimes(paths)
 
-    rows = collections.defaultdict(lambda: {"files": 0, "agree": 0, "ours": collections.Counter(),
+    rows = collections.defaultdict(lambda: {"files": 0, "agree": 0, "ours": 0, "theirs": 0, "differ": 0,
                                             "kinds": collections.Counter(), "samples": collections.defaultdict(list)})
-    agree_total = 0
+    totals = collections.Counter()
     for path, their in zip(paths, theirs):
         fmt, ours = describe(lib, path)
         row = rows[fmt]
         row["files"] += 1
-        row["ours"][ours] += 1
-        if same(ours, their):
-            row["agree"] += 1
-            agree_total += 1
+        verdict = kind_of(ours, their)
+        row[verdict] += 1
+        totals[verdict] += 1
+        if verdict == "agree":
             continue
-        kind = "%s | file: %s" % (ours, their)
+        kind = "%s \u2260 %s" % (ours, their)
         row["kinds"][kind] += 1
         if len(row["samples"][kind]) < args.samples:
             row["samples"][kind].append(path)
 
-    print("%d files of %s; the library and file agree on %d (%.1f%%)\n" % (
-        len(paths), args.folder, agree_total, 100.0 * agree_total / max(len(paths), 1)))
-    print("| format | files | agree | disagreements (library's type \\| file's type: count) |")
-    print("|---|---:|---:|---|")
-    order = sorted(rows.items(), key=lambda item: -item[1]["files"])
+    n = max(len(paths), 1)
+    print("%d files of %s: the same media type for %d (%.1f%%); only the library names %d, "
+          "only file %d; %d differ\n" % (len(paths), args.folder, totals["agree"], 100.0 * totals["agree"] / n,
+                                    totals["ours"], totals["theirs"], totals["differ"]))
+    print("| format | files | same | only the library names | only file names | differ | disagreements (library \u2260 file: count) |")
+    print("|---|---:|---:|---:|---:|---:|---|")
+    order = sorted(rows.items(), key=lambda item: (-item[1]["files"], item[0]))
     for fmt, row in order:
-        kinds = "; ".join("%s: %d" % (k, n) for k, n in row["kinds"].most_common(4))
-        more = len(row["kinds"]) - 4
+        kinds = "; ".join("%s: %d" % (k, c) for k, c in row["kinds"].most_common(3))
+        more = len(row["kinds"]) - 3
         if more > 0:
             kinds += "; %d more kinds" % more
-        print("| %s | %d | %d | %s |" % (fmt, row["files"], row["agree"], kinds.replace("|", "\\|")))
+        print("| %s | %d | %d | %d | %d | %d | %s |" % (fmt, row["files"], row["agree"], row["ours"], row["theirs"],
+                                                        row["differ"], kinds))
     print("\nSamples of the largest disagreements:")
     kinds = [(n, fmt, k, rows[fmt]["samples"][k]) for fmt, row in rows.items() for k, n in row["kinds"].items()]
-    for n, fmt, kind, samples in sorted(kinds, key=lambda x: -x[0])[:15]:
+    for n, fmt, kind, samples in sorted(kinds, key=lambda x: (-x[0], x[1], x[2]))[:args.top]:
         print("  %5d  %-14s %s" % (n, fmt, kind))
         for s in samples:
             print("           " + s)
