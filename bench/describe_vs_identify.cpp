@@ -3,7 +3,8 @@
 // round times ORVGetFileType and ORVDescribe over the same files, one after
 // the other (which goes first alternates between rounds, so that neither
 // always meets the cache the other warmed), and keeps the round's ratio; the
-// medians of the rounds are printed.
+// medians of the rounds are printed: over all the files, then over the files
+// of each origin of their description (a built-in family, the table, text...).
 //   describe_vs_identify [ROUNDS] FILE...
 //   describe_vs_identify [ROUNDS] --files-from LIST   (one path a line)
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,29 @@ double Describe(const std::vector<std::string> &files, uint64_t &sink) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+void Report(const char *label, const std::vector<std::string> &files, int rounds) {
+    std::vector<double> ratio, identifyUs, describeUs;
+    uint64_t sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+        double identify = 0, describe = 0;
+        if (r % 2 == 0) {
+            identify = Identify(files, sink);
+            describe = Describe(files, sink);
+        } else {
+            describe = Describe(files, sink);
+            identify = Identify(files, sink);
+        }
+        ratio.push_back(describe / identify);
+        identifyUs.push_back(identify * 1e6 / static_cast<double>(files.size()));
+        describeUs.push_back(describe * 1e6 / static_cast<double>(files.size()));
+    }
+    std::printf(
+        "%-7s %6zu files, %d rounds (median): describe %.3f x identify; identify %.2f us, describe %.2f us a "
+        "file%s\n",
+        label, files.size(), rounds, Median(ratio), Median(identifyUs), Median(describeUs),
+        sink == 0 ? " (nothing read)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -60,24 +85,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: describe_vs_identify [ROUNDS] (FILE... | --files-from LIST)\n");
         return 2;
     }
-    std::vector<double> ratio, identifyUs, describeUs;
-    uint64_t sink = 0;
-    for (int r = 0; r < rounds; ++r) {
-        double identify = 0, describe = 0;
-        if (r % 2 == 0) {
-            identify = Identify(files, sink);
-            describe = Describe(files, sink);
-        } else {
-            describe = Describe(files, sink);
-            identify = Identify(files, sink);
-        }
-        ratio.push_back(describe / identify);
-        identifyUs.push_back(identify * 1e6 / static_cast<double>(files.size()));
-        describeUs.push_back(describe * 1e6 / static_cast<double>(files.size()));
+    Report("all", files, rounds);
+    // The files grouped by the origin of their description.
+    static const char *const kOrigins[] = {"none", "family", "table", "text", "naplps", "data", "empty"};
+    std::vector<std::vector<std::string>> byOrigin(std::size(kOrigins));
+    for (const std::string &f : files) {
+        ORVDescription d{};
+        d.size = sizeof d;
+        ORVDescribe(nullptr, f.c_str(), nullptr, 0, nullptr, nullptr, &d);
+        if (d.origin < byOrigin.size()) byOrigin[d.origin].push_back(f);
     }
-    std::printf(
-        "%zu files, %d rounds (median): describe %.3f x identify; identify %.2f us, describe %.2f us a file%s\n",
-        files.size(), rounds, Median(ratio), Median(identifyUs), Median(describeUs),
-        sink == 0 ? " (nothing read)" : "");
+    for (size_t o = 0; o < byOrigin.size(); ++o)
+        if (!byOrigin[o].empty()) Report(kOrigins[o], byOrigin[o], rounds);
     return 0;
 }
