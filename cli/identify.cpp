@@ -8,6 +8,7 @@
 
 #include "identify_platform.h"
 
+#include "front/describe.h"
 #include "front/family_table.h"
 #include "orvtype/orvtype.h"
 
@@ -56,16 +57,18 @@ private:
 }  // namespace
 
 void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) {
+    // The built-in list is the library's own: no list given.
+    const void *records = list.builtIn ? nullptr : list.data();
+    const int32_t length = list.builtIn ? 0 : list.length();
+    ORVDescription &d = out.description;
     uint16_t answer;
     if (explain) {
         Recorder recorder(out.explanation);
-        answer = list.builtIn
-                     ? orv::IdentifyDefault(s.path, s.context, s.callback, &recorder)
-                     : orv::Identify(s.path, list.data(), list.length(), s.context, s.callback, &recorder);
+        answer = orv::Describe(s.path, records, length, s.context, s.callback, d, &recorder);
     } else {
-        answer = list.builtIn ? ORVGetFileType(nullptr, s.path, s.context, s.callback)
-                              : ORVGetFileTypeInstalled(nullptr, s.path, list.data(), list.length(), s.context,
-                                                        s.callback);
+        d = ORVDescription{};
+        d.size = sizeof d;
+        answer = ORVDescribe(nullptr, s.path, records, length, s.context, s.callback, &d);
     }
     if (list.builtIn) {
         out.code = answer;
@@ -110,21 +113,6 @@ uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, 
     }
 }
 
-// One byte more than the header tells whether the source goes on past it.
-void RefineFromFile(FileRef file, int64_t base, bool explain, Outcome &out) {
-    uint8_t head[kHeadBytes + 1];
-    size_t have = 0;
-    while (have < sizeof head) {
-        const int64_t n = ReadAt(file, base + static_cast<int64_t>(have), head + have, sizeof head - have);
-        if (n <= 0) break;
-        have += static_cast<size_t>(n);
-    }
-    const bool truncated = have > kHeadBytes;
-    out.refined = RefineCatchAll(head, truncated ? kHeadBytes : have, truncated, explain);
-}
-
-bool IsCatchAll(const Outcome &out) { return out.error.empty() && out.code == kCatchAllCode; }
-
 bool SizeFor(std::vector<uint8_t> &memory, size_t size, Outcome &out) {
     try {
         memory.resize(size);
@@ -146,10 +134,6 @@ void IdentifyPipedData(const std::vector<uint8_t> &memory, int64_t size, bool sp
         ORVMemorySource memorySource{size == 0 ? &nothing : memory.data(), static_cast<uint32_t>(size)};
         Run(SourceArgs{"", &memorySource, nullptr}, list, explain, out);
     }
-    if (!IsCatchAll(out)) return;
-    const bool truncated = size > static_cast<int64_t>(kHeadBytes);
-    out.refined = RefineCatchAll(memory.data(), truncated ? kHeadBytes : static_cast<size_t>(size), truncated,
-                                 explain);
 }
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Identification of one input through the library, with the walk of the
-// type list recorded when --explain asks for it.
+// Identification of one input through the library's description, with the
+// walk of the type list recorded when --explain asks for it.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "front/driver.h"
+#include "orvtype/orvtype.h"
 #include "paths.h"
-#include "refine.h"
 
 namespace cli {
 
@@ -34,12 +34,12 @@ struct Explanation {
 };
 
 struct Outcome {
-    std::string error;        // not empty: the input could not be read, and why
-    std::string action;       // what failed, when not in `error`: "cannot open"
-    uint16_t code = 0xFFFF;   // the type code, 0xFFFF when nothing matched
-    uint16_t index = 0xFFFF;  // with a caller list: the record's index
-    Explanation explanation;  // filled with --explain
-    Refinement refined;       // for the catch-all answer 0x1200
+    std::string error;             // not empty: the input could not be read, and why
+    std::string action;            // what failed, when not in `error`: "cannot open"
+    uint16_t code = 0xFFFF;        // the type code, 0xFFFF when nothing matched
+    uint16_t index = 0xFFFF;       // with a caller list: the record's index
+    ORVDescription description{};  // what the library names the source
+    Explanation explanation;       // filled with --explain
 };
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain);

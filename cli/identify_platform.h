@@ -27,7 +27,8 @@ struct SourceArgs {
     ORVStreamCallback callback;
 };
 
-// Identifies the source against the list, into `out`.
+// Identifies and describes the source against the list, into `out`; the
+// library opens it once.
 void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out);
 
 // A seekable file read through the callback source, from where its offset
@@ -40,19 +41,12 @@ struct FileSource {
 };
 uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count);
 
-// Reads the first bytes of a file again from `base` and looks further at a
-// catch-all answer.
-void RefineFromFile(FileRef file, int64_t base, bool explain, Outcome &out);
-
-bool IsCatchAll(const Outcome &out);
-
 // Makes room for the first bytes of piped data; false with `out.error` set
 // when there is no memory for them.
 bool SizeFor(std::vector<uint8_t> &memory, size_t size, Outcome &out);
 
 // Identifies data read from a pipe: all of it in `memory` (`size` bytes), or
 // its first bytes there and the whole in the `spool` file when `spooled`.
-// Looks again at a catch-all answer.
 void IdentifyPipedData(const std::vector<uint8_t> &memory, int64_t size, bool spooled, FileRef spool,
                        const TypeList &list, bool explain, Outcome &out);
 

@@ -56,7 +56,7 @@ public:
         return Copy(in, out);
     }
 
-    // Identifies what was read, and looks again at a catch-all answer.
+    // Identifies and describes what was read.
     void Identify(const TypeList &list, bool explain, Outcome &out) {
         IdentifyPipedData(memory_, size_, spool_ >= 0, spool_, list, explain, out);
     }
@@ -170,7 +170,6 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out) {
         if (base >= 0) {
             FileSource src{STDIN_FILENO, base, st.st_size > base ? st.st_size - base : 0, 0};
             Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
-            if (IsCatchAll(out)) RefineFromFile(STDIN_FILENO, base, explain, out);
             return;
         }
     }
@@ -200,29 +199,18 @@ void FromFifo(const std::string &path, const TypeList &list, bool explain, Outco
     ::close(fd);
 }
 
-void RefineFromPath(const std::string &path, bool explain, Outcome &out) {
-    const int fd = OpenPath(path, O_NONBLOCK);
-    if (fd < 0) {
-        out.refined = RefineCatchAll(nullptr, 0, false, explain);
-        return;
-    }
-    RefineFromFile(fd, 0, explain, out);
-    ::close(fd);
-}
-
 }  // namespace
 
 void FromPath(const std::string &path, bool knownRegular, const TypeList &list, bool explain, Outcome &out) {
-    // A regular file goes to the library by path at once: it opens and checks
-    // the file itself, and opening it here as well would cost three more
-    // system calls a file. Only a 0xFFFF answer sends it down the way below,
-    // which tells why a file could not be read.
+    // A regular file goes to the library by path at once: it opens the file
+    // once, checks it and describes it, and opening it here as well would
+    // cost three more system calls a file. Only a source the library could
+    // not open is sent down the way below, which tells why.
     struct stat st;
     const bool measured = !knownRegular && ::stat(path.c_str(), &st) == 0;
     if (knownRegular || (measured && S_ISREG(st.st_mode))) {
         Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) return RefineFromPath(path, explain, out);
-        if ((list.builtIn ? out.code : out.index) != 0xFFFF) return;
+        if (out.description.opened != 0) return;
         out = Outcome{};
     }
     if (measured && S_ISFIFO(st.st_mode)) return FromFifo(path, list, explain, out);
@@ -241,8 +229,9 @@ void FromPath(const std::string &path, bool knownRegular, const TypeList &list, 
     } else if (S_ISDIR(st.st_mode)) {
         out.error = "is a directory (-r walks folders)";
     } else if (S_ISREG(st.st_mode)) {
-        Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) RefineFromFile(fd, 0, explain, out);
+        // Read through the descriptor just opened, not opened once more.
+        FileSource src{fd, 0, st.st_size, 0};
+        Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
     } else if (S_ISFIFO(st.st_mode)) {
         ::close(fd);
         return FromFifo(path, list, explain, out);

@@ -146,16 +146,6 @@ void FromPiped(HANDLE in, const TypeList &list, bool explain, Outcome &out) {
     if (piped.Read(in, out)) piped.Identify(list, explain, out);
 }
 
-void RefineFromPath(const std::string &path, bool explain, Outcome &out) {
-    DWORD error;
-    OwnedHandle h(OpenPath(path, error));
-    if (!h.valid()) {
-        out.refined = RefineCatchAll(nullptr, 0, false, explain);
-        return;
-    }
-    RefineFromFile(Ref(h.get()), 0, explain, out);
-}
-
 }  // namespace
 
 int64_t ReadAt(FileRef file, int64_t position, void *destination, size_t count) {
@@ -181,7 +171,6 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out) {
             FileSource src{Ref(in), base.QuadPart,
                            size.QuadPart > base.QuadPart ? size.QuadPart - base.QuadPart : 0, 0};
             Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
-            if (IsCatchAll(out)) RefineFromFile(Ref(in), base.QuadPart, explain, out);
             return;
         }
     }
@@ -189,13 +178,12 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out) {
 }
 
 void FromPath(const std::string &path, bool knownRegular, const TypeList &list, bool explain, Outcome &out) {
-    // A file the walk found goes to the library by path at once; only a
-    // 0xFFFF answer sends it down the way below, which tells why a file
-    // could not be read.
+    // A file the walk found goes to the library by path at once, which
+    // opens it once; only a source it could not open is sent down the way
+    // below, which tells why.
     if (knownRegular) {
         Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) return RefineFromPath(path, explain, out);
-        if ((list.builtIn ? out.code : out.index) != 0xFFFF) return;
+        if (out.description.opened != 0) return;
         out = Outcome{};
     }
     // Opened here first, so that a named pipe is connected to once, and read
@@ -213,8 +201,15 @@ void FromPath(const std::string &path, bool knownRegular, const TypeList &list, 
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         out.error = "is a directory (-r walks folders)";
     } else if (type == FILE_TYPE_DISK) {
-        Run(SourceArgs{path.c_str(), nullptr, nullptr}, list, explain, out);
-        if (IsCatchAll(out)) RefineFromFile(Ref(h.get()), 0, explain, out);
+        // Read through the handle just opened, not opened once more.
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(h.get(), &size)) {
+            out.action = "cannot open";
+            out.error = SystemMessage(::GetLastError());
+            return;
+        }
+        FileSource src{Ref(h.get()), 0, size.QuadPart, 0};
+        Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
     } else if (type == FILE_TYPE_PIPE) {
         FromPiped(h.get(), list, explain, out);
     } else {

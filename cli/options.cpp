@@ -53,8 +53,11 @@ constexpr const char *kFooter =
     "CODE is a type code, 0x and hexadecimal digits such as 0x6800. --mime, --code\n"
     "and --json exclude one another.\n"
     "\n"
-    "0x1200, the last built-in record, takes nearly any data that no other record\n"
-    "claims; the tool shows it as text (with its charset), NAPLPS picture or data.\n"
+    "NAME is the library's description of what it read (each file is opened once),\n"
+    "with \", CHARSET\" for text. 0x1200, the last built-in record, takes nearly any\n"
+    "data that no other record claims: the code stays 0x1200 and NAME says what it\n"
+    "is, a format beyond the list (\"gzip compressed data\"), text with its charset\n"
+    "(\"text, utf-8\"), a NAPLPS picture or data; an empty file is \"empty\" (0xFFFF).\n"
     "\n"
     "Exit status: 0 when every path was identified, 1 when some were not\n"
     "recognised (0xFFFF), 2 when some could not be read or the arguments were wrong.\n"
@@ -133,13 +136,16 @@ int ParseOptions(int argc, char **argv, Options &options) {
     app.add_flag("-b,--brief", options.brief, "Leave the path out of each line")->group(out);
     bool mime = false, code = false, json = false;
     auto *mimeOpt = app.add_flag("--mime", mime,
-                                 "Print the media type instead of the name\n"
-                                 "(application/octet-stream when there is none)")
+                                 "Print the media type instead of the name, with\n"
+                                 "\"; charset=\" for text (application/octet-stream\n"
+                                 "when there is none)")
                         ->group(out);
     auto *codeOpt = app.add_flag("--code", code, "Print only the type code")->group(out);
     auto *jsonOpt = app.add_flag("--json", json,
                                  "Print JSON Lines: one object per path with path,\n"
-                                 "code, code_hex, name, mime (and index)")
+                                 "code, code_hex, name, mime, format, origin,\n"
+                                 "extension, charset, reason, opened (and class for\n"
+                                 "0x1200, index with --list)")
                         ->group(out);
     app.add_flag("--raw-names", options.rawNames,
                  "Print control bytes in names as they are, not as\n"
@@ -149,7 +155,8 @@ int ParseOptions(int argc, char **argv, Options &options) {
     codeOpt->excludes(jsonOpt);
     app.add_flag("--explain", options.explain,
                  "Show every record tried: index, code and name, the\n"
-                 "detector's result, accepted or not, where the walk stopped")
+                 "detector's result, accepted or not, where the walk\n"
+                 "stopped, and the description's origin and reason")
         ->group(out);
     auto *familiesOpt = app.add_flag("--families", options.families,
                                      "Print the families and the built-in type codes with\n"

@@ -2,9 +2,11 @@
 #include "output.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "detect/formats/text.h"
 #include "front/family_table.h"
 #include "orvtype/orvtype.h"
 
@@ -30,7 +32,8 @@ Json OrNull(const char *text) { return text != nullptr ? Json(text) : Json(nullp
 
 // The length of the well-formed UTF-8 sequence at `i`, or 0.
 size_t Utf8At(const std::string &s, size_t i) {
-    const int n = Utf8Length(reinterpret_cast<const unsigned char *>(s.data()), s.size(), i);
+    const int n = orv::Utf8Length(reinterpret_cast<const uint8_t *>(s.data()), static_cast<int64_t>(s.size()),
+                                  static_cast<int64_t>(i));
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
@@ -109,13 +112,34 @@ const char *NameOf(uint16_t code) {
     return name != nullptr ? name : "unknown family";
 }
 
-// After the walk, what the tool shows for a catch-all answer, and why.
-std::string RefinedLine(const Refinement &r) {
-    if (r.kind == Refined::None) return {};
-    return "    0x1200 shown as " + RefinedName(r) + ": " + r.reason + "\n";
+// ORV_ORIGIN_* as JSON and --explain spell them.
+const char *OriginName(uint16_t origin) {
+    static const char *const kNames[] = {"none", "family", "table", "text", "naplps", "data", "empty"};
+    return origin < std::size(kNames) ? kNames[origin] : "none";
 }
 
-std::string ExplainText(const Explanation &e, const TypeList &list, const Refinement &refined) {
+// The one-line label: the name, then ", CHARSET" for text.
+std::string Label(const ORVDescription &d) {
+    std::string label = d.name != nullptr ? d.name : "unrecognised";
+    if (d.charset != nullptr) label.append(", ").append(d.charset);
+    return label;
+}
+
+// The full media type: with "; charset=" for text.
+std::string MediaType(const ORVDescription &d) {
+    std::string type = d.mime != nullptr ? d.mime : "application/octet-stream";
+    if (d.charset != nullptr) type.append("; charset=").append(d.charset);
+    return type;
+}
+
+// What the tool once called the catch-all's class, kept for readers of the
+// JSON: text, naplps or data, for a 0x1200 answer only.
+const char *CatchAllClass(const ORVDescription &d) {
+    if (d.charset != nullptr) return "text";
+    return d.origin == ORV_ORIGIN_NAPLPS ? "naplps" : "data";
+}
+
+std::string ExplainText(const Explanation &e, const TypeList &list, const ORVDescription &d) {
     std::string text;
     char line[512];
     if (!e.opened) return "    the source could not be opened\n";
@@ -136,10 +160,14 @@ std::string ExplainText(const Explanation &e, const TypeList &list, const Refine
     else
         text += "    walk stopped after record " + std::to_string(stop.index) + ": " + stop.reason +
                 ", no match\n";
-    return text + RefinedLine(refined);
+    text.append("    described as ").append(Label(d)).append(" (origin ").append(OriginName(d.origin));
+    if (d.format != nullptr) text.append(", format ").append(d.format);
+    text += ")";
+    if (d.reason != nullptr) text.append(": ").append(d.reason);
+    return text + "\n";
 }
 
-Json ExplainJson(const Explanation &e, const TypeList &list, const Refinement &refined) {
+Json ExplainJson(const Explanation &e, const TypeList &list, const ORVDescription &d) {
     Json j;
     j["opened"] = e.opened;
     if (!e.opened) return j;
@@ -162,8 +190,8 @@ Json ExplainJson(const Explanation &e, const TypeList &list, const Refinement &r
     if (e.incomplete) j["incomplete"] = true;
     const Stop stop = WhereStopped(e, list);
     j["stopped"] = {{"index", stop.index >= 0 ? Json(stop.index) : Json(nullptr)}, {"reason", stop.reason}};
-    if (refined.kind != Refined::None)
-        j["refined"] = {{"class", RefinedClass(refined)}, {"reason", refined.reason}};
+    j["origin"] = OriginName(d.origin);
+    j["reason"] = OrNull(d.reason);
     return j;
 }
 
@@ -223,6 +251,8 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
             Json j;
             PutPath(j, path);
             j["error"] = outcome.error;
+            j["opened"] = false;  // the library had no source to describe
+            j["origin"] = OriginName(ORV_ORIGIN_NONE);
             out += Dump(j);
             return;
         }
@@ -239,23 +269,24 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
     }
 
     const bool matched = outcome.code != 0xFFFF;
-    const char *name = matched ? ORVGetTypeName(outcome.code) : nullptr;
-    const char *mime = matched ? ORVGetTypeMime(outcome.code) : nullptr;
-    const Refinement &refined = outcome.refined;
+    const ORVDescription &d = outcome.description;
 
     if (json) {
         Json j;
         PutPath(j, path);
         j["code"] = outcome.code;
         j["code_hex"] = Hex(outcome.code);
-        j["name"] = OrNull(name);
-        j["mime"] = OrNull(mime);
-        if (refined.kind != Refined::None) {
-            j["class"] = RefinedClass(refined);
-            if (refined.charset != nullptr) j["charset"] = refined.charset;
-        }
+        j["name"] = OrNull(d.name);
+        j["mime"] = OrNull(d.mime);
+        j["format"] = OrNull(d.format);
+        j["origin"] = OriginName(d.origin);
+        j["extension"] = OrNull(d.extension);
+        j["charset"] = OrNull(d.charset);
+        j["reason"] = OrNull(d.reason);
+        j["opened"] = d.opened != 0;
+        if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
-        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list, refined);
+        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list, d);
         out += Dump(j);
         return;
     }
@@ -266,23 +297,12 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
     }
     if (!list.builtIn && matched) out.append("[").append(std::to_string(outcome.index)).append("] ");
     switch (options.form) {
-        case Form::Mime:
-            if (refined.kind != Refined::None)
-                out += RefinedMime(refined);
-            else
-                out += mime != nullptr ? mime : "application/octet-stream";
-            break;
+        case Form::Mime: out += MediaType(d); break;
         case Form::Code: out += Hex(outcome.code); break;
-        default:
-            if (refined.kind != Refined::None)
-                out += RefinedName(refined);
-            else
-                out += matched ? (name != nullptr ? name : "unknown family") : "unrecognised";
-            out.append(" (").append(Hex(outcome.code)).append(")");
-            break;
+        default: out.append(Label(d)).append(" (").append(Hex(outcome.code)).append(")"); break;
     }
     out += '\n';
-    if (options.explain) out += ExplainText(outcome.explanation, list, refined);
+    if (options.explain) out += ExplainText(outcome.explanation, list, d);
 }
 
 std::string RenderFamilies(const Options &options) {

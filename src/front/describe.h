@@ -13,10 +13,10 @@ namespace orv {
 
 // Identifies the source against `list` (null: the built-in list, whose
 // accepted record's code is returned; else the accepted index) and fills
-// `out` whole. The source is opened once; the walk and the description
+// `d` whole. The source is opened once; the walk and the description
 // share its probe.
 uint16_t Describe(const char *path, const void *list, int32_t listLength, void *blockOrContext,
-                  StreamCallback callback, ORVDescription &out, WalkObserver *observer = nullptr);
+                  StreamCallback callback, ORVDescription &d, WalkObserver *observer = nullptr);
 
 // Copies `full` into a caller's struct: only the fields that lie wholly
 // within the caller's `size` bytes, and never `size` itself.

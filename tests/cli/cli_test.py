@@ -4,9 +4,11 @@
 
 Usage: cli_test.py ORVTYPE [TestClass...]
 """
+import gzip
 import json
 import os
 import random
+import re
 import resource
 import shutil
 import subprocess
@@ -58,10 +60,9 @@ class Forms(Fixture):
         paths = ["b.gif", "a.png", "empty"]
         cases = [
             ([], ["b.gif: GIF image (0x6200)", "a.png: PNG image (0x6800)",
-                  "empty: unrecognised (0xFFFF)"]),
-            (["-b"], ["GIF image (0x6200)", "PNG image (0x6800)", "unrecognised (0xFFFF)"]),
-            (["--mime"], ["b.gif: image/gif", "a.png: image/png",
-                          "empty: application/octet-stream"]),
+                  "empty: empty (0xFFFF)"]),
+            (["-b"], ["GIF image (0x6200)", "PNG image (0x6800)", "empty (0xFFFF)"]),
+            (["--mime"], ["b.gif: image/gif", "a.png: image/png", "empty: application/x-empty"]),
             (["--code"], ["b.gif: 0x6200", "a.png: 0x6800", "empty: 0xFFFF"]),
             (["--code", "--brief"], ["0x6200", "0x6800", "0xFFFF"]),
         ]
@@ -296,21 +297,23 @@ class Explain(Fixture):
         self.assertEqual(lines[0], "scan.tif: " + TIFF_LINE)
         self.assertEqual(lines[1].split(), ["source:", str(len(TIFF)), "bytes,", "header",
                                             str(len(TIFF)), "bytes"])
-        rows = [line.split(None, 4) for line in lines[3:-1]]
+        rows = [line.split(None, 4) for line in lines[3:-2]]
         # The built-in list tries TIFF as record 13: records 0 to 12 first.
         self.assertEqual([int(r[0]) for r in rows], list(range(14)))
         self.assertEqual(rows[0][:4], ["0", "0x6100", "0x00", "rejected"])
         self.assertEqual(rows[2][:4], ["2", "0x6200", "0x00", "rejected"])
         self.assertTrue(all(r[3] != "accepted" for r in rows[:13]))
         self.assertEqual(rows[13], ["13", "0x6B00", "0x01", "accepted", "TIFF image"])
-        self.assertEqual(lines[-1].strip(), "walk stopped at record 13: accepted")
+        self.assertEqual(lines[-2].strip(), "walk stopped at record 13: accepted")
+        self.assertEqual(lines[-1].strip(), "described as TIFF image (origin family, format tiff): "
+                                            "the built-in family's test accepted the source")
 
     def test_result_no_record_accepts_is_another_subtype(self):
         # A RIFF drawing of version 5 against a record that takes version 3 only.
         self.make("v5", b"RIFF\0\0\0\0VKP5" + b" " * 52)
         status, out, _ = run(["--explain", "--list", "0x0103,0x0105", "v5"], cwd=self.dir)
         self.assertEqual(status, 0)
-        rows = self.lines(out)[3:-1]
+        rows = self.lines(out)[3:-2]
         self.assertEqual(rows[0].split()[:5], ["0", "0x0103", "0x05", "other", "subtype"])
         self.assertEqual(rows[1].split()[:4], ["1", "0x0105", "0x05", "accepted"])
 
@@ -319,9 +322,11 @@ class Explain(Fixture):
         status, out, _ = run(["--explain", "empty"], cwd=self.dir)
         self.assertEqual(status, 1)
         lines = self.lines(out)
-        self.assertEqual(len(lines), 3 + 78 + 1)
+        self.assertEqual(len(lines), 3 + 78 + 2)
         self.assertIn("no header", lines[3])  # Header-kind records are not run
-        self.assertEqual(lines[-1].strip(), "walk stopped after record 77: end of list, no match")
+        self.assertEqual(lines[-2].strip(), "walk stopped after record 77: end of list, no match")
+        self.assertEqual(lines[-1].strip(), "described as empty (origin empty, format empty): "
+                                            "the source holds no bytes")
 
 
 class ExitStatus(Fixture):
@@ -394,12 +399,12 @@ class Lines(Fixture):
         paths = ["/nonexistent", "a.png", "empty.bin"]
         why = "cannot open (No such file or directory)"
         cases = [
-            ([], ["/nonexistent: " + why, "a.png: PNG image (0x6800)", "empty.bin: unrecognised (0xFFFF)"]),
-            (["-b"], [why, "PNG image (0x6800)", "unrecognised (0xFFFF)"]),
-            (["-b", "--mime"], [why, "image/png", "application/octet-stream"]),
+            ([], ["/nonexistent: " + why, "a.png: PNG image (0x6800)", "empty.bin: empty (0xFFFF)"]),
+            (["-b"], [why, "PNG image (0x6800)", "empty (0xFFFF)"]),
+            (["-b", "--mime"], [why, "image/png", "application/x-empty"]),
             (["--code"], ["/nonexistent: " + why, "a.png: 0x6800", "empty.bin: 0xFFFF"]),
             (["--list", "0x6800"], ["/nonexistent: " + why, "a.png: [0] PNG image (0x6800)",
-                                    "empty.bin: unrecognised (0xFFFF)"]),
+                                    "empty.bin: empty (0xFFFF)"]),
         ]
         for options in ([], ["-j", "1"]):
             for form, expected in cases:
@@ -517,7 +522,8 @@ class Pipes(Fixture):
         big_zip = os.path.join(self.dir, "big.zip")
         with zipfile.ZipFile(big_zip, "w", zipfile.ZIP_STORED) as z:
             z.writestr("noise.bin", random.Random(1).randbytes(3 << 20))
-        paths = [big_zip, self.make("a.png", PNG), self.make("t.txt", b"plain text\n" * 500)]
+        paths = [big_zip, self.make("a.png", PNG), self.make("t.txt", b"plain text\n" * 500),
+                 self.make("g.gz", GZIP), self.make("empty", b"")]
         corpus = os.environ.get("ORV_CORPUS_DIR", "")
         manifest = os.path.join(corpus, "manifest.tsv")
         if os.path.isfile(manifest):
@@ -606,68 +612,135 @@ class Fifo(Fixture):
                                               "orvtype: top/p: not a regular file, skipped\n"))
 
 
-# (name, bytes, line, --mime, JSON class and charset)
-UTF16_TEXT = "Grüße, Αθήνα\n"
-CATCH_ALL = [
-    ("ascii.txt", b"Plain text,\tone line.\r\n", "text, us-ascii", "text/plain; charset=us-ascii",
-     ("text", "us-ascii")),
-    ("utf8.txt", "caf\u00e9 \u2014 na\u00efve\n".encode(), "text, utf-8", "text/plain; charset=utf-8",
-     ("text", "utf-8")),
-    ("utf8-cut.txt", "\u00e9".encode() * 1500, "text, utf-8", "text/plain; charset=utf-8", ("text", "utf-8")),
-    ("utf16le.txt", b"\xff\xfe" + UTF16_TEXT.encode("utf-16-le"), "text, utf-16le",
-     "text/plain; charset=utf-16le", ("text", "utf-16le")),
-    ("utf16be.txt", b"\xfe\xff" + UTF16_TEXT.encode("utf-16-be"), "text, utf-16be",
-     "text/plain; charset=utf-16be", ("text", "utf-16be")),
-    ("naplps.nap", b"\x0e\x91\x01\x21\x40\x40\x0f picture", "NAPLPS picture", "application/x-naplps",
-     ("naplps", None)),
-    ("binary.bin", b"\x01\x02\x03\x00\xfe\xed" * 10, "data", "application/octet-stream", ("data", None)),
-    ("latin1.txt", b"caf\xe9\n", "data", "application/octet-stream", ("data", None)),
-    ("marker-late.bin", b"ab\0" * 22 + b"\x91\x01", "data", "application/octet-stream", ("data", None)),
+# The description of each kind of answer: (file, bytes, code, format,
+# origin, name, mime, extension, charset). A file beyond the built-in list
+# keeps the catch-all's code and is named by the description.
+GZIP = gzip.compress(b"hello\n", mtime=0)
+TEXT = b"Plain words,\tone line.\r\n"
+DESCRIBED = [
+    ("a.png", PNG, 0x6800, "png", "family", "PNG image", "image/png", "png", None),
+    ("g.gz", GZIP, 0x1200, "gzip", "table", "gzip compressed data", "application/gzip", "gz", None),
+    ("t.txt", TEXT, 0x1200, "text", "text", "text", "text/plain", "txt", "us-ascii"),
+    ("u16.txt", b"\xff\xfe" + "Grüße, Αθήνα\n".encode("utf-16-le"), 0x1200, "text", "text", "text",
+     "text/plain", "txt", "utf-16le"),
+    ("bin", b"\x01\x02\x03\x00\xfe\xed" * 10, 0x1200, "data", "data", "data", "application/octet-stream",
+     None, None),
+    ("empty", b"", 0xFFFF, "empty", "empty", "empty", "application/x-empty", None, None),
 ]
 
 
-class CatchAll(Fixture):
-    def test_text_naplps_and_data_told_apart(self):
-        for name, data, line, mime, (klass, charset) in CATCH_ALL:
-            self.make(name, data)
-        names = [c[0] for c in CATCH_ALL]
-        status, out, _ = run(names, cwd=self.dir)
-        self.assertEqual(status, 0)
-        self.assertEqual(self.lines(out), ["%s: %s (0x1200)" % (c[0], c[2]) for c in CATCH_ALL])
-        _, out, _ = run(["--mime", "-b"] + names, cwd=self.dir)
-        self.assertEqual(self.lines(out), [c[3] for c in CATCH_ALL])
-        _, out, _ = run(["--code", "-b"] + names, cwd=self.dir)
-        self.assertEqual(self.lines(out), ["0x1200"] * len(CATCH_ALL))
-        _, out, _ = run(["--json"] + names, cwd=self.dir)
-        for obj, (name, _, _, _, (klass, charset)) in zip(map(json.loads, out.splitlines()), CATCH_ALL):
-            with self.subTest(name=name):
-                self.assertEqual((obj["code"], obj["name"], obj["class"], obj.get("charset")),
-                                 (0x1200, "NAPLPS picture or unclassified data", klass, charset))
-        for name, data, line, _, _ in CATCH_ALL[::3]:
-            with self.subTest(piped=name):
-                self.assertEqual(run(["-b", "-"], input_bytes=data)[1].decode(), line + " (0x1200)\n")
-            with self.subTest(redirected=name), open(os.path.join(self.dir, name), "rb") as f:
-                self.assertEqual(run(["-b", "-"], stdin=f)[1].decode(), line + " (0x1200)\n")
+def opens_per_path(args, paths, cwd):
+    """Runs the tool under strace; returns how many times each of `paths`
+    (as given, relative to `cwd`) was opened, by any thread."""
+    trace = os.path.join(cwd, "trace")
+    subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-e", "trace=open,openat,openat2", "-e",
+                    "signal=none", "-o", trace, BINARY] + args, cwd=cwd, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120, check=False)
+    with open(trace, encoding="utf-8", errors="replace") as f:
+        opened = re.findall(r'open(?:at2?)?\((?:[^,]*, )?"([^"]*)"', f.read())
+    os.unlink(trace)
+    # A path opened as given, in full, or by its name in an open folder.
+    return {p: sum(o == p or o.endswith("/" + p) or o == os.path.basename(p) for o in opened) for p in paths}
 
-    def test_other_answers_are_not_refined(self):
-        self.make("a.png", PNG)
-        _, out, _ = run(["--json", "a.png"], cwd=self.dir)
-        self.assertNotIn("class", json.loads(out))
 
-    def test_explain_says_which_applied_and_why(self):
-        for name, data, _, _, _ in CATCH_ALL:
-            self.make(name, data)
-        cases = [("ascii.txt", "0x1200 shown as text, us-ascii: the first 23 bytes are us-ascii"),
-                 ("naplps.nap", "0x1200 shown as NAPLPS picture: the extension marker 0x91 0x01 at offset 1"),
-                 ("binary.bin", "0x1200 shown as data: not text (a control character at offset 0)")]
-        for name, start in cases:
+class Description(Fixture):
+    def setUp(self):
+        super().setUp()
+        for row in DESCRIBED:
+            self.make(row[0], row[1])
+        self.names = [row[0] for row in DESCRIBED]
+
+    def test_json_fields_line_and_media_type_of_each_kind(self):
+        status, out, _ = run(["--json"] + self.names + ["missing"], cwd=self.dir)
+        self.assertEqual(status, 2)
+        objects = [json.loads(line) for line in out.splitlines()]
+        for obj, (name, _, code, fmt, origin, label, mime, ext, charset) in zip(objects, DESCRIBED):
             with self.subTest(name=name):
+                self.assertEqual(
+                    {k: obj[k] for k in ("code", "code_hex", "format", "origin", "name", "mime", "extension",
+                                         "charset", "opened")},
+                    {"code": code, "code_hex": "0x%04X" % code, "format": fmt, "origin": origin, "name": label,
+                     "mime": mime, "extension": ext, "charset": charset, "opened": True})
+                self.assertTrue(obj["reason"])
+                # The class of older versions: for the catch-all code alone.
+                self.assertEqual(obj.get("class"),
+                                 None if code != 0x1200 else "text" if charset else "data")
+        self.assertEqual(objects[-1], {"path": "missing", "error": "No such file or directory",
+                                       "opened": False, "origin": "none"})
+        _, out, _ = run(self.names, cwd=self.dir)
+        self.assertEqual(self.lines(out), ["%s: %s%s (0x%04X)" % (r[0], r[5], ", " + r[8] if r[8] else "", r[2])
+                                           for r in DESCRIBED])
+        _, out, _ = run(["--mime", "-b"] + self.names, cwd=self.dir)
+        self.assertEqual(self.lines(out), ["image/png", "application/gzip", "text/plain; charset=us-ascii",
+                                           "text/plain; charset=utf-16le", "application/octet-stream",
+                                           "application/x-empty"])
+        _, out, _ = run(["--code", "-b"] + self.names, cwd=self.dir)
+        self.assertEqual(self.lines(out), ["0x%04X" % r[2] for r in DESCRIBED])
+
+    def test_unreadable_file_keeps_its_failure(self):
+        locked = self.make("locked.png", PNG)
+        os.chmod(locked, 0)
+        command = []
+        if os.geteuid() == 0:
+            # Permissions do not hold for root: run as nobody.
+            if shutil.which("setpriv") is None:
+                self.skipTest("running as root without setpriv")
+            os.chmod(self.dir, 0o755)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        cases = [([], b"locked.png: cannot open (Permission denied)\n"),
+                 (["--json"], b'{"path":"locked.png","error":"Permission denied","opened":false,'
+                              b'"origin":"none"}\n')]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                proc = subprocess.run(command + [BINARY] + options + ["locked.png"], cwd=self.dir,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                if command and proc.returncode == 2 and b"locked" not in proc.stdout:
+                    self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
+                self.assertEqual((proc.returncode, proc.stdout), (2, expected))
+
+    def test_caller_list_gives_the_index_and_the_description(self):
+        _, out, _ = run(["--list", "0x6800,0x1200", "a.png", "t.txt", "g.gz"], cwd=self.dir)
+        self.assertEqual(self.lines(out), ["a.png: [0] PNG image (0x6800)", "t.txt: [1] text, us-ascii (0x1200)",
+                                           "g.gz: [1] gzip compressed data (0x1200)"])
+        status, out, _ = run(["--json", "--list", "0x6800,0x1200", "g.gz"], cwd=self.dir)
+        obj = json.loads(out)
+        self.assertEqual((status, obj["index"], obj["code"], obj["format"], obj["origin"]),
+                         (0, 1, 0x1200, "gzip", "table"))
+        # No record matches: the code is 0xFFFF, and the source is still named.
+        status, out, _ = run(["--list", "0x6800", "t.txt", "--json"], cwd=self.dir)
+        obj = json.loads(out)
+        self.assertEqual((status, obj["index"], obj["code"], obj["format"], obj["charset"]),
+                         (1, None, 0xFFFF, "text", "us-ascii"))
+        _, out, _ = run(["--list", "0x6800", "t.txt", "-b", "--mime"], cwd=self.dir)
+        self.assertEqual(out, b"text/plain; charset=us-ascii\n")
+
+    def test_explain_adds_the_origin_and_the_reason(self):
+        for name, origin in (("g.gz", "table"), ("t.txt", "text"), ("a.png", "family")):
+            with self.subTest(name=name):
+                _, out, _ = run(["--json", "--explain", name], cwd=self.dir)
+                obj = json.loads(out)
+                self.assertEqual((obj["explain"]["origin"], obj["explain"]["reason"]), (origin, obj["reason"]))
                 _, out, _ = run(["--explain", name], cwd=self.dir)
-                last = self.lines(out)[-1].strip()
-                self.assertTrue(last.startswith(start), last)
-                reason = last.partition(": ")[2]
-                _, out, _ = run(["--explain", "--json", name], cwd=self.dir)
-                self.assertEqual(json.loads(out)["explain"]["refined"]["reason"], reason)
+                lines = self.lines(out)
+                self.assertTrue(lines[-2].strip().startswith("walk stopped at record"), lines[-2])
+                self.assertEqual(lines[-1].strip(), "described as %s%s (origin %s, format %s): %s" % (
+                    obj["name"], ", " + obj["charset"] if obj["charset"] else "", origin, obj["format"],
+                    obj["reason"]))
+
+    def test_each_readable_file_is_opened_once(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is absent")
+        if subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("strace cannot trace here")
+        paths = ["top/" + n for n in self.names]
+        for n in self.names:
+            self.make("top/" + n, dict((r[0], r[1]) for r in DESCRIBED)[n])
+        # Named on the command line (looked at first), found by a walk, on
+        # one thread and on several, in every form.
+        for args in (paths, ["-r", "top"], ["-r", "-j", "4", "--json", "top"], ["--explain"] + paths,
+                     ["--list", "0x6800,0x6100", "--mime"] + paths):
+            with self.subTest(args=args[:4]):
+                self.assertEqual(opens_per_path(args, paths, self.dir), {p: 1 for p in paths})
 
 
 if __name__ == "__main__":

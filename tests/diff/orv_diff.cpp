@@ -6,7 +6,7 @@
 // comparison (it uses the public header only) and run in separate processes;
 // tests/diff/run.sh compares the outputs.
 //
-//   orv_diff [--shard K/N] [--tmp DIR] [--budget B] [--dump INDEX OUT] SEED...
+//   orv_diff [--shard K/N] [--tmp DIR] [--flips N] [--describe] [--dump INDEX OUT] SEED...
 //
 // Inputs, per seed: truncations (every length up to 2100, both sides of every
 // 512-byte boundary, random lengths), every value of byte 0 and of byte 1
@@ -14,6 +14,14 @@
 // compound document also header, DIFAT, FAT, mini FAT and directory-entry
 // mutations. Output lines: "index path memory callback installed", in hex; a
 // callback handle not closed exactly once prints "!" after the callback code.
+//
+// A library with ORVDescribe (looked up at run time, so that a release
+// without it builds the same harness) is also asked for descriptions through
+// the same three sources and the caller's list: a description whose code
+// differs from the identifying call's prints "D" after the line. With
+// --describe each line also shows the descriptions (format, origin, charset
+// and name, by memory; and "=" or "~" for whether path and callback agree).
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,10 +111,28 @@ Bytes InstalledList() {
     return list;
 }
 
+using DescribeCall = uint16_t (*)(void *, const char *, const void *, int32_t, void *, ORVStreamCallback,
+                                  ORVDescription *);
+
+std::string Show(const ORVDescription &d) {
+    auto text = [](const char *s) { return s != nullptr ? std::string(s) : std::string("-"); };
+    return text(d.format) + "/" + std::to_string(d.origin) + "/" + text(d.charset) + "/" + text(d.name);
+}
+
+bool Same(const ORVDescription &a, const ORVDescription &b) {
+    auto eq = [](const char *x, const char *y) { return x == y || (x && y && std::strcmp(x, y) == 0); };
+    return a.code == b.code && a.origin == b.origin && a.opened == b.opened && eq(a.format, b.format) &&
+           eq(a.name, b.name) && eq(a.mime, b.mime) && eq(a.extension, b.extension) && eq(a.charset, b.charset);
+}
+
 class Runner {
 public:
-    Runner(std::string tmp, uint64_t shard, uint64_t shards)
-        : shard_(shard), shards_(shards), list_(InstalledList()) {
+    Runner(std::string tmp, uint64_t shard, uint64_t shards, bool show)
+        : shard_(shard),
+          shards_(shards),
+          list_(InstalledList()),
+          show_(show),
+          describe_(reinterpret_cast<DescribeCall>(dlsym(RTLD_DEFAULT, "ORVDescribe"))) {
         path_ = tmp + "/orv_diff." + std::to_string(getpid()) + "." + std::to_string(shard);
     }
     ~Runner() {
@@ -186,12 +212,37 @@ private:
         const bool closedOnce = host.opens == host.closes && host.opens <= 1;
         const uint16_t installed = ORVGetFileTypeInstalled(nullptr, nullptr, list_.data(),
                                                            static_cast<int32_t>(list_.size()), &memory, nullptr);
-        std::printf("%llu %x %x %x%s %x\n", static_cast<unsigned long long>(index), byPath, byMemory, byCallback,
+        std::printf("%llu %x %x %x%s %x", static_cast<unsigned long long>(index), byPath, byMemory, byCallback,
                     closedOnce ? "" : "!", installed);
+        if (describe_ != nullptr) Describe(index, byPath, byMemory, byCallback, installed, memory);
+        std::printf("\n");
+    }
+
+    void Describe(uint64_t index, uint16_t byPath, uint16_t byMemory, uint16_t byCallback, uint16_t installed,
+                  ORVMemorySource &memory) {
+        ORVDescription path{}, mem{}, call{}, inst{};
+        path.size = mem.size = call.size = inst.size = sizeof(ORVDescription);
+        bool agree = describe_(nullptr, path_.c_str(), nullptr, 0, nullptr, nullptr, &path) == byPath;
+        agree = describe_(nullptr, "", nullptr, 0, &memory, nullptr, &mem) == byMemory && agree;
+        static const uint32_t kChunks[] = {0xFFFFFFFFu, 1000, 7, 0xFFFFFFFFu};
+        Host host{memory.data == nullptr ? nullptr : static_cast<const uint8_t *>(memory.data), memory.size, 0,
+                  kChunks[index % 4]};
+        agree = describe_(nullptr, "", nullptr, 0, &host, HostCallback, &call) == byCallback && agree;
+        agree = describe_(nullptr, nullptr, list_.data(), static_cast<int32_t>(list_.size()), &memory, nullptr,
+                          &inst) == installed &&
+                agree;
+        if (host.opens != host.closes || host.opens > 1) std::printf("!");
+        if (!agree) std::printf(" D");
+        if (show_) {
+            std::printf(" %s %c%c %s", Show(mem).c_str(), Same(path, mem) ? '=' : '~',
+                        Same(call, mem) ? '=' : '~', Show(inst).c_str());
+        }
     }
 
     uint64_t shard_, shards_;
     Bytes list_;
+    bool show_;
+    DescribeCall describe_;
     std::string path_;
     int fd_ = -1;
     size_t fileLength_ = 0;
@@ -436,6 +487,7 @@ int main(int argc, char **argv) {
     std::string tmp = "/tmp";
     uint64_t dump = UINT64_MAX;
     std::string dumpPath;
+    bool show = false;
     std::vector<const char *> seeds;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -446,6 +498,8 @@ int main(int argc, char **argv) {
             tmp = argv[++i];
         } else if (a == "--flips" && i + 1 < argc) {
             flips = std::atoi(argv[++i]);
+        } else if (a == "--describe") {
+            show = true;
         } else if (a == "--dump" && i + 2 < argc) {
             dump = std::strtoull(argv[++i], nullptr, 10);
             dumpPath = argv[++i];
@@ -454,7 +508,7 @@ int main(int argc, char **argv) {
         }
     }
     if (shards == 0 || shard >= shards) return 2;
-    Runner runner(tmp, shard, shards);
+    Runner runner(tmp, shard, shards, show);
     if (dump != UINT64_MAX) runner.DumpAt(dump, dumpPath);
 
     std::vector<Bytes> inputs = Fixtures();

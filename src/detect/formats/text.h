@@ -28,6 +28,8 @@ TextCheck CheckText(HeaderView h, bool truncated);
 int Utf8Length(const uint8_t *s, int64_t size, int64_t i);
 
 // A NAPLPS picture by its picture-stream grammar (detect/formats/naplps_picture.cpp).
+// `truncated`: the source goes on, so that a command cut at the end of these
+// bytes still counts; where the source itself ends there, it does not.
 bool IsNaplpsPicture(HeaderView h, bool truncated);
 
 }  // namespace orv
