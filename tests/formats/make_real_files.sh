@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2016  # the sh -c programs expand their own arguments
 # Makes small real files of the formats beyond the built-in list, each with
-# Debian's own writer where Debian has one, into OUTDIR (made empty first):
+# Debian's own writer where Debian has one, into OUTDIR (its files from an earlier run are removed first):
 #   tests/formats/make_real_files.sh OUTDIR
 # A file is named for the format it holds (gzip.gz, pdf-1.7.pdf, ...). A
 # missing writer skips its files with a note on stderr; the script fails
@@ -12,11 +13,12 @@ set -uo pipefail
 
 out=${1:?usage: make_real_files.sh OUTDIR}
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out" && mkdir -p "$out" || exit 1
-out=$(cd "$out" && pwd)
+mkdir -p "$out" && out=$(cd "$out" && pwd) || exit 1
+find "$out" -mindepth 1 -maxdepth 1 -type f -delete
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-command -v python3 >/dev/null || { echo "make_real_files: python3 is needed" >&2; exit 1; }
+python=${PYTHON:-python3}  # the test passes its own interpreter
+command -v "$python" >/dev/null || { echo "make_real_files: python3 is needed" >&2; exit 1; }
 
 made=0
 skipped=0
@@ -48,7 +50,7 @@ to() {
     run "$file" sh -c 'out=$1; shift; "$@" > "$out"' sh "$out/$file" "$@"
 }
 
-python3 "$here/make_struct_files.py" "$out" || exit 1
+"$python" "$here/make_struct_files.py" "$out" || exit 1
 made=$((made + $(find "$out" -maxdepth 1 -type f ! -name 'seed*' | wc -l)))
 mv "$out"/seed* "$work/"
 seed=$work/seed.txt
@@ -112,7 +114,7 @@ fi
 run wasm.wasm clang --target=wasm32 -c hello.c -o "$out/wasm.wasm"
 run llvm-bitcode.bc clang -c -emit-llvm hello.c -o "$out/llvm-bitcode.bc"
 printf 'print("hello")\n' >hello.py
-run pyc.pyc python3 -c 'import py_compile, sys; py_compile.compile(sys.argv[1], cfile=sys.argv[2], doraise=True)' \
+run pyc.pyc "$python" -c 'import py_compile, sys; py_compile.compile(sys.argv[1], cfile=sys.argv[2], doraise=True)' \
     hello.py "$out/pyc.pyc"
 mkdir -p jar/META-INF && printf 'Manifest-Version: 1.0\r\nMain-Class: A\r\n\r\n' >jar/META-INF/MANIFEST.MF
 cp "$out/java-class.class" jar/A.class 2>/dev/null

@@ -183,7 +183,7 @@ class Description(ctypes.Structure):
 def main():
     library, outdir = sys.argv[1], sys.argv[2]
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_real_files.sh")
-    subprocess.run(["bash", script, outdir], check=True)
+    subprocess.run(["bash", script, outdir], check=True, env=dict(os.environ, PYTHON=sys.executable))
 
     lib = ctypes.CDLL(library)
     lib.ORVGetFileType.restype = ctypes.c_uint16
