@@ -49,6 +49,8 @@ ALIASES = {
     "text/x-msdos-batch": "text/plain",
     "application/x-wine-extension-ini": "text/plain",
     "inode/x-empty": "application/x-empty",
+    "application/javascript": "text/javascript",
+    "application/x-javascript": "text/javascript",
 }
 
 
