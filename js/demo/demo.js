@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Identifies the files dropped or chosen, in the page; nothing leaves it.
+// Describes the files dropped or chosen, in the page; nothing leaves it. Each
+// file is read in slices, only where the library looks, so its size does not
+// matter.
 const status = document.getElementById('status');
 let orvtype;
 try {
   orvtype = await import('../lib/browser.js');
+  await orvtype.load();
 } catch (error) {
   status.textContent = `The WebAssembly module could not be loaded: ${error.message}`;
   status.classList.add('error');
@@ -15,12 +18,17 @@ const input = document.getElementById('files');
 const results = document.getElementById('results');
 const rows = document.getElementById('rows');
 const summary = document.getElementById('summary');
+// Named by a format (of the built-in list, the table beyond it, or a NAPLPS
+// picture), as against text, data or an empty file.
+const RECOGNISED = new Set(['family', 'table', 'naplps']);
 let count = 0;
-let named = 0;
+let recognised = 0;
 
+document.getElementById('version').textContent = `library ${orvtype.libraryVersion}`;
 status.textContent = '';
 status.hidden = true;
 
+const NO_MATCH = 0xffff;
 const hex = (code) => `0x${code.toString(16).toUpperCase().padStart(4, '0')}`;
 
 function cell(row, className, text) {
@@ -30,33 +38,38 @@ function cell(row, className, text) {
   return td;
 }
 
-function show(file, result, failed) {
+function show(file, description) {
   const row = rows.insertRow();
-  row.dataset.code = result ? hex(result.code) : '';
-  if (!result) row.className = 'unmatched';
+  const matched = description !== undefined && description.code !== NO_MATCH;
+  row.dataset.code = matched ? hex(description.code) : '';
+  row.dataset.origin = description?.origin ?? '';
+  if (!RECOGNISED.has(description?.origin)) row.className = 'unmatched';
   cell(row, 'file', file.name).title = `${file.size.toLocaleString('en')} bytes`;
-  cell(row, 'format', result ? result.name : failed ? 'could not be read' : 'not recognised');
-  cell(row, result ? 'code' : 'code none', result ? hex(result.code) : '—');
-  cell(row, result?.mime ? 'mime' : 'mime none', result?.mime ?? '—');
+  cell(row, 'format', description?.label ?? 'could not be read').title = description?.reason ?? '';
+  cell(row, description?.format ? 'id' : 'id none', description?.format ?? '—');
+  cell(row, matched ? 'code' : 'code none', matched ? hex(description.code) : '—');
+  cell(row, description ? 'mime' : 'mime none', description?.mediaType ?? '—');
   count += 1;
-  if (result) named += 1;
-  summary.textContent = `${count} file${count === 1 ? '' : 's'}, ${named} recognised`;
+  if (RECOGNISED.has(description?.origin)) recognised += 1;
+  summary.textContent = `${count} file${count === 1 ? '' : 's'}, ${recognised} recognised`;
   results.hidden = false;
 }
 
-async function identifyAll(files) {
+async function describeAll(files) {
   for (const file of files) {
+    let description;
     try {
-      show(file, orvtype.identify(await file.arrayBuffer()));
+      description = await orvtype.describeFile(file);
     } catch {
-      show(file, undefined, true);
+      description = undefined;
     }
+    show(file, description);
   }
   rows.dataset.count = String(count);
 }
 
 input.addEventListener('change', () => {
-  identifyAll([...input.files]);
+  describeAll([...input.files]);
   input.value = '';
 });
 
@@ -73,13 +86,13 @@ for (const type of ['dragleave', 'drop']) {
 for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
 drop.addEventListener('drop', (event) => {
   event.preventDefault();
-  identifyAll([...event.dataTransfer.files]);
+  describeAll([...event.dataTransfer.files]);
 });
 
 document.getElementById('clear').addEventListener('click', () => {
   rows.replaceChildren();
   count = 0;
-  named = 0;
+  recognised = 0;
   rows.dataset.count = '0';
   results.hidden = true;
 });

@@ -285,6 +285,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundNames *names) {
             if (entry.objectType != kEntryRoot && !NameIs(entry, EntryName(entry), "Root Entry")) return false;
             doc->miniStart = entry.startSector;
             doc->rootChild = entry.child;
+            std::memcpy(doc->rootClassId, entry.classId, sizeof doc->rootClassId);
             return true;
         });
     }
@@ -311,6 +312,19 @@ bool CompoundOpenStream(const CompoundFile *doc, const char *name, CompoundStrea
     return walk.Run(doc->rootChild, [&](DirectoryEntry &entry) {
         if (!NameIs(entry, EntryName(entry), name)) return false;
         *stream = StreamOf(doc, entry);
+        return true;
+    });
+}
+
+bool CompoundRootHasPrefix(const CompoundFile *doc, const char *prefix) {
+    if (doc == nullptr || prefix == nullptr) return false;
+    const size_t n = std::strlen(prefix);
+    DirectoryWalk walk(doc);
+    return walk.Run(doc->rootChild, [&](DirectoryEntry &entry) {
+        const size_t length = EntryName(entry);
+        if (length < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (FoldUpper(static_cast<uint8_t>(prefix[i])) != FoldUpper(entry.name[i])) return false;
         return true;
     });
 }

@@ -44,10 +44,11 @@ struct CompoundFile {
     ByteStream *source;  // borrowed: open until CompoundClose
     int32_t size;        // the source's size at open: bound of every sector position
     CompoundHeader header;
-    SectorTable fat;      // owned
-    SectorTable miniFat;  // owned; empty when absent or unreadable
-    uint32_t miniStart;   // the root entry's first sector: the mini stream
-    uint32_t rootChild;   // the first entry of the root storage
+    SectorTable fat;          // owned
+    SectorTable miniFat;      // owned; empty when absent or unreadable
+    uint32_t miniStart;       // the root entry's first sector: the mini stream
+    uint32_t rootChild;       // the first entry of the root storage
+    uint8_t rootClassId[16];  // the root entry's CLSID, as stored
     // The index: filled by one walk of the root storage at the first indexed
     // lookup; found[k] is the stream of names[k]'s first entry in the order a
     // search meets the entries, when present[k].
@@ -71,6 +72,10 @@ void CompoundClose(CompoundFile *doc);
 // The stream `name` (ASCII letters folded) of the root storage, at its first
 // byte; false when there is none. One walk of the directory.
 bool CompoundOpenStream(const CompoundFile *doc, const char *name, CompoundStream *stream);
+
+// True when the root storage holds an entry (stream or storage) whose name
+// begins with `prefix` (ASCII letters folded). One walk of the directory.
+bool CompoundRootHasPrefix(const CompoundFile *doc, const char *prefix);
 
 // The same for names[k] of the names given at open: the first call walks the
 // directory once for all of them, every later one is a lookup.

@@ -3,6 +3,7 @@
 // come back in its table with the manifest's codes, computed in the page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -10,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../../demo/serve.js';
+import { describe } from '../../lib/node.js';
 import { corpus, skipNoCorpus } from '../corpus.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -67,8 +69,10 @@ async function tableOf(page, count) {
   return page.$$eval('#rows tr', (trs) => trs.map((tr) => ({
     file: tr.cells[0].textContent,
     format: tr.cells[1].textContent,
+    id: tr.cells[2].textContent,
     code: tr.dataset.code,
-    mime: tr.cells[3].textContent,
+    mime: tr.cells[4].textContent,
+    origin: tr.dataset.origin,
   })));
 }
 
@@ -84,23 +88,32 @@ test('the page identifies the corpus files chosen on its input', {
   const files = corpus();
   await page.setInputFiles('#files', files.map((file) => file.path));
   const rows = await tableOf(page, files.length);
+  // Each row is the description of the file's bytes in memory.
   const wrong = [];
   files.forEach((file, i) => {
     const row = rows[i];
-    const expected = file.expected === 0xffff ? '' : hex(file.expected);
-    if (row.file !== path.basename(file.path) || row.code !== expected) {
-      wrong.push(`${file.name}: expected ${expected}, the page shows ${row.file} ${row.code}`);
+    const d = describe(fs.readFileSync(file.path));
+    const expected = { file: path.basename(file.path), format: d.label, id: d.format ?? '—',
+      code: file.expected === 0xffff ? '' : hex(file.expected), mime: d.mediaType, origin: d.origin };
+    if (JSON.stringify(row) !== JSON.stringify(expected)) {
+      wrong.push(`${file.name}: expected ${JSON.stringify(expected)}, the page shows ${JSON.stringify(row)}`);
     }
   });
   assert.deepEqual(wrong, []);
   const png = rows.find((row) => row.code === '0x6800');
-  assert.deepEqual([png.format, png.mime], ['PNG image', 'image/png']);
-  assert.match(await page.textContent('#summary'), new RegExp(`^${files.length} files, \\d+ recognised$`));
+  assert.deepEqual([png.format, png.id, png.mime], ['PNG image', 'png', 'image/png']);
+  const text = rows.find((row) => row.origin === 'text');
+  assert.match(`${text.format} | ${text.mime}`, /^text, [\w-]+ \| text\/plain; charset=[\w-]+$/);
+  // Text, data and empty files are not counted as recognised.
+  const recognised = rows.filter((row) => ['family', 'table', 'naplps'].includes(row.origin)).length;
+  assert.ok(recognised < rows.filter((row) => row.code !== '').length);
+  assert.equal(await page.textContent('#summary'), `${files.length} files, ${recognised} recognised`);
 
   // A few files of different kinds, for the look of it.
   await page.click('#clear');
   const sample = ['png', 'jpeg', 'pdf-1.1', 'ppt97', 'dxf', 'zip', 'hpgl', 'text']
-    .map((format) => files.find((file) => file.format === format)).filter(Boolean);
+    .map((format) => files.find((file) => file.format === format)).filter(Boolean)
+    .concat(files.find((file) => describe(fs.readFileSync(file.path)).origin === 'text') ?? []);
   await page.setInputFiles('#files', sample.map((file) => file.path));
   await tableOf(page, sample.length);
   fs.mkdirSync(screenshots, { recursive: true });
@@ -121,9 +134,72 @@ test('a file dropped on the page is identified', { skip: !executablePath && 'no 
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   });
   assert.deepEqual(await tableOf(page, 2), [
-    { file: 'dot.gif', format: 'GIF image', code: '0x6200', mime: 'image/gif' },
-    { file: 'empty.bin', format: 'not recognised', code: '', mime: '—' },
+    { file: 'dot.gif', format: 'GIF image', id: 'gif', code: '0x6200', mime: 'image/gif', origin: 'family' },
+    { file: 'empty.bin', format: 'empty', id: 'empty', code: '', mime: 'application/x-empty', origin: 'empty' },
   ]);
+  assert.equal(await page.textContent('#summary'), '2 files, 1 recognised');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a file of 2.5 GB is described from the slices the library asks for', {
+  skip: !executablePath && 'no chromium on PATH',
+}, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  // Sparse: a PNG's first bytes, then nothing written.
+  const file = path.join(dir, 'large.png');
+  fs.writeFileSync(file, Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'));
+  fs.truncateSync(file, 2.5e9);
+  const { page, errors } = await openDemo();
+  await page.evaluate(() => {
+    const slice = Blob.prototype.slice;
+    window.sliced = 0;
+    Blob.prototype.slice = function (start = 0, end = this.size) {
+      window.sliced += Math.min(end, this.size) - start;
+      return slice.call(this, start, end);
+    };
+  });
+  await page.setInputFiles('#files', file);
+  const [row] = await tableOf(page, 1);
+  assert.deepEqual([row.format, row.code, row.mime], ['PNG image', '0x6800', 'image/png']);
+  const sliced = await page.evaluate(() => window.sliced);
+  t.diagnostic(`${sliced} bytes sliced of 2.5 GB`);
+  assert.ok(sliced > 0 && sliced <= 1 << 20, `${sliced} bytes sliced`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('identifyFile and describeFile in the page: Blobs read in slices, and wrong arguments', {
+  skip: !executablePath && 'no chromium on PATH',
+}, async () => {
+  const { page, errors } = await openDemo();
+  const got = await page.evaluate(async () => {
+    const orv = await import('../lib/browser.js');
+    // A ZIP member's header at the start and its directory at the end of 1 MB.
+    const bytes = new Uint8Array(1 << 20);
+    bytes.set([0x50, 0x4b, 0x03, 0x04]);
+    const out = [];
+    for (const blob of [new Blob([bytes]), new File([bytes.subarray(0, 70000)], 'a.bin'), new Blob(['caf\u00e9\n'])]) {
+      const memory = orv.describe(new Uint8Array(await blob.arrayBuffer()));
+      const fromFile = await orv.describeFile(blob);
+      out.push([JSON.stringify(memory) === JSON.stringify(fromFile), Object.isFrozen(fromFile),
+        (await orv.identifyFile(blob))?.code === orv.identify(new Uint8Array(await blob.arrayBuffer()))?.code]);
+    }
+    const failures = [];
+    for (const call of [() => orv.identifyFile(new Uint8Array(4)), () => orv.describeFile('file.png')]) {
+      try {
+        await call();
+        failures.push('resolved');
+      } catch (error) {
+        failures.push(`${error.name}: ${error.message.split(':').slice(0, 2).join(':')}`);
+      }
+    }
+    return { out, failures, version: orv.libraryVersion };
+  });
+  assert.deepEqual(got.out, [[true, true, true], [true, true, true], [true, true, true]]);
+  assert.deepEqual(got.failures, ['TypeError: orvtype: identifyFile', 'TypeError: orvtype: describeFile']);
+  assert.match(got.version, /^\d+\.\d+\.\d+$/);
   assert.deepEqual(errors, []);
   await page.close();
 });

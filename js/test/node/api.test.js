@@ -4,8 +4,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { identify, identifyFile, identifyInstalled, typeMime, typeName } from '../../lib/node.js';
+import { describe, describeFile, identify, identifyFile, identifyInstalled, libraryVersion, typeMime, typeName } from
+  '../../lib/node.js';
 
 const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
 const secret = 'SECRET-7d1f';
@@ -33,7 +35,32 @@ test('results, names and media types', () => {
   assert.equal(identifyInstalled(png, []), -1);
 });
 
-test('the module memory grows for a large buffer and stays usable', () => {
+test('descriptions: frozen records with the label and the full media type', () => {
+  const cases = [
+    [png, { code: 0x6800, opened: true, origin: 'family', format: 'png', name: 'PNG image', mime: 'image/png',
+      extension: 'png', charset: null, label: 'PNG image', mediaType: 'image/png' }],
+    [Buffer.from('plain words\n'), { code: 0x1200, origin: 'text', format: 'text', mime: 'text/plain',
+      charset: 'us-ascii', label: 'text, us-ascii', mediaType: 'text/plain; charset=us-ascii' }],
+    [Buffer.from('caf\u00e9\n'), { origin: 'text', charset: 'utf-8', label: 'text, utf-8' }],
+    [new Uint8Array(0), { code: 0xffff, opened: true, origin: 'empty', format: 'empty', label: 'empty',
+      charset: null }],
+    [Buffer.from([0, 1, 2, 3, 0xfe, 0xff, 0, 7]), { code: 0x1200, origin: 'data', format: 'data', mime:
+      'application/octet-stream', label: 'data', mediaType: 'application/octet-stream' }],
+  ];
+  for (const [bytes, expected] of cases) {
+    const description = describe(bytes);
+    assert.ok(Object.isFrozen(description));
+    assert.deepEqual(Object.keys(description), ['code', 'opened', 'origin', 'format', 'name', 'mime', 'extension',
+      'charset', 'reason', 'label', 'mediaType']);
+    assert.equal(typeof description.reason, 'string');
+    for (const [key, value] of Object.entries(expected)) assert.equal(description[key], value, `${bytes}: ${key}`);
+  }
+  assert.equal(describe(png).code, identify(png).code);
+  const version = JSON.parse(fs.readFileSync(new URL('../../package.json', import.meta.url))).version;
+  assert.equal(libraryVersion, version);
+});
+
+test('a large buffer is identified and the module stays usable', () => {
   const large = Buffer.alloc(48 << 20, 0x20);
   png.copy(large);
   assert.equal(identify(large)?.code, 0x6800);
@@ -91,10 +118,93 @@ test('identifyFile: missing files, folders and failed reads reject', async (t) =
   const failure = Object.assign(new Error('read failed'), { code: 'EIO' });
   fs.readSync = () => { throw failure; };
   try {
-    await assert.rejects(identifyFile(file), failure);
+    await assert.rejects(identifyFile(file), (error) => error.code === 'EIO' && error.cause === failure &&
+      /^orvtype: identifyFile: read failed/.test(error.message));
   } finally {
     fs.readSync = readSync;
   }
   assert.equal((await identifyFile(file))?.code, 0x6800);
   assert.equal(identify(png)?.code, 0x6800);
+});
+
+test('a detached ArrayBuffer, a view of one and a closed FileHandle give orvtype errors', async (t) => {
+  // The buffer, a view of it and a Buffer over it, then the buffer detached.
+  const detached = () => {
+    const buffer = new ArrayBuffer(16);
+    const views = [buffer, new Uint8Array(buffer, 2), Buffer.from(buffer)];
+    structuredClone(buffer, { transfer: [buffer] });
+    return views;
+  };
+  for (const [fn, call] of [['identify', identify], ['identifyInstalled', (b) => identifyInstalled(b, [0x6800])],
+    ['describe', describe]]) {
+    for (const bytes of detached()) {
+      assert.throws(() => call(bytes), (error) => error instanceof TypeError &&
+        new RegExp(`^orvtype: ${fn}: .*detached`).test(error.message));
+    }
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  const file = path.join(dir, 'picture.png');
+  fs.writeFileSync(file, png);
+  const handle = await fs.promises.open(file);
+  await handle.close();
+  // Closed before its size was taken, or between that and the reads.
+  const open = await fs.promises.open(file);
+  const closing = { get fd() { return open.fd; }, stat: async () => [await open.stat(), await open.close()][0] };
+  for (const [fn, call, argument] of [['identifyFile', identifyFile, handle], ['describeFile', describeFile, handle],
+    ['identifyFile', identifyFile, closing]]) {
+    await assert.rejects(call(argument),
+      (error) => error.code === 'EBADF' && new RegExp(`^orvtype: ${fn}: `).test(error.message));
+  }
+  // A Blob is read in slices, in Node as in browsers.
+  assert.deepEqual(await describeFile(new Blob([png])), describe(png));
+  // Bytes given where a file is wanted: refused, without the bytes.
+  for (const bytes of [Buffer.from(secret), new TextEncoder().encode(secret)]) {
+    await assert.rejects(identifyFile(bytes), (error) => error instanceof TypeError &&
+      /^orvtype: identifyFile: /.test(error.message) && !error.message.includes(secret));
+  }
+});
+
+test('a sparse file of 2.5 GB is described from the few bytes asked for', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  const file = path.join(dir, 'large.png');
+  fs.writeFileSync(file, png);
+  fs.truncateSync(file, 2.5e9);
+  const readSync = fs.readSync;
+  let bytesRead = 0;
+  fs.readSync = (...args) => {
+    const n = readSync(...args);
+    bytesRead += n;
+    return n;
+  };
+  try {
+    assert.equal((await describeFile(file)).label, 'PNG image');
+    assert.equal((await identifyFile(file))?.code, 0x6800);
+  } finally {
+    fs.readSync = readSync;
+  }
+  assert.ok(bytesRead < 1 << 20, `${bytesRead} bytes read`);
+});
+
+test('without its module beside it, the package says so and takes it from load({ wasm })', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvtype-'));
+  t.after(() => fs.rmSync(dir, { recursive: true }));
+  fs.mkdirSync(path.join(dir, 'lib'));
+  for (const file of ['core.js', 'node.js']) {
+    fs.copyFileSync(new URL(`../../lib/${file}`, import.meta.url), path.join(dir, 'lib', file));
+  }
+  const moved = await import(pathToFileURL(path.join(dir, 'lib/node.js')).href);
+  assert.equal(moved.libraryVersion, undefined);
+  assert.throws(() => moved.identify(png), (error) => error.code === 'ERR_ORVTYPE_NOT_LOADED' &&
+    /^orvtype: identify: .*orvtype\.wasm \(ENOENT\).*load\(\{ wasm \}\)/.test(error.message));
+  await assert.rejects(moved.load(), { code: 'ERR_ORVTYPE_NOT_LOADED' });
+  await assert.rejects(moved.load({ wasm: 42 }), TypeError);
+  await assert.rejects(moved.load({ wasm: path.join(dir, 'missing.wasm') }), { message: /^orvtype: load: .*ENOENT/ });
+  const wasm = new URL('../../dist/orvtype.wasm', import.meta.url);
+  for (const form of [fileURLToPath(wasm), wasm, fs.readFileSync(wasm), new WebAssembly.Module(fs.readFileSync(wasm))]) {
+    await moved.load({ wasm: form });
+    assert.equal(moved.identify(png)?.code, 0x6800);
+    assert.equal(moved.libraryVersion, libraryVersion);
+  }
 });

@@ -6,7 +6,7 @@ import { open } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { identify, identifyFile, identifyInstalled } from '../../lib/node.js';
+import { describe, describeFile, identify, identifyFile, identifyInstalled } from '../../lib/node.js';
 import { corpus, corpusDir, skipNoCorpus } from '../corpus.js';
 
 const NO_MATCH = 0xffff;
@@ -19,6 +19,20 @@ test('identify and identifyFile give the manifest code for every corpus file', {
     const fromFile = (await identifyFile(file.path))?.code ?? NO_MATCH;
     if (fromMemory !== file.expected || fromFile !== file.expected) {
       wrong.push(`${file.name}: expected ${hex(file.expected)}, memory ${hex(fromMemory)}, file ${hex(fromFile)}`);
+    }
+  }
+  assert.deepEqual(wrong, []);
+});
+
+test('describe and describeFile give one description, with the identify code', { skip: skipNoCorpus }, async () => {
+  const wrong = [];
+  for (const file of corpus()) {
+    const bytes = fs.readFileSync(file.path);
+    const fromMemory = describe(bytes);
+    const fromFile = await describeFile(file.path);
+    if (JSON.stringify(fromMemory) !== JSON.stringify(fromFile) || fromMemory.code !== file.expected ||
+        !fromMemory.opened || fromMemory.format === null) {
+      wrong.push(`${file.name}: memory ${JSON.stringify(fromMemory)}, file ${JSON.stringify(fromFile)}`);
     }
   }
   assert.deepEqual(wrong, []);

@@ -1,13 +1,252 @@
 // SPDX-License-Identifier: MIT
 // Compressed data and archives.
+#include <cstddef>
+#include <cstdint>
+
 #include "detect/formats/tests.h"
 
 namespace orv {
+
+namespace {
+
+// CRC-32 (IEEE 802.3, reflected 0xEDB88320) over n header bytes from offset;
+// bitwise, as the few bytes it covers need no table.
+bool Crc32Holds(const HeaderView &h, int64_t offset, int64_t n, uint32_t stored) {
+    if (!h.has(offset, n)) return false;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int64_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint32_t>(h.at(offset + i));
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc == stored;
+}
+
+constexpr bool IsOctal(int c) { return c >= '0' && c <= '7'; }
+
+// The n bytes at offset are all digits of the given kind.
+template <class Pred>
+bool AllOf(const HeaderView &h, int64_t offset, int64_t n, Pred pred) {
+    if (!h.has(offset, n)) return false;
+    for (int64_t i = 0; i < n; ++i)
+        if (!pred(h.at(offset + i))) return false;
+    return true;
+}
+
+}  // namespace
 
 // RFC 1952: ID1 ID2, CM 8, and the top three FLG bits reserved (zero).
 bool Gzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     return h.at(0) == 0x1F && h.at(1) == 0x8B && h.at(2) == 8 && (h.at(3) & 0xE0) == 0;
+}
+
+// "BZh", a block size digit 1-9, then a block's magic (the digits of pi) or
+// the end of stream's (those of the square root of pi) for an empty stream.
+bool Bzip2(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kBlock[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+    static constexpr uint8_t kEnd[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
+    const HeaderView h = p.header();
+    return h.startsWith("BZh") && h.at(3) >= '1' && h.at(3) <= '9' &&
+           (h.equals(4, kBlock, sizeof kBlock) || h.equals(4, kEnd, sizeof kEnd));
+}
+
+// Magic FD "7zXZ" 00, stream flags 00 and a check type (none, CRC32, CRC64,
+// SHA-256), and the CRC32 of the two flag bytes.
+bool Xz(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0};
+    const HeaderView h = p.header();
+    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) &&
+           Crc32Holds(h, 6, 2, h.le32(8));
+}
+
+// A frame's magic 28 B5 2F FD and its descriptor's reserved bit (3) clear.
+// Skippable frames (50..5F 2A 4D 18) hold no compressed data of their own
+// and are not taken.
+bool Zstd(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.has(0, 5) && h.le32(0) == 0xFD2FB528u && (h.at(4) & 0x08) == 0;
+}
+
+// A frame: magic 04 22 4D 18, FLG version 01 with its reserved bit clear, BD
+// with a block size code 4-7 and its reserved bits clear.
+bool Lz4(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.has(0, 6) && h.le32(0) == 0x184D2204u && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 &&
+           ((h.at(5) >> 4) & 7) >= 4;
+}
+
+// "LZIP", version 1, a coded dictionary size whose base is 2^12..2^29.
+bool Lzip(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("LZIP") && h.at(4) == 1 && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
+}
+
+// 1F 9D, then the flags: 9-16 maximum code bits, bits 5-6 reserved (zero).
+bool Compress(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int flags = h.at(2);
+    return h.at(0) == 0x1F && h.at(1) == 0x9D && flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 &&
+           (flags & 0x1F) <= 16;
+}
+
+// The signature 37 7A BC AF 27 1C, major version 0, and the start header's
+// CRC32 (at 8) of the 20 bytes after it.
+bool SevenZip(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+    const HeaderView h = p.header();
+    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && Crc32Holds(h, 12, 20, h.le32(8));
+}
+
+// "Rar!" 1A 07, then 00 (RAR 1.5-4.x) or 01 00 (RAR 5).
+bool Rar(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("Rar!\x1A\x07")) return false;
+    if (h.at(6) == 0) {
+        hit.name = "RAR 4 archive";
+        return true;
+    }
+    if (h.at(6) == 1 && h.at(7) == 0) {
+        hit.name = "RAR 5 archive";
+        return true;
+    }
+    return false;
+}
+
+// The first 512-byte header: its checksum field (148, octal, then NUL or
+// space) equals the sum of the header's bytes with the field read as
+// spaces, unsigned or (as old writers summed) signed. "ustar" at 257 names
+// the POSIX and GNU layouts; without it, a v7 header with a name.
+bool Tar(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 512) || h.at(0) == 0) return false;
+    int64_t i = 148;
+    while (i < 156 && (h.at(i) == ' ' || h.at(i) == 0)) ++i;  // leading pad
+    uint32_t stored = 0;
+    int digits = 0;
+    for (; i < 156 && IsOctal(h.at(i)); ++i, ++digits) stored = stored * 8 + static_cast<uint32_t>(h.at(i) - '0');
+    if (digits == 0 || (i < 156 && h.at(i) != ' ' && h.at(i) != 0)) return false;
+    uint32_t sumUnsigned = 0;
+    int32_t sumSigned = 0;
+    for (int64_t k = 0; k < 512; ++k) {
+        const int b = k >= 148 && k < 156 ? ' ' : h.at(k);
+        sumUnsigned += static_cast<uint32_t>(b);
+        sumSigned += static_cast<int8_t>(static_cast<uint8_t>(b));
+    }
+    if (stored != sumUnsigned && static_cast<int32_t>(stored) != sumSigned) return false;
+    if (h.equals(257,
+                 "ustar\0"
+                 "00",
+                 8)) {
+        hit.name = "POSIX tar archive";
+    } else if (h.equals(257, "ustar  \0", 8)) {
+        hit.name = "GNU tar archive";
+    } else {
+        hit.name = "tar archive (v7)";
+    }
+    return true;
+}
+
+// Binary headers (octal 070707 as a 16-bit word in either byte order) with a
+// name size that fits; the portable ASCII ones, "070707" and 70 further octal
+// digits, and "070701"/"070702" (with CRC) and 104 hex digits.
+bool Cpio(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.has(0, 26) && (h.le16(0) == 070707 || h.be16(0) == 070707)) {
+        const bool little = h.le16(0) == 070707;
+        const uint16_t nameSize = little ? h.le16(20) : h.be16(20);
+        if (nameSize == 0 || 26 + int64_t{nameSize} > p.size()) return false;
+        if (h.has(26 + int64_t{nameSize} - 1) && h.at(26 + int64_t{nameSize} - 1) != 0) return false;
+        hit.name = little ? "cpio archive (binary, little-endian)" : "cpio archive (binary, big-endian)";
+        return true;
+    }
+    if (h.startsWith("070707") && AllOf(h, 6, 70, IsOctal)) {
+        hit.name = "cpio archive (portable ASCII)";
+        return true;
+    }
+    if ((h.startsWith("070701") || h.startsWith("070702")) && AllOf(h, 6, 104, IsXDigit)) {
+        hit.name = h.at(5) == '1' ? "cpio archive (new ASCII)" : "cpio archive (new ASCII, with CRC)";
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// "!<arch>\n", then an empty archive or a member header ending "`\n".
+bool ArArchive(const HeaderView &h, int32_t size) {
+    return h.startsWith("!<arch>\n") && (size == 8 || h.equals(66, "`\n"));
+}
+
+}  // namespace
+
+// An ar archive whose first member is "debian-binary" (the name ends in
+// spaces, or "/" as some writers put it).
+bool Deb(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!ArArchive(h, p.size()) || !h.equals(8, "debian-binary")) return false;
+    for (int64_t i = 21; i < 24; ++i)
+        if (h.at(i) != ' ' && !(i == 21 && h.at(i) == '/')) return false;
+    return true;
+}
+
+bool Ar(FormatProbe &p, FormatHit &) { return ArArchive(p.header(), p.size()); }
+
+// The lead: ED AB EE DB, major version 3 or 4, type 0 (binary) or 1 (source).
+bool Rpm(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 8) || h.be32(0) != 0xEDABEEDBu || (h.at(4) != 3 && h.at(4) != 4) || h.be16(6) > 1) return false;
+    if (h.be16(6) == 1) hit.name = "RPM source package";
+    return true;
+}
+
+// "MSCF", the three reserved fields zero, a cabinet size of at least the
+// 36-byte header, version 1.3.
+bool Cab(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.has(0, 26) && h.startsWith("MSCF") && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 &&
+           h.le32(20) == 0 && h.at(24) == 3 && h.at(25) == 1;
+}
+
+// Sector 16 (32768) holds the first volume descriptor: a type (0 boot
+// record, 1 primary, 2 supplementary), "CD001", version 1.
+bool Iso9660(FormatProbe &p, FormatHit &) {
+    constexpr int64_t kAt = int64_t{16} * 2048;
+    if (p.size() < kAt + 7) return false;
+    uint8_t d[7];
+    if (p.ReadAt(kAt, d, sizeof d) != static_cast<int32_t>(sizeof d)) return false;
+    const HeaderView v(d, sizeof d);
+    return v.at(0) <= 2 && v.equals(1, "CD001") && v.at(6) == 1;
+}
+
+// The superblock: "hsqs" (little-endian) or "sqsh" (big-endian) and a major
+// version 1-4 at 28; version 4 also states its block size (12) as a power
+// of two whose exponent is the block log (22).
+bool Squashfs(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 32)) return false;
+    if (h.startsWith("hsqs")) {
+        const uint16_t major = h.le16(28);
+        if (major < 1 || major > 4) return false;
+        if (major == 4) {
+            const uint16_t log = h.le16(22);
+            if (log < 12 || log > 20 || h.le32(12) != (1u << log)) return false;
+        }
+        hit.name = "Squashfs filesystem, little-endian";
+        return true;
+    }
+    if (h.startsWith("sqsh")) {
+        const uint16_t major = h.be16(28);
+        if (major < 1 || major > 4) return false;
+        hit.name = "Squashfs filesystem, big-endian";
+        return true;
+    }
+    return false;
+}
+
+// "xar!", a header size of at least its 28 bytes, version 1.
+bool Xar(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.has(0, 28) && h.startsWith("xar!") && h.be16(4) >= 28 && h.be16(6) == 1;
 }
 
 }  // namespace orv

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+// Documents, and the kinds of compound documents the built-in list leaves to
+// its catch-all.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "compound/compound_file.h"
+#include "compound/compound_stream.h"
+#include "detect/formats/tests.h"
+
+namespace orv {
+
+// "%PDF-" and a version 1.0-1.7 or 2.0.
+bool Pdf(FormatProbe &p, FormatHit &hit) {
+    static constexpr const char *kOne[] = {"PDF 1.0 document", "PDF 1.1 document", "PDF 1.2 document",
+                                           "PDF 1.3 document", "PDF 1.4 document", "PDF 1.5 document",
+                                           "PDF 1.6 document", "PDF 1.7 document"};
+    const HeaderView h = p.header();
+    if (!h.startsWith("%PDF-") || h.at(6) != '.') return false;
+    const int major = h.at(5), minor = h.at(7);
+    if (major == '1' && minor >= '0' && minor <= '7') {
+        hit.name = kOne[minor - '0'];
+    } else if (major == '2' && minor == '0') {
+        hit.name = "PDF 2.0 document";
+    } else {
+        return false;
+    }
+    return !IsDigit(h.at(8));
+}
+
+// "{\rtf" and the format's version digit.
+bool Rtf(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("{\\rtf") && IsDigit(h.at(5));
+}
+
+// An IFF-like "AT&T" "FORM" whose form type is DJVU (one page), DJVM
+// (several) or DJVI (shared data).
+bool Djvu(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("AT&TFORM") || !h.has(12, 4)) return false;
+    if (h.equals(12, "DJVU")) {
+        hit.name = "DjVu single page document";
+    } else if (h.equals(12, "DJVM")) {
+        hit.name = "DjVu multiple page document";
+    } else if (h.equals(12, "DJVI")) {
+        hit.name = "DjVu shared data";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The root storage's names the compound-document kinds look for.
+enum RootName { kWordDocument, kWorkbook, kBook, kMsgProperties, kMsgSubstorage };
+struct RootNameRule {
+    const char *name;
+    bool prefix;
+};
+constexpr RootNameRule kRootNames[] = {
+    {"WordDocument", false}, {"Workbook", false}, {"Book", false}, {"__properties_version1.0", false},
+    {"__substg1.0_", true},
+};
+
+// An installer database's root entry CLSID 000C1084-0000-0000-C000-000000000046
+// as stored (the first three fields little-endian).
+constexpr uint8_t kMsiClassId[16] = {0x84, 0x10, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+
+constexpr uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+bool IsCompoundDocument(const HeaderView &h) { return h.startsWith(kSignature, sizeof kSignature); }
+
+// Version 4 documents (4096-byte sectors), which the compound reader does
+// not open, read here by their header, the FAT sectors the header's DIFAT
+// names, and the first directory sectors: enough for the root entry and
+// the root storage's names. Every chain step and entry visit is bounded.
+constexpr uint32_t kBigSector = 4096;
+constexpr uint32_t kEntriesPerBigSector = kBigSector / 128;
+constexpr int kMaxDirSectors = 8;
+constexpr uint32_t kMaxEntries = kMaxDirSectors * kEntriesPerBigSector;
+
+class BigCompound {
+public:
+    explicit BigCompound(FormatProbe &p) : p_(p) {
+        const HeaderView h = p.header();
+        if (!IsCompoundDocument(h) || !h.has(0, 512) || h.le16(26) != 4 || h.le16(28) != 0xFFFE ||
+            h.le16(30) != 12 || h.le16(32) != 6)
+            return;
+        sectors_ = static_cast<uint32_t>(p.size() / kBigSector);  // the header takes the first
+        if (sectors_ < 2) return;
+        --sectors_;
+        fatSectors_ = h.le32(44) < 109 ? h.le32(44) : 109;
+        uint32_t sector = h.le32(48);
+        while (dirCount_ < kMaxDirSectors && sector < sectors_) {
+            dir_[dirCount_++] = sector;
+            if (!Next(sector)) break;
+        }
+        uint8_t root[128];
+        ok_ = Entry(0, root) && root[66] == kEntryRoot;
+        if (ok_) {
+            std::memcpy(classId_, root + 80, sizeof classId_);
+            rootChild_ = LoadLe32(root + 76);
+        }
+    }
+
+    bool ok() const { return ok_; }
+    const uint8_t *classId() const { return classId_; }
+
+    // An entry of the root storage (its sibling tree from the root's child)
+    // answers the rule.
+    bool Has(const RootNameRule &rule) {
+        if (!ok_) return false;
+        uint8_t visited[kMaxEntries / 8] = {};
+        uint32_t pending[64];
+        int count = 0;
+        pending[count++] = rootChild_;
+        for (uint32_t steps = 0; count > 0 && steps < kMaxEntries; ++steps) {
+            const uint32_t i = pending[--count];
+            if (i >= kMaxEntries || (visited[i / 8] & (1u << (i % 8))) != 0) continue;
+            visited[i / 8] = static_cast<uint8_t>(visited[i / 8] | (1u << (i % 8)));
+            uint8_t e[128];
+            if (!Entry(i, e)) continue;
+            if (Matches(e, rule)) return true;
+            for (const uint32_t next : {LoadLe32(e + 68), LoadLe32(e + 72)})
+                if (next < kMaxEntries && count < 64) pending[count++] = next;
+        }
+        return false;
+    }
+
+private:
+    // The FAT's link from `sector`; false where it leaves the file.
+    bool Next(uint32_t &sector) {
+        const uint32_t k = sector / (kBigSector / 4);
+        if (k >= fatSectors_) return false;
+        const uint32_t fat = p_.header().le32(76 + int64_t{k} * 4);
+        if (fat >= sectors_) return false;
+        uint8_t link[4];
+        const int64_t at = (int64_t{fat} + 1) * kBigSector + int64_t{sector % (kBigSector / 4)} * 4;
+        if (p_.ReadAt(at, link, 4) != 4) return false;
+        sector = LoadLe32(link);
+        return true;
+    }
+
+    bool Entry(uint32_t i, uint8_t (&e)[128]) {
+        if (i / kEntriesPerBigSector >= static_cast<uint32_t>(dirCount_)) return false;
+        const int64_t at = (int64_t{dir_[i / kEntriesPerBigSector]} + 1) * kBigSector +
+                           int64_t{i % kEntriesPerBigSector} * 128;
+        return p_.ReadAt(at, e, 128) == 128;
+    }
+
+    // The UTF-16 name (its stated length, terminator included) is the
+    // rule's ASCII name, or begins with it.
+    static bool Matches(const uint8_t (&e)[128], const RootNameRule &rule) {
+        const uint16_t bytes = LoadLe16(e + 64);
+        if (bytes < 2 || bytes > 64 || bytes % 2 != 0) return false;
+        const size_t units = bytes / 2 - 1, n = std::strlen(rule.name);
+        if (rule.prefix ? units < n : units != n) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (e[2 * k + 1] != 0 || FoldUpper(e[2 * k]) != FoldUpper(static_cast<uint8_t>(rule.name[k])))
+                return false;
+        return true;
+    }
+
+    FormatProbe &p_;
+    uint32_t sectors_ = 0, fatSectors_ = 0, rootChild_ = 0;
+    uint32_t dir_[kMaxDirSectors] = {};
+    int dirCount_ = 0;
+    uint8_t classId_[16] = {};
+    bool ok_ = false;
+};
+
+// The root storage holds the name: through the probe's compound document
+// (512-byte sectors), else a version 4 document read here.
+bool RootHas(FormatProbe &p, RootName which, CompoundStream *stream = nullptr) {
+    const RootNameRule &rule = kRootNames[which];
+    if (!IsCompoundDocument(p.header())) return false;
+    if (const CompoundFile *doc = p.probe().Compound()) {
+        if (rule.prefix) return CompoundRootHasPrefix(doc, rule.name);
+        CompoundStream found;
+        if (!CompoundOpenStream(doc, rule.name, &found)) return false;
+        if (stream != nullptr) *stream = found;
+        return true;
+    }
+    BigCompound big(p);
+    return big.Has(rule);
+}
+
+}  // namespace
+
+// The root entry's CLSID is an installer database's.
+bool Msi(FormatProbe &p, FormatHit &) {
+    if (!IsCompoundDocument(p.header())) return false;
+    if (const CompoundFile *doc = p.probe().Compound())
+        return std::memcmp(doc->rootClassId, kMsiClassId, sizeof kMsiClassId) == 0;
+    BigCompound big(p);
+    return big.ok() && std::memcmp(big.classId(), kMsiClassId, sizeof kMsiClassId) == 0;
+}
+
+// A message's property stream, or its "__substg1.0_" property streams.
+bool OutlookMsg(FormatProbe &p, FormatHit &) { return RootHas(p, kMsgProperties) || RootHas(p, kMsgSubstorage); }
+
+// "WordDocument"; its FIB's nFib (offset 2) below 0xC1 is Word 6.0 or 95.
+bool Word97(FormatProbe &p, FormatHit &hit) {
+    CompoundStream stream;
+    if (!RootHas(p, kWordDocument, &stream)) return false;
+    uint8_t fib[4];
+    if (stream.doc != nullptr && StreamRead(&stream, fib, 4) == 4 && LoadLe16(fib + 2) < 0xC1)
+        hit.name = "Microsoft Word 6.0/95 document";
+    return true;
+}
+
+// "Workbook" (BIFF8), or "Book" (BIFF5, Excel 5.0 and 95).
+bool Excel97(FormatProbe &p, FormatHit &hit) {
+    if (RootHas(p, kWorkbook)) return true;
+    if (!RootHas(p, kBook)) return false;
+    hit.name = "Microsoft Excel 5.0/95 workbook";
+    return true;
+}
+
+}  // namespace orv
