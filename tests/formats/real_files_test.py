@@ -169,7 +169,14 @@ EXPECTED = {
 
 # Formats already named on main; the files of the others must still fail, and
 # are taken off as their formats land.
-LANDED = {"gzip", "macpaint"}
+LANDED = {
+    "gzip", "macpaint", "bzip2", "xz", "zstd", "lz4", "lzip", "compress", "7z", "tar", "cpio", "ar",
+    "deb", "rpm", "cab", "iso9660", "squashfs", "xar", "elf", "pe-exe", "pe-dll", "msdos", "macho",
+    "macho-universal", "wasm", "java-class", "dex", "llvm-bitcode", "pyc", "pdf", "rtf", "djvu",
+    "msi", "doc", "xls", "msg", "docx", "xlsx", "pptx", "odt", "ods", "odp", "odg", "epub", "jar",
+    "apk", "shell-script", "python-script", "perl-script", "ruby-script", "node-script",
+    "awk-script", "tcl-script", "php-script", "lua-script",
+}
 PENDING = {name for name, fmt in EXPECTED.items() if fmt not in LANDED}
 
 
