@@ -220,4 +220,70 @@ bool Excel97(FormatProbe &p, FormatHit &hit) {
     return true;
 }
 
+// Any other compound document that opens: its header and directory hold.
+bool CompoundDocument(FormatProbe &p, FormatHit &) {
+    if (!IsCompoundDocument(p.header())) return false;
+    if (p.probe().Compound() != nullptr) return true;
+    BigCompound big(p);
+    return big.ok();
+}
+
+// TeX DVI: the preamble (247), format identifier 2, then the numerator,
+// denominator and magnification, none zero, and a comment whose length
+// leaves the next command inside the header's reach: the first page (139),
+// a font definition (243-246) or the postamble (248).
+bool Dvi(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (h.at(0) != 0xF7 || h.at(1) != 2 || !h.has(2, 13)) return false;
+    if (h.be32(2) == 0 || h.be32(6) == 0 || h.be32(10) == 0) return false;
+    if (h.be32(2) > INT32_MAX || h.be32(6) > INT32_MAX) return false;
+    const int next = h.at(15 + h.at(14), -1);
+    return next == 139 || (next >= 243 && next <= 246) || next == 248 || (next == -1 && p.truncated());
+}
+
+namespace {
+
+// One parameterised PCL command at `i`: ESC, a group character (! to /),
+// a parameter character (` to ~), an optional signed decimal value, and a
+// terminating upper-case letter or @. Returns the offset after it, or -1.
+int64_t PclCommand(const HeaderView &h, int64_t i) {
+    if (h.at(i) != 0x1B) return -1;
+    const int group = h.at(i + 1), parameter = h.at(i + 2);
+    if (group < 0x21 || group > 0x2F || parameter < 0x60 || parameter > 0x7E) return -1;
+    i += 3;
+    for (int c = h.at(i); c >= 0 && c != 0x1B; c = h.at(++i)) {
+        if (c >= 0x40 && c <= 0x5E) return i + 1;  // the end of the command
+        if (!(IsDigit(c) || c == '+' || c == '-' || c == '.' || (c >= 0x60 && c <= 0x7E))) return -1;
+        if (i > 64) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// HP PCL: a printer reset (ESC E) or a parameterised command, followed by
+// another parameterised command.
+bool Pcl(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    int64_t i = h.equals(0,
+                         "\x1B"
+                         "E")
+                    ? 2
+                    : 0;
+    for (int commands = 0; commands < 2; ++commands) {
+        i = PclCommand(h, i);
+        if (i < 0) return false;
+    }
+    return true;
+}
+
+// A print job in HP's job language: the universal exit, then "@PJL".
+bool Pjl(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("\x1B%-12345X")) return false;
+    int64_t i = 9;
+    while (h.at(i) == '\r' || h.at(i) == '\n') ++i;
+    return h.equals(i, "@PJL");
+}
+
 }  // namespace orv

@@ -234,6 +234,8 @@ constexpr PycMagic kPycMagics[] = {
 bool Pyc(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     if (!h.has(0, 8) || !h.equals(2, "\r\n")) return false;
+    // 0A 0D 0D 0A opens a pcapng section, and reads as a 3.5 magic.
+    if (h.le32(0) == 0x0A0D0D0Au) return false;
     const uint16_t magic = h.le16(0);
     for (const PycMagic &m : kPycMagics) {
         if (magic < m.low || magic > m.high) continue;

@@ -74,6 +74,21 @@ TEST(FormatDocuments, EachFormatAndItsNearMisses) {
         {"PDF 1.8: no such version", Lit("%PDF-1.8\n1 0 obj\n"), "text"},
         {"PDF 1.75", Lit("%PDF-1.75\n1 0 obj\n"), "text"},
         {"RTF", Lit("{\\rtf1\\ansi\\deff0 hello}\n"), "rtf"},
+        {"DVI", Cat({Bytes{0xF7, 2}, Be32(254000), Be32(57816), Be32(1000), Bytes{0, 139}, Filler(44)}), "dvi"},
+        {"DVI without magnification", Cat({Bytes{0xF7, 2}, Be32(254000), Be32(57816), Be32(0), Bytes{0, 139}}),
+         "data"},
+        {"DVI whose comment leads to no command",
+         Cat({Bytes{0xF7, 2}, Be32(1), Be32(1), Be32(1), Bytes{1, 'x', 7}}), "data"},
+        {"PCL",
+         Lit("\x1B"
+             "E\x1B&l0O\x1B&l26A\x1B*r0F"),
+         "pcl"},
+        {"a reset and text",
+         Lit("\x1B"
+             "Ehello world\n"),
+         "data"},
+        {"PJL", Lit("\x1B%-12345X@PJL SET RESOLUTION=600\n"), "pjl"},
+        {"the universal exit alone", Lit("\x1B%-12345Xhello\n"), "data"},
         {"RTF without its version", Lit("{\\rtfx hello}\n"), "text"},
         {"DjVu page", Cat({Lit("AT&TFORM"), Be32(40), Lit("DJVUINFO"), Filler(40)}), "djvu",
          "DjVu single page document"},
@@ -96,8 +111,8 @@ TEST(FormatDocuments, EachFormatAndItsNearMisses) {
         {"message with 4096-byte sectors, by prefix", Compound4096({"x", "__substg1.0_1000001F"}).bytes, "msg"},
         {"Word with 4096-byte sectors", Compound4096({"WordDocument"}).bytes, "doc"},
         {"compound document of other streams", Compound512({{"Contents", Filler(100)}, {"WordDoc", Filler(10)}}),
-         "data"},
-        {"4096-byte sectors, other streams", Compound4096({"Contents", "__properties"}).bytes, "data"},
+         "cfb"},
+        {"4096-byte sectors, other streams", Compound4096({"Contents", "__properties"}).bytes, "cfb"},
     });
 }
 
@@ -114,13 +129,13 @@ TEST(FormatDocuments, OnlyTheRootStorageCounts) {
     stream.data = Fib(0xC1);
     d.entries.push_back(storage);
     d.entries.push_back(stream);
-    ExpectCases({{"WordDocument in a storage", cfb::Build(d).bytes, "data"}});
+    ExpectCases({{"WordDocument in a storage", cfb::Build(d).bytes, "cfb"}});
 
     Big big = Compound4096({"Attachment", "__properties_version1.0"});
     Put(big.bytes, big.Entry(1) + 66, {1});               // a storage
     Put(big.bytes, big.Entry(1) + 72, Le32(0xFFFFFFFF));  // no right sibling
     Put(big.bytes, big.Entry(1) + 76, Le32(2));           // the message's name below it
-    ExpectCases({{"4096-byte sectors, message names in a storage", big.bytes, "data"}});
+    ExpectCases({{"4096-byte sectors, message names in a storage", big.bytes, "cfb"}});
 }
 
 // Hostile documents: sibling and sector chains that loop, sector numbers
@@ -152,15 +167,15 @@ TEST(FormatDocuments, HostileDocumentsNeitherLoopNorReadOutside) {
     bigCut.bytes.resize(2 * 4096);  // the directory's sector is missing
 
     ExpectCases({
-        {"512: sibling loop and a directory chain to itself", loop.bytes, "data"},
-        {"512: siblings far past the end", far.bytes, "data"},
-        {"4096: directory chain to itself, sibling loops", bigLoop.bytes, "data"},
+        {"512: sibling loop and a directory chain to itself", loop.bytes, "cfb"},
+        {"512: siblings far past the end", far.bytes, "cfb"},
+        {"4096: directory chain to itself, sibling loops", bigLoop.bytes, "cfb"},
         // The FAT cannot be read, but the first directory sector is named
         // by the header itself.
         {"4096: FAT far past the end", bigFar.bytes, "msg"},
         {"4096: directory far past the end", bigDirFar.bytes, "data"},
-        {"4096: root's child far past the end", bigChildFar.bytes, "data"},
-        {"4096: sibling past the entries read", bigSiblingsFar.bytes, "data"},
+        {"4096: root's child far past the end", bigChildFar.bytes, "cfb"},
+        {"4096: sibling past the entries read", bigSiblingsFar.bytes, "cfb"},
         {"4096: cut before the directory", bigCut.bytes, "data"},
     });
 }

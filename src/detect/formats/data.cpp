@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+// Data files: databases, scientific data, captures, models, and the armour
+// of keys and certificates.
+#include <cstring>
+
+#include "detect/formats/tests.h"
+
+namespace orv {
+
+namespace {
+
+// HDF5's signature, at 0 or at 512 times a power of two.
+constexpr uint8_t kHdf5[8] = {0x89, 'H', 'D', 'F', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// The 9 bytes at `at` are the HDF5 signature and a superblock version (0 to 3).
+bool Hdf5At(FormatProbe &p, int64_t at) {
+    const HeaderView h = p.header();
+    uint8_t b[9];
+    HeaderView v = h.from(at);
+    if (!v.has(0, 9)) v = HeaderView(b, p.ReadAt(at, b, sizeof b));
+    return v.startsWith(kHdf5, sizeof kHdf5) && v.at(8) >= 0 && v.at(8) <= 3;
+}
+
+// The label of a "-----BEGIN LABEL-----" line at the start of the text
+// (after a byte order mark and white space): its offset and length, or false.
+bool ArmourLabel(HeaderView h, int64_t &label, int64_t &length) {
+    int64_t i = h.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (IsSpace(h.at(i))) ++i;
+    if (!h.equals(i, "-----BEGIN ")) return false;
+    label = i + 11;
+    const int64_t end = h.find('-', label, label + 64);
+    if (end <= label || !h.equals(end, "-----") || (h.at(end + 5) != '\n' && h.at(end + 5) != '\r')) return false;
+    for (int64_t j = label; j < end; ++j)
+        if (!IsUpper(h.at(j)) && !IsDigit(h.at(j)) && h.at(j) != ' ') return false;
+    length = end - label;
+    return true;
+}
+
+bool LabelIs(HeaderView h, const char *text) {
+    int64_t at = 0, n = 0;
+    return ArmourLabel(h, at, n) && static_cast<size_t>(n) == std::strlen(text) &&
+           h.equals(at, text, static_cast<size_t>(n));
+}
+
+// The label ends with `suffix`; `prefix` the part before it.
+bool LabelEndsWith(HeaderView h, const char *suffix, int64_t &prefixAt, int64_t &prefixLength) {
+    int64_t at = 0, n = 0;
+    const auto s = static_cast<int64_t>(std::strlen(suffix));
+    if (!ArmourLabel(h, at, n) || n < s || !h.equals(at + n - s, suffix, static_cast<size_t>(s))) return false;
+    prefixAt = at;
+    prefixLength = n - s;
+    return true;
+}
+
+}  // namespace
+
+// The 16-byte header string, a page size that is a power of two from 512
+// to 65536 (1 stands for 65536) and the payload fractions 64, 32, 32.
+bool Sqlite(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.equals(0, "SQLite format 3\0", 16) || !h.has(16, 8)) return false;
+    const uint32_t page = h.be16(16);
+    const bool power = page == 1 || (page >= 512 && (page & (page - 1)) == 0);
+    return power && h.at(21) == 64 && h.at(22) == 32 && h.at(23) == 32;
+}
+
+// "PAR1" at the start and at the end, after the footer's length, which the
+// file holds.
+bool Parquet(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("PAR1") || p.size() < 12) return false;
+    uint8_t tail[8];
+    if (p.ReadAt(p.size() - 8, tail, 8) != 8 || std::memcmp(tail + 4, "PAR1", 4) != 0) return false;
+    return LoadLe32(tail) <= static_cast<uint32_t>(p.size() - 12);
+}
+
+bool ArrowFile(FormatProbe &p, FormatHit &) { return p.header().equals(0, "ARROW1\0\0", 8); }
+
+// The superblock is at 0, 512, 1024, 2048 ... (after a user block). Looked
+// for up to 8192, within the first bytes a file read brings anyway, so that
+// no other source pays a read for it.
+bool Hdf5(FormatProbe &p, FormatHit &) {
+    if (Hdf5At(p, 0)) return true;
+    for (int64_t at = 512; at <= 8192 && at + 9 <= p.size(); at *= 2)
+        if (Hdf5At(p, at)) return true;
+    return false;
+}
+
+// "CDF", version 1, 2 or 5, the record count, then the dimension list: absent
+// (a zero tag and count) or tagged NC_DIMENSION (10) with a count.
+bool NetCdf(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("CDF")) return false;
+    const int version = h.at(3);
+    if (version != 1 && version != 2 && version != 5) return false;
+    const int64_t tag = version == 5 ? 12 : 8;
+    const int64_t count = tag + 4;
+    const uint64_t elements = version == 5 ? static_cast<uint64_t>(h.be32(count)) << 32 | h.be32(count + 4)
+                                           : h.be32(count);
+    if (!h.has(count, version == 5 ? 8 : 4)) return false;
+    if (version == 2) hit.name = "NetCDF data, 64-bit offsets";
+    if (version == 5) hit.name = "NetCDF data, 64-bit data (CDF-5)";
+    return (h.be32(tag) == 0 && elements == 0) || (h.be32(tag) == 10 && elements > 0);
+}
+
+// The magic in either byte order (microseconds, or nanoseconds) and
+// version 2.4 in that order.
+bool Pcap(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 8)) return false;
+    const bool little = h.le32(0) == 0xA1B2C3D4 || h.le32(0) == 0xA1B23C4D;
+    const bool big = h.be32(0) == 0xA1B2C3D4 || h.be32(0) == 0xA1B23C4D;
+    if (!little && !big) return false;
+    if ((little ? h.le32(0) : h.be32(0)) == 0xA1B23C4D) hit.name = "pcap capture, nanosecond times";
+    return little ? h.le16(4) == 2 && h.le16(6) == 4 : h.be16(4) == 2 && h.be16(6) == 4;
+}
+
+// The section header block: its type, a length in the byte order that the
+// byte-order magic gives (28 or more, a multiple of 4), and major version 1.
+bool Pcapng(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (h.be32(0) != 0x0A0D0D0A || !h.has(0, 16)) return false;
+    const bool little = h.le32(8) == 0x1A2B3C4D;
+    if (!little && h.be32(8) != 0x1A2B3C4D) return false;
+    const uint32_t length = little ? h.le32(4) : h.be32(4);
+    return length >= 28 && length % 4 == 0 && (little ? h.le16(12) : h.be16(12)) == 1;
+}
+
+// The 128-byte preamble, "DICM", then the file meta group (0002).
+bool Dicom(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.equals(128, "DICM") && h.has(132, 2) && h.le16(132) == 2;
+}
+
+// "glTF", version 2, the total length (inside the source) and a JSON chunk first.
+bool GltfBinary(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t length = h.le32(8);
+    return h.startsWith("glTF") && h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) &&
+           h.equals(16, "JSON");
+}
+
+// The header's size 0x4C and the shell link class identifier.
+bool WindowsShortcut(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+    const HeaderView h = p.header();
+    return h.le32(0) == 0x4C && h.equals(4, kClsid, sizeof kClsid);
+}
+
+bool PemCertificate(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (LabelIs(h, "TRUSTED CERTIFICATE")) hit.name = "PEM trusted certificate";
+    return LabelIs(h, "CERTIFICATE") || LabelIs(h, "X509 CERTIFICATE") || LabelIs(h, "TRUSTED CERTIFICATE");
+}
+
+bool PemRequest(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return LabelIs(h, "CERTIFICATE REQUEST") || LabelIs(h, "NEW CERTIFICATE REQUEST");
+}
+
+// "PRIVATE KEY", and its kinds by what comes before.
+bool PemKey(FormatProbe &p, FormatHit &hit) {
+    static constexpr struct {
+        const char *prefix, *name;
+    } kKinds[] = {
+        {"RSA ", "PEM RSA private key"},     {"EC ", "PEM EC private key"},
+        {"DSA ", "PEM DSA private key"},     {"ENCRYPTED ", "PEM encrypted private key"},
+        {"OPENSSH ", "OpenSSH private key"},
+    };
+    const HeaderView h = p.header();
+    int64_t at = 0, n = 0;
+    if (!LabelEndsWith(h, "PRIVATE KEY", at, n)) return false;
+    for (const auto &kind : kKinds)
+        if (static_cast<size_t>(n) == std::strlen(kind.prefix) &&
+            h.equals(at, kind.prefix, static_cast<size_t>(n)))
+            hit.name = kind.name;
+    return true;
+}
+
+bool PemPublicKey(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (LabelIs(h, "RSA PUBLIC KEY")) hit.name = "PEM RSA public key";
+    return LabelIs(h, "PUBLIC KEY") || LabelIs(h, "RSA PUBLIC KEY");
+}
+
+bool PgpMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP MESSAGE"); }
+bool PgpSignedMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP SIGNED MESSAGE"); }
+bool PgpPublicKey(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP PUBLIC KEY BLOCK"); }
+bool PgpPrivateKey(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP PRIVATE KEY BLOCK"); }
+bool PgpSignature(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP SIGNATURE"); }
+
+// Any other armoured label but OpenPGP's (the rows above come first).
+bool Pem(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    int64_t at = 0, n = 0;
+    return ArmourLabel(h, at, n) && n > 0 && !h.equals(at, "PGP ");
+}
+
+}  // namespace orv

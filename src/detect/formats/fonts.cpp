@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// Fonts: the sfnt table directory (TrueType, OpenType), collections of
+// them, and the web font wrappers.
+#include "detect/formats/tests.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t kTrueType = 0x00010000;
+constexpr uint32_t kAppleTrue = 0x74727565;  // "true"
+constexpr uint32_t kOpenType = 0x4F54544F;   // "OTTO"
+constexpr int kMaxTables = 100;              // real fonts hold a few dozen
+
+// A table directory that holds: 1 to 100 tables, the binary-search fields
+// as the count fixes them, printable tags, every table inside the source.
+bool SaneDirectory(HeaderView d, int64_t size) {
+    const uint32_t tables = d.be16(4);
+    if (tables < 1 || tables > kMaxTables || !d.has(0, 12 + 16 * tables)) return false;
+    uint32_t selector = 0;
+    while ((2u << selector) <= tables) ++selector;
+    const uint32_t range = 16u << selector;
+    if (d.be16(6) != range || d.be16(8) != selector || d.be16(10) != tables * 16 - range) return false;
+    for (uint32_t t = 0; t < tables; ++t) {
+        const int64_t record = 12 + 16 * static_cast<int64_t>(t);
+        for (int64_t i = record; i < record + 4; ++i)
+            if (d.at(i) < 0x20 || d.at(i) > 0x7E) return false;
+        const uint64_t offset = d.be32(record + 8), length = d.be32(record + 12);
+        if (offset < 12 + 16 * static_cast<uint64_t>(tables) || offset + length > static_cast<uint64_t>(size))
+            return false;
+    }
+    return true;
+}
+
+// The directory at `at` with the version wanted, from the header or read.
+bool DirectoryAt(FormatProbe &p, int64_t at, bool (*version)(uint32_t)) {
+    const HeaderView h = p.header();
+    uint8_t buffer[12 + 16 * kMaxTables];
+    HeaderView d = h.from(at);
+    if (at > 0 && !(d.has(0, 6) && d.has(0, 12 + 16 * static_cast<int64_t>(d.be16(4)))))
+        d = HeaderView(buffer, p.ReadAt(at, buffer, sizeof buffer));
+    return version(d.be32(0)) && SaneDirectory(d, p.size());
+}
+
+bool IsTrueType(uint32_t v) { return v == kTrueType || v == kAppleTrue; }
+bool IsOpenType(uint32_t v) { return v == kOpenType; }
+bool IsAnySfnt(uint32_t v) { return IsTrueType(v) || IsOpenType(v); }
+
+// WOFF and WOFF2: signature, an sfnt flavour, the total length (inside the
+// source), a table count and the reserved zero.
+bool WebFont(FormatProbe &p, const char (&signature)[5], uint32_t headerSize, bool collections) {
+    const HeaderView h = p.header();
+    if (!h.startsWith(signature) || !h.has(0, 16)) return false;
+    const uint32_t flavour = h.be32(4), length = h.be32(8);
+    return (IsAnySfnt(flavour) || (collections && flavour == 0x74746366)) && length >= headerSize &&
+           length <= static_cast<uint32_t>(p.size()) && h.be16(12) >= 1 && h.be16(14) == 0;
+}
+
+}  // namespace
+
+bool TrueType(FormatProbe &p, FormatHit &) { return DirectoryAt(p, 0, IsTrueType); }
+
+bool OpenType(FormatProbe &p, FormatHit &) { return DirectoryAt(p, 0, IsOpenType); }
+
+// "ttcf", version 1 or 2, 1 to 4096 fonts whose offsets lie inside the
+// source, and a sane directory for the first.
+bool FontCollection(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t version = h.be32(4), fonts = h.be32(8);
+    if (!h.startsWith("ttcf") || (version != 0x00010000 && version != 0x00020000) || fonts < 1 || fonts > 4096)
+        return false;
+    if (!h.has(12, 4)) return false;
+    for (uint32_t i = 0; i < fonts && h.has(12 + 4 * i, 4); ++i)
+        if (h.be32(12 + 4 * i) < 12 + 4 * fonts || h.be32(12 + 4 * i) >= static_cast<uint32_t>(p.size()))
+            return false;
+    return DirectoryAt(p, h.be32(12), IsAnySfnt);
+}
+
+bool Woff(FormatProbe &p, FormatHit &) { return WebFont(p, "wOFF", 44, false); }
+
+bool Woff2(FormatProbe &p, FormatHit &) { return WebFont(p, "wOF2", 48, true); }
+
+}  // namespace orv

@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: MIT
+// Images beyond the built-in list.
+#include <cstring>
+
+#include "detect/formats/markup.h"
+#include "detect/formats/tests.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t Tag(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+}
+
+// An ISO base media file's ftyp box at `at`: its size covers the major
+// brand, the minor version and whole compatible brands, and stays small.
+struct Ftyp {
+    uint32_t major = 0;
+    int64_t compat = 0;  // offset of the first compatible brand
+    int count = 0;       // compatible brands inside the header
+};
+
+bool ReadFtyp(HeaderView h, int64_t at, int32_t size, Ftyp &f) {
+    const uint32_t box = h.be32(at);
+    if (!h.equals(at + 4, "ftyp") || box < 16 || box > 1024 || (box - 16) % 4 != 0 || at + box > size)
+        return false;
+    f.major = h.be32(at + 8);
+    f.compat = at + 16;
+    const int64_t end = h.has(at, box) ? at + box : h.size();
+    f.count = end > f.compat ? static_cast<int>((end - f.compat) / 4) : 0;
+    return true;
+}
+
+bool HasBrand(HeaderView h, const Ftyp &f, uint32_t brand) {
+    if (f.major == brand) return true;
+    for (int i = 0; i < f.count; ++i)
+        if (h.be32(f.compat + 4 * static_cast<int64_t>(i)) == brand) return true;
+    return false;
+}
+
+// HEIF and its kinds. The major brand names the kind, unless it is the
+// structural brand alone (mif1, msf1, miaf): then a compatible brand does.
+enum class Heif { None, Avif, AvifSequence, Heic, HeicSequence, Heif, HeifSequence };
+
+Heif HeifKind(FormatProbe &p) {
+    const HeaderView h = p.header();
+    Ftyp f;
+    if (!ReadFtyp(h, 0, p.size(), f)) return Heif::None;
+    const bool structural = f.major == Tag("mif1") || f.major == Tag("msf1") || f.major == Tag("miaf");
+    auto brand = [&](uint32_t b) { return structural ? HasBrand(h, f, b) : f.major == b; };
+    if (brand(Tag("avif"))) return Heif::Avif;
+    if (brand(Tag("avis"))) return Heif::AvifSequence;
+    for (uint32_t b : {Tag("heic"), Tag("heix"), Tag("heim"), Tag("heis")})
+        if (brand(b)) return Heif::Heic;
+    for (uint32_t b : {Tag("hevc"), Tag("hevx"), Tag("hevm"), Tag("hevs")})
+        if (brand(b)) return Heif::HeicSequence;
+    if (f.major == Tag("mif1")) return Heif::Heif;
+    if (f.major == Tag("msf1")) return Heif::HeifSequence;
+    return Heif::None;
+}
+
+// The JPEG 2000 family's signature box, then its ftyp box with the brand.
+bool Jp2Brand(FormatProbe &p, uint32_t brand) {
+    static constexpr uint8_t kSignature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    const HeaderView h = p.header();
+    Ftyp f;
+    return h.startsWith(kSignature, sizeof kSignature) && ReadFtyp(h, 12, p.size(), f) && f.major == brand;
+}
+
+// A decimal number at `i` (1 to 9 digits) that white space or a comment
+// ends; i is left after it.
+bool PnmNumber(HeaderView h, int64_t &i, uint32_t &value) {
+    value = 0;
+    int digits = 0;
+    while (IsDigit(h.at(i))) {
+        if (++digits > 9) return false;
+        value = value * 10 + static_cast<uint32_t>(h.at(i) - '0');
+        ++i;
+    }
+    return digits > 0 && (IsSpace(h.at(i)) || h.at(i) == '#');
+}
+
+// White space and '#' comments to the end of their line; at least one.
+bool PnmSkip(HeaderView h, int64_t &i) {
+    const int64_t start = i;
+    while (i < h.size()) {
+        if (IsSpace(h.at(i))) {
+            ++i;
+        } else if (h.at(i) == '#') {
+            const int64_t eol = h.findEither('\n', '\r', i, h.size());
+            if (eol < 0) return false;
+            i = eol;
+        } else {
+            break;
+        }
+    }
+    return i > start;
+}
+
+// Netpbm P1 to P6: the magic, then width and height (and for the grey and
+// colour kinds the largest sample value), each after white space or comments.
+bool PnmHeader(HeaderView h, int plain, int raw, bool maxval, bool &isPlain) {
+    if (h.at(0) != 'P' || (h.at(1) != plain && h.at(1) != raw)) return false;
+    isPlain = h.at(1) == plain;
+    int64_t i = 2;
+    uint32_t width = 0, height = 0, top = 1;
+    if (!PnmSkip(h, i) || !PnmNumber(h, i, width) || !PnmSkip(h, i) || !PnmNumber(h, i, height)) return false;
+    if (maxval && (!PnmSkip(h, i) || !PnmNumber(h, i, top))) return false;
+    return width > 0 && height > 0 && top > 0 && top <= 65535;
+}
+
+bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
+
+}  // namespace
+
+// RIFF, the form type WEBP and its first chunk: lossy, lossless or extended.
+bool Webp(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("RIFF") || !h.equals(8, "WEBP")) return false;
+    if (h.equals(12, "VP8L")) hit.name = "WebP image, lossless";
+    return h.equals(12, "VP8 ") || h.equals(12, "VP8L") || h.equals(12, "VP8X");
+}
+
+bool Avif(FormatProbe &p, FormatHit &hit) {
+    const Heif kind = HeifKind(p);
+    if (kind == Heif::AvifSequence) hit.name = "AVIF image sequence";
+    return kind == Heif::Avif || kind == Heif::AvifSequence;
+}
+
+bool Heic(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::Heic; }
+
+bool HeicSequence(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::HeicSequence; }
+
+bool HeifImage(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::Heif; }
+
+bool HeifSequence(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::HeifSequence; }
+
+// The bare codestream (FF 0A) or the container's signature box.
+bool JpegXl(FormatProbe &p, FormatHit &hit) {
+    static constexpr uint8_t kBox[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    const HeaderView h = p.header();
+    if (h.startsWith(kBox, sizeof kBox)) {
+        hit.name = "JPEG XL image, container";
+        return true;
+    }
+    return h.at(0) == 0xFF && h.at(1) == 0x0A;
+}
+
+bool Jp2(FormatProbe &p, FormatHit &) { return Jp2Brand(p, Tag("jp2 ")); }
+bool Jpx(FormatProbe &p, FormatHit &) { return Jp2Brand(p, Tag("jpx ")); }
+bool Jpm(FormatProbe &p, FormatHit &) { return Jp2Brand(p, Tag("jpm ")); }
+bool Mj2(FormatProbe &p, FormatHit &) { return Jp2Brand(p, Tag("mjp2")); }
+
+// SOC, then SIZ whose length is 38 and 3 bytes a component (1 to 16384).
+bool J2k(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (h.be32(0) != 0xFF4FFF51 || !h.has(40, 2)) return false;
+    const uint32_t components = h.be16(40);
+    return components >= 1 && components <= 16384 && h.be16(4) == 38 + 3 * components;
+}
+
+// "qoif", width and height (at most 400 million pixels, as decoders take),
+// 3 or 4 channels, colour space 0 (sRGB) or 1 (linear).
+bool Qoi(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("qoif") || !h.has(13)) return false;
+    const uint64_t width = h.be32(4), height = h.be32(8);
+    return width > 0 && height > 0 && width * height <= 400000000u && (h.at(12) == 3 || h.at(12) == 4) &&
+           (h.at(13) == 0 || h.at(13) == 1);
+}
+
+// "icns" and the file's length, which the source must hold; the first
+// element, where there is one, has a printable type and a length of 8 or more.
+bool Icns(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("icns") || !h.has(4, 4)) return false;
+    const uint32_t length = h.be32(4);
+    if (length < 8 || length > static_cast<uint32_t>(p.size())) return false;
+    if (length == 8 || !h.has(8, 8)) return true;
+    for (int i = 8; i < 12; ++i)
+        if (!IsPrintable(h.at(i))) return false;
+    return h.be32(12) >= 8 && h.be32(12) <= length - 8;
+}
+
+// The magic, version 2 and only the defined flag bits (9 to 12).
+bool OpenExr(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(0) == 0x01312F76 && h.at(4) == 2 && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
+}
+
+// "DDS ", the header's size 124 and its pixel format's size 32.
+bool Dds(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("DDS ") && h.le32(4) == 124 && h.le32(76) == 32;
+}
+
+// The 12-byte identifier; version 1 then states its byte order.
+bool Ktx(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    const HeaderView h = p.header();
+    return h.startsWith(kId, sizeof kId) && (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
+}
+
+bool Ktx2(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    return p.header().startsWith(kId, sizeof kId);
+}
+
+bool Pbm(FormatProbe &p, FormatHit &hit) {
+    bool plain = false;
+    if (!PnmHeader(p.header(), '1', '4', false, plain)) return false;
+    if (plain) hit.name = "PBM image, plain";
+    return true;
+}
+
+bool Pgm(FormatProbe &p, FormatHit &hit) {
+    bool plain = false;
+    if (!PnmHeader(p.header(), '2', '5', true, plain)) return false;
+    if (plain) hit.name = "PGM image, plain";
+    return true;
+}
+
+bool Ppm(FormatProbe &p, FormatHit &hit) {
+    bool plain = false;
+    if (!PnmHeader(p.header(), '3', '6', true, plain)) return false;
+    if (plain) hit.name = "PPM image, plain";
+    return true;
+}
+
+// "P7" alone on its line, then lines of known keywords (or comments) that
+// give WIDTH and HEIGHT before ENDHDR or the header's end.
+bool Pam(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("P7")) return false;
+    int64_t i = 2;
+    while (h.at(i) == ' ' || h.at(i) == '\t' || h.at(i) == '\r') ++i;
+    if (h.at(i) != '\n') return false;
+    static constexpr const char *kKeys[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL", "TUPLTYPE", "ENDHDR"};
+    bool width = false, height = false;
+    for (int line = 0; line < 64 && i < h.size(); ++line) {
+        ++i;  // past the newline
+        while (h.at(i) == ' ' || h.at(i) == '\t') ++i;
+        const int64_t eol = h.find('\n', i, h.size());
+        if (eol < 0) break;  // a line the header cuts
+        if (h.at(i) == '#' || i == eol) {
+            i = eol;
+            continue;
+        }
+        int key = -1;
+        for (int k = 0; k < 6 && key < 0; ++k) {
+            const size_t n = std::strlen(kKeys[k]);
+            if (h.equals(i, kKeys[k], n) && (IsSpace(h.at(i + static_cast<int64_t>(n))))) key = k;
+        }
+        if (key < 0) return false;
+        if (key == 5) break;
+        if (key <= 1) {
+            int64_t j = i + static_cast<int64_t>(std::strlen(kKeys[key]));
+            while (h.at(j) == ' ' || h.at(j) == '\t') ++j;
+            uint32_t value = 0;
+            if (!PnmNumber(h, j, value) || value == 0) return false;
+            (key == 0 ? width : height) = true;
+        }
+        i = eol;
+    }
+    return width && height;
+}
+
+// The first 80-byte card: "SIMPLE  =", the value field's spaces and the
+// logical T at column 30, printable throughout.
+bool Fits(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("SIMPLE  =") || !h.has(0, 80) || h.at(29) != 'T') return false;
+    for (int i = 9; i < 29; ++i)
+        if (h.at(i) != ' ') return false;
+    for (int i = 30; i < 80; ++i)
+        if (!IsPrintable(h.at(i))) return false;
+    return true;
+}
+
+// The PNG-style 8-byte signature, then the header chunk (MHDR of 28 bytes,
+// JHDR of 16).
+bool Mng(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const HeaderView h = p.header();
+    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 28 && h.equals(12, "MHDR");
+}
+
+bool Jng(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kSignature[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const HeaderView h = p.header();
+    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 16 && h.equals(12, "JHDR");
+}
+
+// "#?RADIANCE" or "#?RGBE" alone on the first line.
+bool RadianceHdr(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.equals(0, "#?RADIANCE\n") || h.equals(0, "#?RGBE\n");
+}
+
+// The first key of the header, "id=ImageMagick", then white space.
+bool Miff(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("id=ImageMagick") && IsSpace(h.at(14));
+}
+
+// IFF: "FORM", the form type ILBM or PBM and its BMHD chunk of 20 bytes first.
+bool Ilbm(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("FORM") || !h.equals(12, "BMHD") || h.be32(16) != 20) return false;
+    if (h.equals(8, "PBM ")) hit.name = "IFF PBM image";
+    return h.equals(8, "ILBM") || h.equals(8, "PBM ");
+}
+
+// The DCX magic, then page offsets: the first past the table of up to 1024
+// offsets, where a PCX page (0A) starts.
+bool Dcx(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t first = h.le32(4);
+    if (h.le32(0) != 0x3ADE68B1 || first < 8 || first > 4 + 1024 * 4 + 4) return false;
+    uint8_t page = 0;
+    return h.has(first) ? h.at(first) == 0x0A : p.ReadAt(first, &page, 1) == 1 && page == 0x0A;
+}
+
+// Reserved 0, type 2 and a count, then directory entries whose reserved
+// byte is 0 and whose images lie after the directory, inside the source.
+bool Cursor(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t count = h.le16(4);
+    if (h.le16(0) != 0 || h.le16(2) != 2 || count == 0 || !h.has(6, 16 * static_cast<int64_t>(count)))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t entry = 6 + 16 * static_cast<int64_t>(i);
+        const uint64_t size = h.le32(entry + 8), offset = h.le32(entry + 12);
+        if (h.at(entry + 3) != 0 || size == 0 || offset < 6 + 16 * static_cast<uint64_t>(count) ||
+            offset + size > static_cast<uint64_t>(p.size()))
+            return false;
+    }
+    return true;
+}
+
+// TIFF's byte order, version 43, offsets of 8 bytes and the reserved zero.
+bool BigTiff(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (h.startsWith("II")) return h.le16(2) == 43 && h.le16(4) == 8 && h.le16(6) == 0;
+    return h.startsWith("MM") && h.be16(2) == 43 && h.be16(4) == 8 && h.be16(6) == 0;
+}
+
+// Markup whose first element is svg (after the prolog), plain or prefixed.
+bool Svg(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    int64_t doctype = -1;
+    const int64_t at = MarkupFirstElement(h, doctype);
+    return at >= 0 && (MarkupNameIs(h, at + 1, "svg", false) || MarkupNameIs(h, at + 1, "svg:svg", false));
+}
+
+// An X Window dump (version 7) of a visual class the built-in family does
+// not take (5, DirectColor): header size, version, pixmap format and depth
+// as the family reads them, all big-endian.
+bool XWindowDump(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 100)) return false;
+    const uint32_t headerSize = h.be32(0);
+    return headerSize >= 100 && headerSize <= 4096 && h.be32(4) == 7 && h.be32(8) <= 2 && h.be32(12) >= 1 &&
+           h.be32(12) <= 32 && h.be32(52) <= 5;
+}
+
+}  // namespace orv

@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+// Audio and video.
+#include "detect/formats/tests.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t Tag(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+}
+
+bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
+
+bool PrintableTag(HeaderView h, int64_t at) {
+    for (int64_t i = at; i < at + 4; ++i)
+        if (!IsPrintable(h.at(i))) return false;
+    return true;
+}
+
+// A RIFF (or RF64) file of this form type whose first chunk has a
+// printable identifier.
+bool RiffForm(HeaderView h, const char (&form)[5]) {
+    return (h.startsWith("RIFF") || h.startsWith("RF64")) && h.equals(8, form) && PrintableTag(h, 12);
+}
+
+// 4 bytes at `at`, from the header or read (big-endian; false past the end).
+bool Be32At(FormatProbe &p, int64_t at, uint32_t &value) {
+    const HeaderView h = p.header();
+    if (h.has(at, 4)) {
+        value = h.be32(at);
+        return true;
+    }
+    uint8_t b[4];
+    if (p.ReadAt(at, b, 4) != 4) return false;
+    value = LoadBe32(b);
+    return true;
+}
+
+// An MPEG audio frame header: its length in bytes (0 when not valid: no
+// sync, a reserved version, layer, rate or emphasis, the free or the
+// forbidden bit rate), and what the next frame of the stream must repeat.
+struct MpegFrame {
+    int length = 0;
+    int layer = 0;      // 1 to 3
+    uint32_t same = 0;  // version, layer and sampling rate bits
+};
+
+MpegFrame MpegAudioFrame(uint32_t v) {
+    static constexpr uint16_t kRates[2][3][14] = {
+        // MPEG-1: layers I, II, III
+        {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        // MPEG-2 and 2.5: layer I, then II and III
+        {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
+    };
+    static constexpr uint32_t kSampling[3][3] = {
+        {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    MpegFrame f;
+    const uint32_t version = v >> 19 & 3, layerBits = v >> 17 & 3, rate = v >> 12 & 15, sampling = v >> 10 & 3;
+    if ((v & 0xFFE00000) != 0xFFE00000 || version == 1 || layerBits == 0 || rate == 0 || rate == 15 ||
+        sampling == 3 || (v & 3) == 2)
+        return f;
+    const int mpeg = version == 3 ? 0 : version == 2 ? 1 : 2;  // MPEG-1, 2, 2.5
+    f.layer = 4 - static_cast<int>(layerBits);
+    const uint32_t bits = kRates[mpeg == 0 ? 0 : 1][f.layer - 1][rate - 1] * 1000u;
+    const uint32_t hz = kSampling[mpeg][sampling];
+    const uint32_t padding = v >> 9 & 1;
+    if (f.layer == 1)
+        f.length = static_cast<int>((12 * bits / hz + padding) * 4);
+    else if (f.layer == 3 && mpeg != 0)
+        f.length = static_cast<int>(72 * bits / hz + padding);
+    else
+        f.length = static_cast<int>(144 * bits / hz + padding);
+    f.same = v & 0xFFFE0C00;  // sync, version, layer, sampling rate
+    return f;
+}
+
+// Two valid frames in a row at `at`, alike in version, layer and rate.
+bool TwoMpegFrames(FormatProbe &p, int64_t at, FormatHit &hit) {
+    uint32_t first = 0, second = 0;
+    if (!Be32At(p, at, first)) return false;
+    const MpegFrame f = MpegAudioFrame(first);
+    if (f.length == 0 || !Be32At(p, at + f.length, second)) return false;
+    const MpegFrame g = MpegAudioFrame(second);
+    if (g.length == 0 || g.same != f.same) return false;
+    if (f.layer != 3) hit.name = f.layer == 2 ? "MPEG audio, layer II" : "MPEG audio, layer I";
+    return true;
+}
+
+// An ADTS frame header at `at`: its frame_length (0 when not valid).
+int AdtsFrame(HeaderView h, int64_t at, uint32_t &same) {
+    if (!h.has(at, 7) || h.at(at) != 0xFF || (h.at(at + 1) & 0xF6) != 0xF0) return 0;
+    const int sampling = h.at(at + 2) >> 2 & 15;
+    if (sampling > 12) return 0;
+    const int length = (h.at(at + 3) & 3) << 11 | h.at(at + 4) << 3 | h.at(at + 5) >> 5;
+    const int header = (h.at(at + 1) & 1) != 0 ? 7 : 9;  // protection_absent: no CRC
+    same = static_cast<uint32_t>(h.at(at + 1) << 16 | (h.at(at + 2) & 0xFD) << 8 | (h.at(at + 3) & 0xC0));
+    return length > header ? length : 0;
+}
+
+// The ISO base media kinds by the ftyp box's major brand.
+enum class Iso { None, Mp4, M4a, Mov, ThreeGp, ThreeG2 };
+
+Iso IsoKind(FormatProbe &p, uint32_t &major) {
+    const HeaderView h = p.header();
+    const uint32_t box = h.be32(0);
+    if (!h.equals(4, "ftyp") || box < 16 || box > 1024 || (box - 16) % 4 != 0 ||
+        box > static_cast<uint32_t>(p.size()))
+        return Iso::None;
+    major = h.be32(8);
+    static constexpr uint32_t kMp4[] = {Tag("isom"), Tag("iso2"), Tag("iso3"), Tag("iso4"), Tag("iso5"),
+                                        Tag("iso6"), Tag("iso7"), Tag("iso8"), Tag("iso9"), Tag("mp41"),
+                                        Tag("mp42"), Tag("avc1"), Tag("dash"), Tag("mmp4"), Tag("M4V "),
+                                        Tag("M4VP"), Tag("f4v "), Tag("MSNV"), Tag("XAVC"), Tag("NDAS")};
+    for (uint32_t b : kMp4)
+        if (major == b) return Iso::Mp4;
+    if (major == Tag("M4A ") || major == Tag("M4B ") || major == Tag("M4P ") || major == Tag("f4a "))
+        return Iso::M4a;
+    if (major == Tag("qt  ")) return Iso::Mov;
+    if ((major & 0xFFFFFF00) == (Tag("3gp ") & 0xFFFFFF00)) return Iso::ThreeGp;
+    if ((major & 0xFFFFFF00) == (Tag("3g2 ") & 0xFFFFFF00)) return Iso::ThreeG2;
+    return Iso::None;
+}
+
+// An EBML variable-size integer at `at`: its length (1 to 8, 0 when not
+// valid) and value; `keepMarker` for element identifiers.
+int Vint(HeaderView h, int64_t at, bool keepMarker, uint64_t &value) {
+    const int first = h.at(at);
+    if (first <= 0) return 0;
+    int length = 1;
+    while ((first & (0x80 >> (length - 1))) == 0) ++length;
+    if (!h.has(at, length)) return 0;
+    value = keepMarker ? static_cast<uint64_t>(first) : static_cast<uint64_t>(first & (0xFF >> length));
+    for (int i = 1; i < length; ++i) value = value << 8 | static_cast<uint64_t>(h.at(at + i));
+    return length;
+}
+
+// The EBML header's DocType: its offset and length, or false.
+bool EbmlDocType(HeaderView h, int64_t &at, int &length) {
+    if (h.be32(0) != 0x1A45DFA3) return false;
+    uint64_t size = 0;
+    const int n = Vint(h, 4, false, size);
+    if (n == 0) return false;
+    int64_t i = 4 + n;
+    const int64_t end = size < static_cast<uint64_t>(h.size()) ? i + static_cast<int64_t>(size) : h.size();
+    for (int element = 0; element < 32 && i < end; ++element) {
+        uint64_t id = 0, bytes = 0;
+        const int a = Vint(h, i, true, id);
+        if (a == 0 || a > 4) return false;
+        const int b = Vint(h, i + a, false, bytes);
+        if (b == 0) return false;
+        i += a + b;
+        if (i > end || bytes > static_cast<uint64_t>(end - i)) return false;
+        if (id == 0x4282) {
+            at = i;
+            length = static_cast<int>(bytes);
+            return true;
+        }
+        i += static_cast<int64_t>(bytes);
+    }
+    return false;
+}
+
+bool DocTypeIs(HeaderView h, const char *name, int n) {
+    int64_t at = 0;
+    int length = 0;
+    if (!EbmlDocType(h, at, length)) return false;
+    while (length > n && h.at(at + length - 1) == 0) --length;  // padded with zeros
+    return length == n && h.equals(at, name, static_cast<size_t>(n));
+}
+
+// The first page of an Ogg stream: "OggS", version 0, the beginning-of-
+// stream flag, the segment table inside the header, and the page's CRC where
+// the header holds the whole page. The offset of its first packet, or -1.
+int64_t OggFirstPacket(HeaderView h) {
+    if (!h.startsWith("OggS") || h.at(4) != 0 || (h.at(5) & 0xF8) != 0 || (h.at(5) & 0x02) == 0 || !h.has(26))
+        return -1;
+    const int segments = h.at(26);
+    if (!h.has(27, segments)) return -1;
+    int64_t body = 0;
+    for (int i = 0; i < segments; ++i) body += h.at(27 + i);
+    const int64_t packet = 27 + segments;
+    if (h.has(0, packet + body)) {
+        // CRC-32, polynomial 0x04C11DB7, not reflected, over the page with
+        // its CRC field taken as zero.
+        uint32_t crc = 0;
+        for (int64_t i = 0; i < packet + body; ++i) {
+            const uint32_t byte = i >= 22 && i < 26 ? 0 : static_cast<uint32_t>(h.at(i));
+            crc ^= byte << 24;
+            for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        }
+        if (crc != h.le32(22)) return -1;
+    }
+    return packet;
+}
+
+}  // namespace
+
+bool Wave(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.startsWith("RF64")) hit.name = "RF64 WAVE audio";
+    return RiffForm(h, "WAVE");
+}
+
+bool Avi(FormatProbe &p, FormatHit &) { return RiffForm(p.header(), "AVI ") || RiffForm(p.header(), "AVIX"); }
+
+// "FORM", the form type and a printable first chunk identifier.
+bool Aiff(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("FORM") || !PrintableTag(h, 12)) return false;
+    if (h.equals(8, "AIFC")) hit.name = "AIFF-C audio";
+    return h.equals(8, "AIFF") || h.equals(8, "AIFC");
+}
+
+// "MThd" of length 6: format 0 (one track), 1 or 2, a track or more, a
+// division other than zero.
+bool Midi(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("MThd") || h.be32(4) != 6 || !h.has(8, 6)) return false;
+    const uint32_t format = h.be16(8), tracks = h.be16(10);
+    return format <= 2 && tracks >= 1 && (format != 0 || tracks == 1) && h.be16(12) != 0;
+}
+
+// "fLaC", then STREAMINFO first (type 0, 34 bytes): block sizes of 16 or
+// more, the largest no smaller than the smallest, a sampling rate.
+bool Flac(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("fLaC") || (h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34))
+        return false;
+    const uint32_t minBlock = h.be16(8), maxBlock = h.be16(10), hz = h.be32(18) >> 12;
+    return minBlock >= 16 && maxBlock >= minBlock && hz != 0;
+}
+
+bool OggVorbis(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int64_t packet = OggFirstPacket(h);
+    return packet >= 0 && h.equals(packet, "\x01vorbis");
+}
+
+bool OggOpus(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int64_t packet = OggFirstPacket(h);
+    return packet >= 0 && h.equals(packet, "OpusHead");
+}
+
+bool OggTheora(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int64_t packet = OggFirstPacket(h);
+    return packet >= 0 && h.equals(packet, "\x80theora");
+}
+
+// Any other first stream (the rows above come first).
+bool Ogg(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    const int64_t packet = OggFirstPacket(h);
+    static constexpr uint8_t kFlac[5] = {0x7F, 'F', 'L', 'A', 'C'};
+    if (h.equals(packet, kFlac, sizeof kFlac)) hit.name = "Ogg FLAC audio";
+    if (h.equals(packet, "Speex   ")) hit.name = "Ogg Speex audio";
+    return packet >= 0;
+}
+
+// An ID3v2 tag (its syncsafe size skipped, and its footer) and then two
+// frames in a row; or two frames at the start.
+bool Mp3(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (!h.startsWith("ID3")) return TwoMpegFrames(p, 0, hit);
+    if (!h.has(0, 10) || h.at(3) < 2 || h.at(3) > 4 || h.at(4) == 0xFF) return false;
+    int64_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if ((h.at(i) & 0x80) != 0) return false;
+        size = size << 7 | h.at(i);
+    }
+    const int64_t footer = h.at(3) == 4 && (h.at(5) & 0x10) != 0 ? 10 : 0;
+    return TwoMpegFrames(p, 10 + size + footer, hit);
+}
+
+// Two ADTS frames in a row, alike in layer, profile, rate and channels.
+bool Adts(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    uint32_t first = 0, second = 0;
+    const int length = AdtsFrame(h, 0, first);
+    if (length == 0) return false;
+    if (!h.has(length, 7)) {
+        uint8_t b[7];
+        return p.ReadAt(length, b, 7) == 7 && AdtsFrame(HeaderView(b, 7), 0, second) > 0 && second == first;
+    }
+    return AdtsFrame(h, length, second) > 0 && second == first;
+}
+
+bool Mp4(FormatProbe &p, FormatHit &hit) {
+    uint32_t major = 0;
+    if (IsoKind(p, major) != Iso::Mp4) return false;
+    if (major == Tag("M4V ") || major == Tag("M4VP")) hit.name = "MPEG-4 video (M4V)";
+    return true;
+}
+
+bool M4a(FormatProbe &p, FormatHit &hit) {
+    uint32_t major = 0;
+    if (IsoKind(p, major) != Iso::M4a) return false;
+    if (major == Tag("M4B ")) hit.name = "MPEG-4 audio book";
+    return true;
+}
+
+bool QuickTime(FormatProbe &p, FormatHit &) {
+    uint32_t major = 0;
+    return IsoKind(p, major) == Iso::Mov;
+}
+
+bool ThreeGp(FormatProbe &p, FormatHit &) {
+    uint32_t major = 0;
+    return IsoKind(p, major) == Iso::ThreeGp;
+}
+
+bool ThreeG2(FormatProbe &p, FormatHit &) {
+    uint32_t major = 0;
+    return IsoKind(p, major) == Iso::ThreeG2;
+}
+
+bool Matroska(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "matroska", 8); }
+
+bool Webm(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "webm", 4); }
+
+// "FLV", version 1, only the audio and video flags, a header of 9 or more.
+bool Flv(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("FLV") && h.at(3) == 1 && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
+}
+
+// The pack start code and the pack header's marker bits: MPEG-2 ('01') or
+// MPEG-1 ('0010').
+bool MpegProgram(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.be32(0) != 0x000001BA || !h.has(4, 10)) return false;
+    if ((h.at(4) & 0xC4) == 0x44)
+        return (h.at(6) & 0x04) != 0 && (h.at(8) & 0x04) != 0 && (h.at(9) & 0x01) != 0 &&
+               (h.at(12) & 0x03) == 0x03;
+    hit.name = "MPEG-1 system stream";
+    return (h.at(4) & 0xF1) == 0x21 && (h.at(6) & 0x01) != 0 && (h.at(8) & 0x01) != 0 && (h.at(9) & 0x80) != 0 &&
+           (h.at(11) & 0x01) != 0;
+}
+
+// The sync byte 0x47 at the start of every packet the header reaches, at
+// least 3 of them: 188-byte packets, or 192-byte ones after a 4-byte time.
+bool MpegTransport(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    for (const int step : {188, 192}) {
+        const int lead = step == 192 ? 4 : 0;
+        int packets = 0;
+        for (int64_t at = lead; at < h.size() && packets < 10; at += step, ++packets)
+            if (h.at(at) != 0x47) break;
+        const bool all = packets == 10 || lead + static_cast<int64_t>(packets) * step >= h.size();
+        if (all && packets >= 3) {
+            if (step == 192) hit.name = "MPEG transport stream, 192-byte packets";
+            return true;
+        }
+    }
+    return false;
+}
+
+// The header object's GUID and a size that holds its fixed fields.
+bool Asf(FormatProbe &p, FormatHit &) {
+    static constexpr uint8_t kHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    const HeaderView h = p.header();
+    return h.startsWith(kHeader, sizeof kHeader) && h.le32(16) >= 30;
+}
+
+// ".snd", a data offset past the 24-byte header, an encoding in use (1 to
+// 27) and a channel count.
+bool SunAudio(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t encoding = h.be32(12), channels = h.be32(20);
+    return h.startsWith(".snd") && h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 &&
+           channels <= 1024;
+}
+
+}  // namespace orv
