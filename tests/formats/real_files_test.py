@@ -167,19 +167,6 @@ EXPECTED = {
     "script-lua": "lua-script",
 }
 
-# Formats already named on main; the files of the others must still fail, and
-# are taken off as their formats land.
-LANDED = {
-    "gzip", "macpaint", "bzip2", "xz", "zstd", "lz4", "lzip", "compress", "7z", "tar", "cpio", "ar",
-    "deb", "rpm", "cab", "iso9660", "squashfs", "xar", "elf", "pe-exe", "pe-dll", "msdos", "macho",
-    "macho-universal", "wasm", "java-class", "dex", "llvm-bitcode", "pyc", "pdf", "rtf", "djvu",
-    "msi", "doc", "xls", "msg", "docx", "xlsx", "pptx", "odt", "ods", "odp", "odg", "epub", "jar",
-    "apk", "shell-script", "python-script", "perl-script", "ruby-script", "node-script",
-    "awk-script", "tcl-script", "php-script", "lua-script",
-}
-PENDING = {name for name, fmt in EXPECTED.items() if fmt not in LANDED}
-
-
 class Description(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("code", ctypes.c_uint16), ("origin", ctypes.c_uint16),
                 ("opened", ctypes.c_uint32), ("reserved", ctypes.c_uint32), ("format", ctypes.c_char_p),
@@ -201,7 +188,7 @@ def main():
 
     made = set(os.listdir(outdir))
     unlisted = sorted(made - set(EXPECTED))
-    failures, passed_pending, missing = [], [], []
+    failures, missing = [], []
     for name, want in EXPECTED.items():
         if name not in made:
             missing.append(name)
@@ -218,11 +205,7 @@ def main():
         if got != want:
             problems.append("format %s, want %s" % (got, want))
         line = "%-22s 0x%04x %-24s %s" % (name, code, got, "; ".join(problems) or "ok")
-        if name in PENDING:
-            print("pending " + line)
-            if not problems:
-                passed_pending.append(name)
-        elif problems:
+        if problems:
             failures.append(line)
         else:
             print("ok      " + line)
@@ -233,9 +216,7 @@ def main():
         print("FAIL    " + line)
     if unlisted:
         print("FAIL    made but not in EXPECTED: " + ", ".join(unlisted))
-    if passed_pending:
-        print("FAIL    pass now, take them off PENDING: " + ", ".join(passed_pending))
-    return 1 if failures or unlisted or passed_pending else 0
+    return 1 if failures or unlisted else 0
 
 
 if __name__ == "__main__":
