@@ -284,6 +284,8 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         j["charset"] = OrNull(d.charset);
         j["reason"] = OrNull(d.reason);
         j["opened"] = d.opened != 0;
+        j["label"] = Label(d);
+        j["media_type"] = MediaType(d);
         if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
         if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list, d);

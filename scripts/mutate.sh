@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The mutation check: puts each deliberate fault of scripts/mutations.txt into
-# the code, one at a time, builds, runs the whole suite (ctest, which holds
-# the C++ and the tool's tests, then the Python tests), and prints "caught"
-# when some test failed and "survived" when every test still passed.
+# the code, one at a time, builds, runs every suite the fault can reach, and
+# prints "caught" when some test failed and "survived" when every test still
+# passed. Every fault runs ctest (the C++ and the tool's tests) and the Python
+# tests (Debian's /usr/bin/python3 with its pytest, dask and fsspec, against
+# the fault's library); a fault in src/ or js/ also rebuilds the WebAssembly
+# module (scripts/build-js.sh) and runs the JavaScript tests (npm test).
 #
-# When to run it: before landing a change to src/ or cli/, and after any
-# refactor of them (a fault whose text no longer applies is reported, so the
-# list is ported along with the code). CI does not run it: it rebuilds once
-# per fault and takes some minutes.
+# When to run it: before landing a change to src/, cli/, python/ or js/, and
+# after any refactor of them (a fault whose text no longer applies is
+# reported, so the list is ported along with the code). CI does not run it:
+# it rebuilds once per fault and takes some minutes.
 #
 #   scripts/mutate.sh [-w] [PATTERN]
 #     PATTERN            only the faults whose name contains it (any case)
@@ -108,36 +111,82 @@ print(" ".join(changed))
 EOF
 }
 
-pytest=(python3 -m pytest)
-command -v pytest-3 >/dev/null && pytest=(pytest-3)
+# The Python tests run under Debian's interpreter, which has the packages
+# they need (pytest, dask, fsspec): another python3 first on PATH would skip
+# some of them, or all.
+python=/usr/bin/python3
+if ! "$python" -c 'import pytest, dask.bag, distributed, fsspec' 2>/dev/null; then
+  echo "mutate: $python lacks pytest, dask, distributed or fsspec (scripts/install-deps.sh):" \
+       "the Python tests would not all run" >&2
+  exit 2
+fi
+for tool in emcc node npm; do
+  command -v "$tool" >/dev/null || { echo "mutate: no $tool: the JavaScript tests cannot run" >&2; exit 2; }
+done
 
-# The whole suite against the current tree; prints what failed first.
+# The JavaScript package's own dependencies, once, as the tree's lock file has them.
+js_ready=0
+prepare_js() {
+  [[ $js_ready -eq 1 ]] && return 0
+  if [[ ! -d "$tree/js/node_modules" ]]; then
+    if [[ -d "$root/js/node_modules" ]]; then
+      ln -s "$root/js/node_modules" "$tree/js/node_modules"
+    else
+      (cd "$tree/js" && npm ci --no-audit --no-fund --loglevel=error) >"$tmp/npm.log" 2>&1 ||
+        { cat "$tmp/npm.log" >&2; echo "mutate: npm ci failed in js/" >&2; exit 2; }
+    fi
+  fi
+  js_ready=1
+}
+
+# The suites against the current tree; prints what failed first. With "js",
+# the WebAssembly module is rebuilt from the tree and the JavaScript tests run too.
 run_suite() {
   local log="$tmp/suite.log"
-  if ! ctest --test-dir "$build" -j "$jobs" --timeout 120 >"$log" 2>&1; then
+  # ctest's own "python" test is left to the run below, which names the test that failed.
+  if ! ctest --test-dir "$build" -j "$jobs" --timeout 120 -E '^python$' >"$log" 2>&1; then
     sed -n '/tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' | head -3 |
       sed -E 's/^[[:space:]]*[0-9]+ - ([^ ]+).*/\1/' | paste -sd' ' -
     return 1
   fi
   if ! ORVTYPE_LIBRARY="$build/src/liborvtype.so.1" ORV_CORPUS_DIR="$corpus" \
-      "${pytest[@]}" -q -x -p no:cacheprovider "$tree/python/tests" >"$log" 2>&1; then
-    grep -E '^FAILED' "$log" | head -1 | sed -E 's/^FAILED ([^ ]+).*/\1/'
+      timeout 1800 "$python" -m pytest -q -x -p no:cacheprovider "$tree/python/tests" >"$log" 2>&1; then
+    grep -E '^FAILED|^ERROR' "$log" | head -1 | sed -E 's/^(FAILED|ERROR) ([^ ]+).*/\2/'
     return 1
   fi
+  if [[ "${1:-}" == js ]]; then
+    prepare_js
+    if ! ORV_JS_BUILD_DIR="$tmp/js-build" ORV_JOBS="$jobs" "$tree/scripts/build-js.sh" >"$log" 2>&1; then
+      echo "js build"
+      return 1
+    fi
+    if ! (cd "$tree/js" && ORV_CORPUS_DIR="$corpus" npm test) >"$log" 2>&1; then
+      echo "js: $(grep -m 1 -E '^not ok|# fail' "$log" || echo 'npm test')"
+      return 1
+    fi
+  fi
   return 0
+}
+
+# Whether a fault's files reach the JavaScript package (its sources are the library's).
+reaches_js() {
+  local file
+  for file in "$@"; do [[ "$file" == src/* || "$file" == js/* ]] && return 0; done
+  return 1
 }
 
 build_tree() {
   cmake --build "$build" -j "$jobs" >"$tmp/build.log" 2>&1
 }
 
+prepare_js
 start=$(date +%s)
 count="$(faults count)"
-echo "mutate: $count faults in ${list#"$root"/}; building the unchanged code"
+echo "mutate: $count faults in ${list#"$root"/}; building the unchanged code and its WebAssembly module"
 cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTING_HOOKS=ON \
   -DORV_FAULT_INJECTION=ON -DORV_CORPUS_DIR="$corpus" >/dev/null
 if ! build_tree; then cat "$tmp/build.log"; echo "mutate: the unchanged code does not build" >&2; exit 2; fi
-if ! failed="$(run_suite)"; then
+if ! failed="$(run_suite js)"; then
   echo "mutate: the unchanged code fails its tests ($failed)" >&2
   exit 2
 fi
@@ -156,7 +205,8 @@ for ((i = 0; i < count; ++i)); do
     printf 'broken    %s: does not build\n' "$name"
     grep -m 3 -E 'error' "$tmp/build.log" | sed 's/^/          /'
     broken=$((broken + 1))
-  elif failed="$(run_suite)"; then
+  # shellcheck disable=SC2086
+  elif failed="$(run_suite "$(reaches_js $files && echo js)")"; then
     printf 'SURVIVED  %s\n' "$name"
     survived=$((survived + 1))
     survivors+=("$name")

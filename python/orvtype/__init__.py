@@ -3,20 +3,32 @@
 
 A thin ctypes layer over the liborvtype shared library; nothing to compile.
 
+One naming rule: the bare name takes bytes-like data, ``..._file`` a path
+(str, bytes or os.PathLike), ``..._stream`` a seekable binary file object.
+
     >>> import orvtype
-    >>> orvtype.identify("picture.png")
+    >>> orvtype.identify_file("picture.png")
     Result(code=0x6800, name='PNG image', mime='image/png')
-    >>> orvtype.identify_bytes(b"GIF89a\\x01\\x00\\x01\\x00\\x00").code == 0x6200
+    >>> orvtype.identify(b"GIF89a\\x01\\x00\\x01\\x00\\x00").code == 0x6200
     True
+    >>> d = orvtype.describe_file("notes.txt")
+    >>> d.code, d.format, d.label, d.media_type
+    (4608, 'text', 'text, us-ascii', 'text/plain; charset=us-ascii')
     >>> with open("scan.bmp", "rb") as f:
     ...     orvtype.identify_installed(f, [0x6B00, 0x6100]).index
     1
 
-From the command line, ``python3 -m orvtype FILE...`` prints one line per
-file, as the orvtype tool does, with the library's own names.
+identify, identify_file and identify_stream return a Result (the code with
+the library's name and media type for it), or None when nothing matched.
+describe, describe_file and describe_stream return a Description: the same
+code, and what the source is called (format, name, mime, extension, charset,
+origin, reason), with the one-line ``label`` and the full ``media_type``
+that every orvtype surface shows. A description never changes a code.
 
-Every identify function returns a Result, or None when nothing matched.
-Errors are exceptions whose message names the file.
+From the command line, ``python3 -m orvtype FILE...`` prints one line per
+file, as the orvtype tool does: ``PATH: LABEL (0xCODE)``.
+
+Errors are exceptions whose message names the file, never the caller's data.
 
 The library is looked for, in this order: the file named by the environment
 variable ORVTYPE_LIBRARY (and only there, when it is set); next to this
@@ -34,16 +46,23 @@ import stat
 import struct
 import sys
 import threading
-from typing import Optional
+import warnings
+from typing import NamedTuple, Optional
 
 __all__ = [
     "NO_MATCH",
     "OrvtypeError",
     "Result",
+    "Description",
+    "ORIGINS",
     "identify",
+    "identify_file",
     "identify_bytes",
     "identify_stream",
     "identify_installed",
+    "describe",
+    "describe_file",
+    "describe_stream",
     "type_name",
     "type_mime",
     "library_path",
@@ -99,6 +118,60 @@ class Result:
         return text + ")"
 
 
+#: ORVDescription.origin, by value: where a description's name came from.
+ORIGINS = ("none", "family", "table", "text", "naplps", "data", "empty")
+
+
+class Description(NamedTuple):
+    """What describe* returns: the code the library's identifying call
+    returns (NO_MATCH when nothing matched) and the source's description.
+
+    opened is False when the source could not be opened (or an empty list
+    was given); origin is one of ORIGINS; format (a short stable word such
+    as "png", "docx", "text", "data", "empty"), name, mime, extension (no
+    dot), charset (for text) and reason (how the name was decided) are str
+    or None. With a caller's list, code is the code of the entry that
+    matched and index its position, as identify_installed gives them."""
+
+    code: int
+    opened: bool
+    origin: str
+    format: Optional[str]
+    name: Optional[str]
+    mime: Optional[str]
+    extension: Optional[str]
+    charset: Optional[str]
+    reason: Optional[str]
+    index: Optional[int] = None
+
+    @property
+    def label(self) -> str:
+        """The one-line label: the name, then ", CHARSET" for text."""
+        name = self.name if self.name is not None else "unknown"
+        return f"{name}, {self.charset}" if self.charset else name
+
+    @property
+    def media_type(self) -> str:
+        """The full media type: mime (application/octet-stream when there is
+        none), then "; charset=CHARSET" for text."""
+        mime = self.mime or "application/octet-stream"
+        return f"{mime}; charset={self.charset}" if self.charset else mime
+
+    @property
+    def family(self) -> int:
+        """The code with its subtype (low byte) cleared."""
+        return self.code & 0xFF00
+
+    def line(self, path) -> str:
+        """The tool's line for this description: PATH: LABEL (0xCODE)."""
+        return f"{path}: {self.label} (0x{self.code:04X})"
+
+    def __repr__(self):
+        fields = ", ".join(f"{k}={getattr(self, k)!r}" for k in self._fields[1:]
+                           if k != "index" or self.index is not None)
+        return f"Description(code=0x{self.code:04X}, {fields})"
+
+
 # --- the C ABI -------------------------------------------------------------
 
 _OP_OPEN, _OP_READ, _OP_WRITE, _OP_SEEK, _OP_CLOSE = 1, 2, 3, 4, 5
@@ -117,6 +190,14 @@ class _MemorySource(ctypes.Structure):
     _fields_ = [("data", ctypes.c_void_p), ("size", ctypes.c_uint32)]
 
 
+class _Description(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("code", ctypes.c_uint16), ("origin", ctypes.c_uint16),
+                ("opened", ctypes.c_uint32), ("reserved", ctypes.c_uint32),
+                ("format", ctypes.c_char_p), ("name", ctypes.c_char_p), ("mime", ctypes.c_char_p),
+                ("extension", ctypes.c_char_p), ("charset", ctypes.c_char_p),
+                ("reason", ctypes.c_char_p)]
+
+
 class _Library:
     def __init__(self, cdll, path):
         self.path = path
@@ -133,6 +214,13 @@ class _Library:
         # simply has none to give.
         self.get_type_name = self._optional(cdll, "ORVGetTypeName")
         self.get_type_mime = self._optional(cdll, "ORVGetTypeMime")
+        # Descriptions since 1.2.
+        self.describe = getattr(cdll, "ORVDescribe", None)
+        if self.describe is not None:
+            self.describe.restype = ctypes.c_uint16
+            self.describe.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p,
+                                      ctypes.c_int32, ctypes.c_void_p, _StreamCallback,
+                                      ctypes.POINTER(_Description)]
         self.names = {}
         self.mimes = {}
 
@@ -270,50 +358,105 @@ def _path_arg(path):
     """(the path as given, for messages; its bytes for the library)."""
     if isinstance(path, int):
         raise TypeError("a path is expected, not a file descriptor")
-    text = os.fspath(path)
+    try:
+        text = os.fspath(path)
+    except TypeError:
+        raise TypeError(f"a path (str, bytes or os.PathLike) is expected, "
+                        f"not {type(path).__name__}") from None
     encoded = os.fsencode(text)
     if b"\0" in encoded:
         raise ValueError(f"{_shown(text)}: embedded null character in path")
     return text, encoded
 
 
+_OPEN_FLAGS = (os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_NOCTTY", 0)
+               | getattr(os, "O_CLOEXEC", 0) | getattr(os, "O_BINARY", 0))
+
+
 def _check_file(path):
-    """Raises the error that keeps the library from reading path."""
-    st = os.stat(path)  # FileNotFoundError, PermissionError... name the path
+    """Raises the error that keeps the library from reading path. The file
+    is opened without blocking (a FIFO, or a file another program swaps for
+    one, does not wait for a writer) and the descriptor itself is looked at."""
+    fd = os.open(path, _OPEN_FLAGS)  # FileNotFoundError, PermissionError... name the path
+    try:
+        st = os.fstat(fd)
+    finally:
+        os.close(fd)
     if stat.S_ISDIR(st.st_mode):
         raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
     if not stat.S_ISREG(st.st_mode):
         raise OrvtypeError(f"{os.fsdecode(path)}: not a regular file")
-    with open(path, "rb"):
-        pass
 
 
-def _memory_source(data):
-    """A _MemorySource over data, and the objects to keep alive with it."""
-    try:
-        view = memoryview(data) if not isinstance(data, str) else None
-    except TypeError:
-        view = None
-    if view is None:
-        raise TypeError(f"identify_bytes needs bytes-like data (bytes, bytearray, memoryview...), "
-                        f"not {type(data).__name__}")
-    size = view.nbytes
-    if size > 0xFFFFFFFF:
-        raise ValueError(f"{size} bytes are more than a memory source can hold")
-    if isinstance(data, bytes):
-        pointer = ctypes.c_char_p(data)  # the bytes object's own buffer
-        keep = (data, pointer)
-        address = ctypes.cast(pointer, ctypes.c_void_p).value
-    elif size and not view.readonly and view.c_contiguous:
-        array = (ctypes.c_char * size).from_buffer(view)  # in place, no copy
-        keep = (view, array)
-        address = ctypes.addressof(array)
-    else:
-        copy = view.tobytes()
-        pointer = ctypes.c_char_p(copy)
-        keep = (copy, pointer)
-        address = ctypes.cast(pointer, ctypes.c_void_p).value
-    return _MemorySource(address, size), keep
+class _PyBuffer(ctypes.Structure):
+    """Py_buffer, as the C API lays it out."""
+    _fields_ = [("buf", ctypes.c_void_p), ("obj", ctypes.c_void_p), ("len", ctypes.c_ssize_t),
+                ("itemsize", ctypes.c_ssize_t), ("readonly", ctypes.c_int), ("ndim", ctypes.c_int),
+                ("format", ctypes.c_void_p), ("shape", ctypes.c_void_p),
+                ("strides", ctypes.c_void_p), ("suboffsets", ctypes.c_void_p),
+                ("internal", ctypes.c_void_p)]
+
+
+try:
+    _get_buffer = ctypes.pythonapi.PyObject_GetBuffer
+    _get_buffer.argtypes = [ctypes.py_object, ctypes.POINTER(_PyBuffer), ctypes.c_int]
+    _get_buffer.restype = ctypes.c_int
+    _release_buffer = ctypes.pythonapi.PyBuffer_Release
+    _release_buffer.argtypes = [ctypes.POINTER(_PyBuffer)]
+    _release_buffer.restype = None
+except (AttributeError, OSError):  # an interpreter without the C API
+    _get_buffer = _release_buffer = None
+
+_PyBUF_SIMPLE = 0
+
+
+class _MemoryView:
+    """A _MemorySource over the caller's bytes, read in place whatever their
+    writability (the buffer protocol, held until the call is done); only a
+    buffer that is not contiguous is copied. The library sees at most the
+    first 0x7FFFFFFF bytes, as for any memory source."""
+
+    def __init__(self, data):
+        if isinstance(data, str):
+            view = None
+        else:
+            try:
+                view = memoryview(data)
+            except TypeError:
+                view = None
+        if view is None:
+            raise TypeError(f"bytes-like data (bytes, bytearray, memoryview, mmap...) is needed, "
+                            f"not {type(data).__name__}")
+        self._buffer = None
+        self._keep = None
+        address = None
+        if _get_buffer is not None:
+            buffer = _PyBuffer()
+            try:
+                _get_buffer(view, ctypes.byref(buffer), _PyBUF_SIMPLE)
+            except BufferError:
+                pass  # not contiguous
+            else:
+                self._buffer = buffer
+                address, size = buffer.buf, buffer.len
+        if address is None:
+            copy = view.tobytes()
+            pointer = ctypes.c_char_p(copy)
+            self._keep = (copy, pointer)
+            address, size = ctypes.cast(pointer, ctypes.c_void_p).value, len(copy)
+        self.source = _MemorySource(address, min(size, _INT32_MAX))
+
+    def close(self):
+        if self._buffer is not None:
+            _release_buffer(ctypes.byref(self._buffer))
+            self._buffer = None
+        self._keep = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 def _label(fileobj) -> str:
@@ -333,8 +476,9 @@ class _StreamHost:
     library opens keeps its own position.
 
     Nothing raised here may cross into C: the first exception is kept, the
-    operation answers -1, and the exception is raised once the call is back
-    in Python."""
+    operation answers -1, and so does every later one (the object is not
+    read again: an interrupted call ends at once), and the exception is
+    raised once the call is back in Python."""
 
     def __init__(self, fileobj):
         if isinstance(fileobj, io.TextIOBase):
@@ -355,6 +499,11 @@ class _StreamHost:
 
     def _dispatch(self, handle, operation, data, count):
         try:
+            if operation == _OP_CLOSE:
+                self.positions.pop(handle, None)
+                return 0
+            if self.error is not None:
+                return _FAIL  # failed once: the call is ending
             if operation == _OP_OPEN:
                 return self._open()
             if handle not in self.positions:
@@ -363,9 +512,6 @@ class _StreamHost:
                 return self._read(handle, data, count)
             if operation == _OP_SEEK:
                 return self._seek(handle, data, count)
-            if operation == _OP_CLOSE:
-                del self.positions[handle]
-                return 0
             return _FAIL  # write, or anything unknown
         except BaseException as error:  # noqa: B902 - must not unwind through C
             if self.error is None:
@@ -428,73 +574,180 @@ class _StreamHost:
 
     def finish(self):
         """Restores the object's position and raises what the callback kept."""
+        error, self.error = self.error, None
+        if error is not None and not isinstance(error, Exception):
+            raise error  # KeyboardInterrupt and the like, at once and as they were
         try:
             self.file.seek(self.start)
-        except Exception as error:
-            if self.error is None:
-                self.error = error
-        error, self.error = self.error, None
+        except Exception as seek_error:
+            if error is None:
+                error = seek_error
         if error is None:
             return
-        if not isinstance(error, Exception):
-            raise error  # KeyboardInterrupt and the like, as they were
         raise OrvtypeError(f"{self.label}: reading the stream failed: "
                            f"{type(error).__name__}: {_cut(str(error), 200)}") from error
 
 
-def _run(call, source):
-    """Runs call(path, context, callback) over source: a path (str or
-    os.PathLike), bytes-like data, or a seekable binary file object."""
-    if isinstance(source, (str, os.PathLike)):
-        text, encoded = _path_arg(source)
-        _check_file(text)
-        return call(encoded, None, _NO_CALLBACK)
+# --- the calls -------------------------------------------------------------
+
+def _records(codes):
+    """(the codes as ints, the list's records as a ctypes buffer)."""
+    values = [_code_arg(code) for code in codes]
+    if len(values) > 0xFFFF:
+        raise ValueError(f"{len(values)} codes: a list holds at most 65535")
+    records = b"".join(struct.pack("<HH", 4, code) for code in values)
+    return values, ctypes.create_string_buffer(records, max(1, len(records)))
+
+
+def _text(value) -> Optional[str]:
+    return value.decode("utf-8", "replace") if value is not None else None
+
+
+def _origin(value: int) -> str:
+    return ORIGINS[value] if value < len(ORIGINS) else f"unknown ({value})"
+
+
+class _Call:
+    """One identifying call over one source; kind is "file", "bytes" or
+    "stream". With codes, the call is against the caller's list."""
+
+    def __init__(self, kind, source, codes=None):
+        self.kind = kind
+        self.source = source
+        self.values = None
+        if codes is not None:
+            self.values, self.records = _records(codes)
+
+    def _invoke(self, function):
+        """function(path, context, callback) over the source."""
+        if self.kind == "file":
+            self.text, encoded = _path_arg(self.source)
+            return function(encoded, None, _NO_CALLBACK)
+        if self.kind == "bytes":
+            with _MemoryView(self.source) as memory:
+                return function(b"", ctypes.byref(memory.source), _NO_CALLBACK)
+        host = _StreamHost(self.source)
+        try:
+            answer = function(b"", None, host.callback)
+        finally:
+            host.finish()
+        return answer
+
+    def _list_args(self):
+        """The list's address and length: none without a list (the built-in
+        one is used), and length 0 for an empty list, which the library
+        answers without opening the source."""
+        if self.values is None:
+            return None, 0
+        return self.records, 4 * len(self.values)
+
+    def describe(self) -> Description:
+        lib = _library()
+        if lib.describe is None:
+            raise OrvtypeError(f"{lib.path}: the library is older than 1.2 and has no descriptions")
+        records, length = self._list_args()
+        out = _Description()
+        out.size = ctypes.sizeof(_Description)
+        answer = self._invoke(lambda path, context, callback: lib.describe(
+            None, path, records, length, context, callback, ctypes.byref(out)))
+        if not out.opened and self.kind == "file" and (self.values is None or self.values):
+            _check_file(self.text)  # raises what kept the library out
+            raise OrvtypeError(f"{self.text}: the library could not open the file")
+        code, index = answer, None
+        if self.values is not None and answer != NO_MATCH:
+            code, index = self.values[answer], answer
+        return Description(code, bool(out.opened), _origin(out.origin), _text(out.format),
+                           _text(out.name), _text(out.mime), _text(out.extension),
+                           _text(out.charset), _text(out.reason), index)
+
+    def identify(self) -> Optional[Result]:
+        lib = _library()
+        if lib.describe is not None and self.kind == "file":
+            # The library opens the file (it never waits on a FIFO) and tells
+            # whether it could: only then is the cause looked for.
+            description = self.describe()
+            if description.code == NO_MATCH:
+                return None
+            return _result(description.code, description.index)
+        if self.kind == "file":
+            _check_file(_path_arg(self.source)[0])
+        if self.values is None:
+            code = self._invoke(lambda path, context, callback: lib.get_file_type(
+                None, path, context, callback))
+            return None if code == NO_MATCH else _result(code)
+        if not self.values:
+            return None
+        records, length = self._list_args()
+        index = self._invoke(lambda path, context, callback: lib.get_file_type_installed(
+            None, path, records, length, context, callback))
+        return None if index == NO_MATCH else _result(self.values[index], index)
+
+
+def _is_path(source) -> bool:
+    return isinstance(source, (str, os.PathLike))
+
+
+def _kind(source) -> str:
+    """How identify_installed and describe_any take a source."""
+    if _is_path(source):
+        return "file"
     try:
         memoryview(source)
     except TypeError:
         pass
     else:
-        memory, keep = _memory_source(source)
-        answer = call(b"", ctypes.byref(memory), _NO_CALLBACK)
-        del keep
-        return answer
+        return "bytes"
     if callable(getattr(source, "read", None)):
-        host = _StreamHost(source)
-        try:
-            answer = call(b"", None, host.callback)
-        finally:
-            host.finish()
-        return answer
+        return "stream"
     raise TypeError(f"cannot identify a {type(source).__name__}: a path, bytes-like data "
                     "or a seekable binary file object is needed")
 
 
-def identify(path) -> Optional[Result]:
-    """Identifies the file at path (str, bytes or os.PathLike)."""
-    text, encoded = _path_arg(path)
-    _check_file(text)
-    code = _library().get_file_type(None, encoded, None, _NO_CALLBACK)
-    return None if code == NO_MATCH else _result(code)
+def _data_kind(data, function, family=None) -> str:
+    """"bytes" for bytes-like data; else a TypeError that names the call to
+    use (family_file for a str, family_stream for a file object)."""
+    if not isinstance(data, str):
+        try:
+            memoryview(data)
+            return "bytes"
+        except TypeError:
+            pass
+    family = family or function
+    hint = (f"; use {family}_file() for a path" if isinstance(data, str) else
+            f"; use {family}_stream() for a file object" if callable(getattr(data, "read", None))
+            else "")
+    raise TypeError(f"{function}() takes bytes-like data (bytes, bytearray, memoryview, mmap...), "
+                    f"not {type(data).__name__}{hint}")
+
+
+def identify(data) -> Optional[Result]:
+    """Identifies bytes-like data (bytes, bytearray, memoryview, mmap...),
+    read in place.
+
+    A path (str or os.PathLike) is still taken, with a DeprecationWarning:
+    use identify_file(path)."""
+    if _is_path(data):
+        warnings.warn("identify(path) is deprecated: use identify_file(path); "
+                      "identify() takes bytes-like data", DeprecationWarning, stacklevel=2)
+        return _Call("file", data).identify()
+    return _Call(_data_kind(data, "identify"), data).identify()
 
 
 def identify_bytes(data) -> Optional[Result]:
-    """Identifies bytes-like data, read in place where it is writable or bytes."""
-    memory, keep = _memory_source(data)
-    code = _library().get_file_type(None, b"", ctypes.byref(memory), _NO_CALLBACK)
-    del keep
-    return None if code == NO_MATCH else _result(code)
+    """identify(data) by its older name: bytes-like data, read in place."""
+    return _Call(_data_kind(data, "identify_bytes", "identify"), data).identify()
+
+
+def identify_file(path) -> Optional[Result]:
+    """Identifies the file at path (str, bytes or os.PathLike)."""
+    return _Call("file", path).identify()
 
 
 def identify_stream(fileobj) -> Optional[Result]:
     """Identifies a seekable binary file object from its current position to
     its end, through the library's callback source. The position is restored
     afterwards."""
-    host = _StreamHost(fileobj)
-    try:
-        code = _library().get_file_type(None, b"", None, host.callback)
-    finally:
-        host.finish()
-    return None if code == NO_MATCH else _result(code)
+    return _Call("stream", fileobj).identify()
 
 
 def identify_installed(source, codes) -> Optional[Result]:
@@ -502,20 +755,23 @@ def identify_installed(source, codes) -> Optional[Result]:
     any subtype of its family) and returns the first entry that matched, with
     its index. source is a path (str or os.PathLike), bytes-like data, or a
     seekable binary file object."""
-    values = [_code_arg(code) for code in codes]
-    if len(values) > 0xFFFF:
-        raise ValueError(f"{len(values)} codes: a list holds at most 65535")
-    records = b"".join(struct.pack("<HH", 4, code) for code in values)
-    records_buffer = ctypes.create_string_buffer(records, len(records))
-    lib = _library()
+    return _Call(_kind(source), source, list(codes)).identify()
 
-    def call(path, context, callback):
-        if not values:
-            return NO_MATCH
-        return lib.get_file_type_installed(None, path, records_buffer, len(records),
-                                           context, callback)
 
-    index = _run(call, source)
-    if index == NO_MATCH:
-        return None
-    return _result(values[index], index)
+def describe(data, codes=None) -> Description:
+    """Describes bytes-like data, read in place. With codes (a list of type
+    codes, as identify_installed takes), against that list."""
+    return _Call(_data_kind(data, "describe"), data,
+                 None if codes is None else list(codes)).describe()
+
+
+def describe_file(path, codes=None) -> Description:
+    """Describes the file at path (str, bytes or os.PathLike). A file that
+    cannot be read raises the error that says why, as identify_file does."""
+    return _Call("file", path, None if codes is None else list(codes)).describe()
+
+
+def describe_stream(fileobj, codes=None) -> Description:
+    """Describes a seekable binary file object from its current position to
+    its end; the position is restored afterwards."""
+    return _Call("stream", fileobj, None if codes is None else list(codes)).describe()

@@ -1,17 +1,65 @@
 # SPDX-License-Identifier: MIT
-"""python3 -m orvtype FILE...: one line per file, as the orvtype tool prints
-them (PATH: NAME (0xCODE)), with the library's own names.
+"""python3 -m orvtype [OPTIONS] PATH...: one line per file, as the orvtype
+tool prints them, from the library's description of each file:
+
+    PATH: LABEL (0xCODE)          e.g. notes.txt: text, us-ascii (0x1200)
+
+A PATH of "-" is standard input. Options (a part of the tool's own):
+  -b, --brief          leave the path out of each line
+  --mime               print the full media type instead of the label
+  --code               print only the type code
+  --json               print JSON Lines: path, code, code_hex and the
+                       description's fields (with index under --list)
+  --list CODE[,CODE]   identify against these type codes, in order; the line
+                       shows the index of the record that matched as [N]
+  --raw-names          print control bytes in paths as they are, not \\ooo
+  -h, --help, --version
+Any other option is refused (exit 2); "--" ends the options.
 
 Exit status: 0 when every file was identified, 1 when some were not
-recognised, 2 when some could not be read or no file was named.
+recognised (0xFFFF), 2 when some could not be read, the arguments were wrong
+or the output could not be written. On a closed pipe (| head) it stops
+quietly, as the tool does.
 """
+import argparse
+import errno
+import json
 import os
 import re
+import signal
 import sys
+import tempfile
 
-from . import NO_MATCH, OrvtypeError, identify, library_path
+from . import (NO_MATCH, OrvtypeError, __version__, _code_arg, describe_file,
+               describe_stream, library_path)
 
-USAGE = "usage: python3 -m orvtype FILE...\n"
+_INT32_MAX = 0x7FFFFFFF
+_SPOOL_IN_MEMORY = 8 << 20
+
+
+class _Usage(Exception):
+    pass
+
+
+class _Parser(argparse.ArgumentParser):
+    def error(self, message):
+        raise _Usage(message)
+
+
+def _parser():
+    parser = _Parser(prog="python3 -m orvtype", add_help=False,
+                     usage="python3 -m orvtype [OPTIONS] PATH...")
+    parser.add_argument("paths", nargs="*")
+    parser.add_argument("-h", "--help", action="store_true")
+    parser.add_argument("--version", action="store_true")
+    parser.add_argument("-b", "--brief", action="store_true")
+    form = parser.add_mutually_exclusive_group()
+    form.add_argument("--mime", action="store_true")
+    form.add_argument("--code", action="store_true")
+    form.add_argument("--json", action="store_true")
+    parser.add_argument("--list", action="append", metavar="CODE[,CODE...]")
+    parser.add_argument("--raw-names", action="store_true")
+    return parser
 
 
 def _escaped(name: str) -> str:
@@ -19,31 +67,127 @@ def _escaped(name: str) -> str:
     return re.sub(r"[\x00-\x1f\x7f]", lambda m: "\\%03o" % ord(m.group()), name)
 
 
-def line(path) -> "tuple[str, int]":
-    """The line for one file and its status (0, 1 or 2)."""
-    shown = _escaped(str(path))
+def _codes(texts):
+    codes = []
+    for text in texts:
+        for token in re.split(r"[,\s]+", text.strip()):
+            if not token:
+                continue
+            if not re.fullmatch(r"0[xX][0-9A-Fa-f]+", token) or int(token, 16) > 0xFFFF:
+                shown = token if len(token) <= 40 else token[:40] + "..."
+                raise _Usage(f'not a type code: "{shown}" (expected 0x and a hexadecimal '
+                             "value up to 0xFFFF, such as 0x6100)")
+            codes.append(_code_arg(int(token, 16)))
+    if not codes:
+        raise _Usage("the type list is empty")
+    return codes
+
+
+def _describe_stdin(codes):
+    """Standard input: read where it lies when it is a seekable file, else
+    spooled (to a temporary file beyond a few MiB) up to the most bytes the
+    library sees."""
+    stdin = sys.stdin.buffer
     try:
-        result = identify(path)
+        if stdin.seekable():
+            return describe_stream(stdin, codes)
+    except OSError:
+        pass
+    with tempfile.SpooledTemporaryFile(_SPOOL_IN_MEMORY) as spool:
+        left = _INT32_MAX
+        while left > 0:
+            chunk = stdin.read(min(left, 1 << 20))
+            if not chunk:
+                break
+            spool.write(chunk)
+            left -= len(chunk)
+        spool.seek(0)
+        return describe_stream(spool, codes)
+
+
+def _describe(path, codes):
+    if path == "-":
+        return _describe_stdin(codes)
+    return describe_file(path, codes)
+
+
+def _line(path, args, codes):
+    """The line for one file and its status (0, 1 or 2)."""
+    shown = path if args.raw_names else _escaped(path)
+    head = "" if args.brief else f"{shown}: "
+    try:
+        d = _describe(path, codes)
     except OSError as error:
-        return f"{shown}: cannot open ({error.strerror or error})", 2
-    except OrvtypeError as error:
-        return _escaped(str(error)), 2
-    except ValueError as error:
-        return f"{shown}: {error}", 2
-    if result is None:
-        return f"{shown}: unrecognised (0x{NO_MATCH:04X})", 1
-    return f"{shown}: {result.name or 'unknown family'} (0x{result.code:04X})", 0
+        if args.json:
+            return json.dumps({"path": path, "error": f"cannot open ({error.strerror or error})"}), 2
+        return f"{head}cannot open ({error.strerror or error})", 2
+    except (OrvtypeError, ValueError) as error:
+        text = str(error)
+        if text.startswith(f"{path}: "):
+            text = text[len(path) + 2:]
+        if args.json:
+            return json.dumps({"path": path, "error": text}), 2
+        return f"{head}{_escaped(text)}", 2
+    status = 1 if d.code == NO_MATCH else 0
+    if args.json:
+        row = {"path": path, "code": d.code, "code_hex": f"0x{d.code:04X}"}
+        row.update((field, getattr(d, field)) for field in d._fields[1:9])
+        row.update(label=d.label, media_type=d.media_type)
+        if codes is not None:
+            row["index"] = d.index
+        return json.dumps(row), status
+    index = f"[{d.index}] " if d.index is not None else ""
+    if args.mime:
+        return f"{head}{index}{d.media_type}", status
+    if args.code:
+        return f"{head}{index}0x{d.code:04X}", status
+    return f"{head}{index}{d.label} (0x{d.code:04X})", status
+
+
+def _closed_pipe():
+    """The reader went away: stop quietly, as a program killed by SIGPIPE."""
+    try:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+    except OSError:
+        pass
+    if hasattr(signal, "SIGPIPE"):
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGPIPE)
+    return 141
+
+
+def _write_error(error):
+    try:
+        sys.stderr.write(f"orvtype: standard output: {error.strerror or error}\n")
+        sys.stderr.flush()
+    except OSError:
+        pass
+    try:  # nothing more is written at exit
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+    except OSError:
+        pass
+    return 2
 
 
 def main(argv=None) -> int:
     args = sys.argv[1:] if argv is None else argv
-    if args and args[0] in ("-h", "--help"):
-        sys.stdout.write(USAGE)
-        return 0
-    if args and args[0] == "--":
-        args = args[1:]
-    if not args:
-        sys.stderr.write("orvtype: no file given\n" + USAGE)
+    usage_hint = "Run with --help for more information.\n"
+    try:
+        args = _parser().parse_args(args)
+        if args.help:
+            sys.stdout.write(__doc__.split("\n", 1)[0] + "\n" + __doc__.split("\n", 1)[1])
+            return 0
+        if args.version:
+            sys.stdout.write(f"orvtype {__version__} (Python module)\n")
+            return 0
+        if not args.paths:
+            raise _Usage("no path given")
+        if args.paths.count("-") > 1:
+            raise _Usage("standard input can be read only once")
+        codes = _codes(args.list) if args.list else None
+    except _Usage as error:
+        sys.stderr.write(f"orvtype: {error}\n{usage_hint}")
         return 2
     try:
         library_path()
@@ -52,11 +196,18 @@ def main(argv=None) -> int:
         return 2
     status = 0
     out = sys.stdout.buffer  # names are bytes: written back as they came
-    for path in args:
-        text, code = line(path)
-        out.write(os.fsencode(text) + b"\n")
-        status = max(status, code)
-    out.flush()
+    try:
+        for path in args.paths:
+            text, code = _line(path, args, codes)
+            out.write(os.fsencode(text) + b"\n")
+            status = max(status, code)
+        out.flush()
+    except BrokenPipeError:
+        return _closed_pipe()
+    except OSError as error:
+        if error.errno == errno.EPIPE:
+            return _closed_pipe()
+        return _write_error(error)
     return status
 
 

@@ -1,86 +1,543 @@
 # SPDX-License-Identifier: MIT
 """Identification at scale: objects on a web server or in a bucket, over a
-Dask cluster, each read through fsspec only where the detectors look.
+Dask cluster, each read only where the detectors look.
 
     from dask.distributed import Client
     from orvtype.dask import identify_bag
 
     client = Client("scheduler:8786")
     urls = ["https://example.org/files/a.png", "s3://bucket/b.tif", ...]
-    rows = identify_bag(urls, npartitions=256).compute()
-    # [{'path': ..., 'code': 0x6800, 'name': 'PNG image', 'mime': 'image/png',
-    #   'error': None}, ...]
+    rows = identify_bag(urls).compute()
+    # [{'path': ..., 'code': 0x6800, 'opened': True, 'origin': 'family',
+    #   'format': 'png', 'name': 'PNG image', 'mime': 'image/png',
+    #   'extension': 'png', 'charset': None, 'reason': ..., 'label': 'PNG image',
+    #   'media_type': 'image/png', 'error': None}, ...]
 
 Each task opens its object when it runs, on the worker, reads the ranges
-the library asks for, and closes it. A row with an error has code None; a
-row with no match has code NO_MATCH. Needs dask (and distributed for a
-cluster) and fsspec with the protocol's own package (aiohttp for HTTP,
-s3fs, gcsfs...); identify_dataframe also needs pandas.
+the library asks for, and closes it. A row carries the object's description
+(orvtype.describe_stream's fields, its label and media type); a row with an
+error has every one of them None and says why in `error` (the HTTP status,
+a refused connection, a timeout...); a row with no match has code NO_MATCH.
+
+HTTP and HTTPS objects are read here, with the standard library, in byte
+ranges: a server must answer a range request with a 206 whose Content-Range
+is the range asked. A server that ignores ranges (a 200 with the whole
+body, chunked or not) is read whole instead, in memory up to a few MiB and
+in a temporary file beyond, up to `spool_limit` bytes; past that the row
+says so. A reply that is neither is never handed to the library. Every
+object has `timeout` seconds (30 unless set) for all its requests.
+
+Other protocols (s3://, gs://, file://...) go through fsspec and the
+protocol's own package (s3fs, gcsfs...), with that filesystem's own
+timeouts. Needs dask (and distributed for a cluster); identify_dataframe
+also needs pandas.
 """
 
 import functools
+import http.client
+import math
+import socket
+import tempfile
+import threading
+import urllib.error
+import urllib.parse
+import urllib.request
+import weakref
 
 import dask.bag
-import fsspec
 
-from . import NO_MATCH, identify_stream
+from . import describe_stream
 
-__all__ = ["DEFAULT_BLOCK_SIZE", "open_object", "identify_url", "identify_bag", "identify_dataframe"]
+__all__ = ["DEFAULT_BLOCK_SIZE", "DEFAULT_TIMEOUT", "DEFAULT_SPOOL_LIMIT", "FIELDS", "open_object",
+           "identify_url", "identify_bag", "identify_dataframe", "partitions_for"]
 
-#: fsspec's own default (5 MiB) would fetch most objects whole. With blocks
-#: this small and fsspec's block cache (kept blocks are read again, not
-#: fetched), an object costs a few range requests and about as many bytes as
-#: the library reads.
+#: With blocks this small, kept once fetched, an object costs a few range
+#: requests and about as many bytes as the library reads.
 DEFAULT_BLOCK_SIZE = 2048
 
-FIELDS = ("path", "code", "name", "mime", "error")
+#: Seconds an object has for all its requests.
+DEFAULT_TIMEOUT = 30
+
+#: The most bytes of a whole reply (a server without ranges) spooled for
+#: one object; the first 8 MiB are held in memory, the rest in a temporary
+#: file.
+DEFAULT_SPOOL_LIMIT = 256 << 20
+_SPOOL_IN_MEMORY = 8 << 20
+
+#: The library sees at most this many bytes of any source.
+_SOURCE_LIMIT = 0x7FFFFFFF
+
+_DESCRIPTION = ("code", "opened", "origin", "format", "name", "mime", "extension", "charset",
+                "reason")
+FIELDS = ("path",) + _DESCRIPTION + ("label", "media_type", "error")
+
+#: Rows a partition holds at least, and the most partitions chosen for a
+#: list; beyond ROWS_PER_PARTITION * MAX_PARTITIONS rows, partitions grow.
+ROWS_PER_PARTITION = 32
+MAX_PARTITIONS = 1000
 
 
-def open_object(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None):
-    """An fsspec OpenFile for url, read in small cached blocks. Use it in a
-    with statement: the object is opened on entry and closed on exit."""
-    return fsspec.open(url, "rb", block_size=block_size, cache_type="block",
-                       **(storage_options or {}))
+# --- HTTP in byte ranges -----------------------------------------------------
+
+class _Cancelled(OSError):
+    pass
 
 
-def identify_url(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None):
-    """Identifies one object; returns a dict of FIELDS. Errors (missing
-    object, refused request, unreadable data) are returned, not raised, so
-    that one object never fails a whole computation."""
+_open_objects = weakref.WeakSet()
+_cancelled = threading.Event()
+
+
+def _cancel_all():
+    """Interpreter exit (an interrupted computation, say): every object in
+    flight stops now, so that no worker thread waits for its timeout."""
+    _cancelled.set()
+    for obj in list(_open_objects):
+        obj.cancel()
+
+
+# Runs before the interpreter joins its threads (as concurrent.futures'
+# own hook does), so the threaded scheduler's workers end at once.
+_register = getattr(threading, "_register_atexit", None)
+if _register is not None:
+    _register(_cancel_all)
+
+
+def _clock():
+    import time
+    return time.monotonic()
+
+
+class HttpObject:
+    """A seekable, read-only binary file over one HTTP(S) object, read in
+    ranges of whole blocks (kept once fetched), or whole when the server
+    does not serve ranges. Every request shares one deadline."""
+
+    def __init__(self, url, block_size=DEFAULT_BLOCK_SIZE, timeout=DEFAULT_TIMEOUT,
+                 spool_limit=DEFAULT_SPOOL_LIMIT, headers=None):
+        self.name = url
+        self.url = url
+        self.block = max(512, int(block_size))
+        self.timeout = timeout
+        self.deadline = _clock() + timeout
+        self.spool_limit = spool_limit
+        self.headers = dict(headers or {})
+        self.size = None
+        self.blocks = {}
+        self.spool = None
+        self.position = 0
+        self.closed = False
+        self._response = None
+        self._sock = None  # the connection's socket, while a request is open
+        self._opener = urllib.request.build_opener(_HttpHandler(self), _HttpsHandler(self))
+        _open_objects.add(self)
+        if _cancelled.is_set():
+            raise _Cancelled("cancelled: the interpreter is exiting")
+        self._first()
+
+    # file object
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def tell(self):
+        return self.position
+
+    def seek(self, offset, whence=0):
+        base = {0: 0, 1: self.position, 2: self.size}[whence]
+        if base + offset < 0:
+            raise ValueError("negative seek position")
+        self.position = base + offset
+        return self.position
+
+    def read(self, n=-1):
+        end = self.size if n is None or n < 0 else min(self.size, self.position + n)
+        if end <= self.position:
+            return b""
+        data = self._bytes(self.position, end)
+        self.position += len(data)
+        return data
+
+    def close(self):
+        self.closed = True
+        _open_objects.discard(self)
+        if self.spool is not None:
+            self.spool.close()
+        self.blocks.clear()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def cancel(self):
+        self.closed = True
+        sock = self._sock
+        if sock is not None:
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    # requests
+    def _remaining(self):
+        if self.closed:
+            raise _Cancelled("cancelled")
+        left = self.deadline - _clock()
+        if left <= 0:
+            raise TimeoutError(f"timed out after {self.timeout:g} s")
+        return left
+
+    def _get(self, first=None, last=None):
+        """A GET, of bytes first..last when given; the open response."""
+        headers = dict(self.headers)
+        if first is not None:
+            headers["Range"] = f"bytes={first}-{last}"
+        request = urllib.request.Request(self.url, headers=headers)
+        try:
+            response = self._opener.open(request, timeout=self._remaining())
+        except urllib.error.HTTPError as error:
+            error.close()
+            if error.code == 416:
+                return error  # the range lies past the end
+            raise _status_error(error.code, error.reason) from None
+        except urllib.error.URLError as error:
+            raise _transport_error(error.reason, self.timeout) from None
+        except (socket.timeout, TimeoutError):
+            raise TimeoutError(f"timed out after {self.timeout:g} s") from None
+        except (ConnectionError, http.client.HTTPException) as error:
+            if self.closed:
+                raise _Cancelled("cancelled") from None
+            raise _transport_error(error, self.timeout) from None
+        self._response = response
+        return response
+
+    def _body(self, response, limit, sink=None):
+        """Reads a reply's body, at most limit bytes (more is an error the
+        caller names); into sink when given, else returned."""
+        parts, got = [], 0
+        try:
+            while True:
+                sock = self._sock
+                if sock is not None and not response.isclosed():
+                    try:
+                        sock.settimeout(self._remaining())
+                    except OSError:
+                        pass  # the reply is read to its end and its socket closed
+                piece = response.read(min(1 << 16, limit + 1 - got))
+                if not piece:
+                    break
+                got += len(piece)
+                if got > limit:
+                    raise _TooLarge()
+                if sink is not None:
+                    sink.write(piece)
+                else:
+                    parts.append(piece)
+                self._remaining()
+        except (socket.timeout, TimeoutError):
+            raise TimeoutError(f"timed out after {self.timeout:g} s") from None
+        except (ConnectionError, http.client.HTTPException) as error:
+            if self.closed:
+                raise _Cancelled("cancelled") from None
+            raise _transport_error(error, self.timeout) from None
+        finally:
+            response.close()
+            self._response = None
+        return got if sink is not None else b"".join(parts)
+
+    def _first(self):
+        response = self._get(0, self.block - 1)
+        if response.status == 416:
+            found = _content_range(response.headers.get("Content-Range"))
+            if found is not None and found[2] == 0:
+                self.size = 0
+                return
+            raise OSError("HTTP 416 for the object's first bytes")
+        if response.status == 200:
+            self._spool_from(response)
+            return
+        found = _content_range(response.headers.get("Content-Range"))
+        if response.status != 206 or found is None or found[0] != 0 or found[2] is None:
+            response.close()
+            self._spool_from(self._whole())
+            return
+        first, last, total = found
+        self.size = total
+        data = self._body(response, last - first + 1)
+        if len(data) != last - first + 1 or last + 1 != min(self.block, total):
+            self._spool_from(self._whole())
+            return
+        self._keep(0, data)
+
+    def _whole(self):
+        response = self._get()
+        if response.status != 200:
+            response.close()
+            raise OSError(f"HTTP {response.status} for the whole object")
+        return response
+
+    def _spool_from(self, response):
+        """The server sent (or will send) the whole object: kept in a spool,
+        the library reading that instead of ranges."""
+        length = response.headers.get("Content-Length")
+        limit = self.spool_limit
+        too_large = OSError(
+            f"the server does not serve byte ranges, and the object is larger than the "
+            f"spool limit of {limit} bytes")
+        if length is not None and length.isdigit() and int(length) > limit:
+            response.close()
+            self._response = None
+            raise too_large
+        self.spool = tempfile.SpooledTemporaryFile(_SPOOL_IN_MEMORY)
+        try:
+            self.size = self._body(response, limit, self.spool)
+        except _TooLarge:
+            raise too_large from None
+        if length is not None and length.isdigit() and int(length) != self.size:
+            raise OSError(f"the reply ended after {self.size} of its {length} bytes")
+        self.blocks.clear()
+
+    def _keep(self, first, data):
+        for offset in range(0, len(data), self.block):
+            self.blocks[(first + offset) // self.block] = data[offset:offset + self.block]
+
+    def _bytes(self, start, end):
+        if self.spool is not None:
+            self.spool.seek(start)
+            return self.spool.read(end - start)
+        first, last = start // self.block, (end - 1) // self.block
+        index = first
+        while index <= last:  # fetch each run of missing blocks in one request
+            if index in self.blocks:
+                index += 1
+                continue
+            run = index
+            while run + 1 <= last and run + 1 not in self.blocks:
+                run += 1
+            self._fetch(index, run)
+            if self.spool is not None:
+                return self._bytes(start, end)
+            index = run + 1
+        data = b"".join(self.blocks[i] for i in range(first, last + 1))
+        offset = start - first * self.block
+        return data[offset:offset + end - start]
+
+    def _fetch(self, first_block, last_block):
+        first = first_block * self.block
+        last = min(self.size, (last_block + 1) * self.block) - 1
+        response = self._get(first, last)
+        if response.status == 200:  # ranges no longer served: the whole body came
+            self._spool_from(response)
+            return
+        found = _content_range(response.headers.get("Content-Range"))
+        if response.status != 206 or found != (first, last, self.size):
+            response.close()
+            self._spool_from(self._whole())
+            return
+        data = self._body(response, last - first + 1)
+        if len(data) != last - first + 1:
+            self._spool_from(self._whole())
+            return
+        self._keep(first, data)
+
+
+class _TooLarge(Exception):
+    pass
+
+
+class _HttpConnection(http.client.HTTPConnection):
+    """Tells its owner its socket, so that a cancel can shut it."""
+
+    def __init__(self, owner, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self._owner = owner
+
+    def connect(self):
+        super().connect()
+        self._owner._sock = self.sock
+
+
+class _HttpsConnection(http.client.HTTPSConnection):
+    def __init__(self, owner, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self._owner = owner
+
+    def connect(self):
+        super().connect()
+        self._owner._sock = self.sock
+
+
+class _HttpHandler(urllib.request.HTTPHandler):
+    def __init__(self, owner):
+        super().__init__()
+        self._owner = owner
+
+    def http_open(self, req):
+        return self.do_open(functools.partial(_HttpConnection, self._owner), req)
+
+
+_tls = []
+
+
+def _tls_context():
+    """One TLS context for every object (loading the certificates is slow)."""
+    if not _tls:
+        import ssl
+        _tls.append(ssl.create_default_context())
+    return _tls[0]
+
+
+class _HttpsHandler(urllib.request.HTTPSHandler):
+    def __init__(self, owner):
+        super().__init__(context=_tls_context())
+        self._owner = owner
+
+    def https_open(self, req):
+        return self.do_open(functools.partial(_HttpsConnection, self._owner), req,
+                            context=self._context)
+
+
+def _content_range(value):
+    """(first, last, total or None) from "bytes F-L/T", (None, None, T) from
+    "bytes */T", else None."""
+    if not value:
+        return None
+    unit, _, spec = value.strip().partition(" ")
+    span, _, total = spec.partition("/")
+    if unit.lower() != "bytes" or not total:
+        return None
+    total = int(total) if total.isdigit() else None if total == "*" else -1
+    if total == -1:
+        return None
+    if span == "*":
+        return (None, None, total) if total is not None else None
+    first, _, last = span.partition("-")
+    if not (first.isdigit() and last.isdigit()) or int(first) > int(last):
+        return None
+    return int(first), int(last), total
+
+
+def _status_error(code, reason):
+    text = f"HTTP {code} {reason}".rstrip()
+    if code in (404, 410):
+        return FileNotFoundError(text)
+    if code in (401, 403):
+        return PermissionError(text)
+    return OSError(text)
+
+
+def _transport_error(reason, timeout):
+    if isinstance(reason, ConnectionRefusedError):
+        return ConnectionRefusedError("connection refused")
+    if isinstance(reason, (socket.timeout, TimeoutError)):
+        return TimeoutError(f"timed out after {timeout:g} s")
+    if isinstance(reason, socket.gaierror):
+        return OSError(f"host not found ({reason.strerror or reason})")
+    if isinstance(reason, OSError) and reason.strerror:
+        return OSError(reason.strerror)
+    return OSError(str(reason) or type(reason).__name__)
+
+
+# --- rows --------------------------------------------------------------------
+
+def _is_http(url):
+    return urllib.parse.urlsplit(url).scheme.lower() in ("http", "https")
+
+
+def open_object(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
+                timeout=DEFAULT_TIMEOUT, spool_limit=DEFAULT_SPOOL_LIMIT):
+    """A context manager giving a seekable binary file over url. HTTP(S) is
+    read here in byte ranges (storage_options may give "headers"); any
+    other protocol through fsspec, in small cached blocks."""
+    options = dict(storage_options or {})
+    if _is_http(url):
+        headers = options.pop("headers", None)
+        if options:
+            raise ValueError(f"HTTP takes only 'headers' in storage_options, not "
+                             f"{', '.join(sorted(map(str, options)))}")
+        return _Opening(lambda: HttpObject(url, block_size, timeout, spool_limit, headers))
+    import fsspec
+    return fsspec.open(url, "rb", block_size=block_size, cache_type="block", **options)
+
+
+class _Opening:
+    """Opens on entry, closes on exit, as fsspec's OpenFile does."""
+
+    def __init__(self, opener):
+        self._opener = opener
+        self._file = None
+
+    def __enter__(self):
+        self._file = self._opener()
+        return self._file
+
+    def __exit__(self, *exc):
+        self._file.close()
+
+
+def _error_row(url, error):
+    row = dict.fromkeys(FIELDS)
+    row["path"] = url
+    text = str(error)
+    if isinstance(error, OSError) and error.filename is not None and error.strerror:
+        text = error.strerror
+    # The cause, then the URL (once: fsspec's own errors are the URL alone).
+    row["error"] = f"{type(error).__name__}: " + (url if text == url else f"{text}: {url}")
+    return row
+
+
+def identify_url(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
+                 timeout=DEFAULT_TIMEOUT, spool_limit=DEFAULT_SPOOL_LIMIT):
+    """Describes one object; returns a dict of FIELDS. Errors (a missing
+    object, an HTTP status, a refused connection, a timeout, unreadable
+    data) are returned in "error", not raised, so that one object never
+    fails a whole computation."""
     try:
-        with open_object(url, block_size, storage_options) as f:
-            result = identify_stream(f)
+        with open_object(url, block_size, storage_options, timeout, spool_limit) as f:
+            d = describe_stream(f)
     except Exception as error:  # noqa: BLE001 - reported in the row
-        return {"path": url, "code": None, "name": None, "mime": None,
-                "error": f"{type(error).__name__}: {error}"}
-    if result is None:
-        return {"path": url, "code": NO_MATCH, "name": None, "mime": None, "error": None}
-    return {"path": url, "code": result.code, "name": result.name, "mime": result.mime,
-            "error": None}
+        cause = error.__cause__ if error.__cause__ is not None else error
+        return _error_row(url, cause if isinstance(cause, OSError) else error)
+    row = {"path": url}
+    row.update((field, getattr(d, field)) for field in _DESCRIPTION)
+    row.update(label=d.label, media_type=d.media_type, error=None)
+    return row
 
 
-def identify_bag(urls, npartitions=None, block_size=DEFAULT_BLOCK_SIZE, storage_options=None):
+def partitions_for(count):
+    """The partitions chosen for count URLs: ROWS_PER_PARTITION rows each at
+    least, at most MAX_PARTITIONS of them (larger ones beyond that)."""
+    return max(1, min(MAX_PARTITIONS, math.ceil(count / ROWS_PER_PARTITION)))
+
+
+def identify_bag(urls, npartitions=None, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
+                 timeout=DEFAULT_TIMEOUT, spool_limit=DEFAULT_SPOOL_LIMIT):
     """A dask Bag of identify_url rows, one for each URL. urls is a sequence
-    of strings or a Bag of them (dask.bag.read_text, fs.glob...)."""
+    of strings (in partitions_for(len(urls)) partitions unless npartitions
+    is given) or a Bag of them (dask.bag.read_text, fs.glob...)."""
     if not isinstance(urls, dask.bag.Bag):
         urls = list(urls)
-        urls = dask.bag.from_sequence(urls, npartitions=npartitions or max(1, min(len(urls), 100)))
+        count = npartitions or partitions_for(len(urls))
+        urls = dask.bag.from_sequence(urls, npartitions=max(1, min(count, len(urls))))
     return urls.map(functools.partial(identify_url, block_size=block_size,
-                                      storage_options=storage_options))
+                                      storage_options=storage_options, timeout=timeout,
+                                      spool_limit=spool_limit))
 
 
 def identify_dataframe(urls, npartitions=None, block_size=DEFAULT_BLOCK_SIZE,
-                       storage_options=None):
+                       storage_options=None, timeout=DEFAULT_TIMEOUT,
+                       spool_limit=DEFAULT_SPOOL_LIMIT):
     """The rows of identify_bag as a dask DataFrame with columns FIELDS;
-    code is a nullable integer column (missing where there was an error)."""
+    code is a nullable integer column (missing where there was an error),
+    opened a nullable boolean one."""
     import pandas
 
-    meta = pandas.DataFrame({
-        "path": pandas.Series(dtype=object),
-        "code": pandas.Series(dtype="Int64"),
-        "name": pandas.Series(dtype=object),
-        "mime": pandas.Series(dtype=object),
-        "error": pandas.Series(dtype=object),
-    })
-    bag = identify_bag(urls, npartitions, block_size, storage_options)
-    return bag.to_dataframe(meta=meta).astype({"code": "Int64"})
+    dtypes = {field: object for field in FIELDS}
+    dtypes.update(code="Int64", opened="boolean")
+    meta = pandas.DataFrame({field: pandas.Series(dtype=dtype) for field, dtype in dtypes.items()})
+    bag = identify_bag(urls, npartitions, block_size, storage_options, timeout, spool_limit)
+    return bag.to_dataframe(meta=meta).astype({"code": "Int64", "opened": "boolean"})
+

@@ -11,6 +11,11 @@ import urllib.parse
 _RANGE = re.compile(r"bytes=(\d*)-(\d*)$")
 
 
+class _Quiet(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that hung up is not news
+
+
 class RangeServer:
     def __init__(self, root, time_limit=300):
         self.root = os.path.realpath(root)
@@ -76,7 +81,7 @@ class RangeServer:
                 with server._lock:
                     server.requests += 1
 
-        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._httpd = _Quiet(("127.0.0.1", 0), Handler)
         self._httpd.daemon_threads = True
         self.url = f"http://127.0.0.1:{self._httpd.server_address[1]}/"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
@@ -100,3 +105,111 @@ class RangeServer:
         self._httpd.shutdown()
         self._httpd.server_close()
         self._thread.join()
+
+
+class HostileServer:
+    """Serves a dict of name -> bytes on 127.0.0.1 the wrong way, for the
+    errors a client must survive. mode:
+      "whole"     a 200 with the whole body, Range ignored (as Python's own
+                  http.server does)
+      "chunked"   the same, chunked, with no Content-Length
+      "misplaced" a 206 whose Content-Range and body start at 0, whatever
+                  range was asked
+      "status"    the status given, for every request
+      "silent"    reads the request and never answers
+    It stops by itself after time_limit seconds or max_requests requests."""
+
+    def __init__(self, files, mode, status=500, time_limit=30, max_requests=500):
+        self.files = dict(files)
+        self.requests = 0
+        self.sent = 0
+        self._stop = threading.Event()
+        self._lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+            disable_nagle_algorithm = True
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                with server._lock:
+                    server.requests += 1
+                    over = server.requests > max_requests
+                if over:
+                    server._stop.set()
+                    threading.Thread(target=server._httpd.shutdown, daemon=True).start()
+                    self.close_connection = True
+                    return
+                if mode == "silent":
+                    server._stop.wait(time_limit)
+                    self.close_connection = True
+                    return
+                name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
+                data = server.files.get(name)
+                if mode == "status" or data is None:
+                    self.send_response(status if data is not None else 404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                if mode == "misplaced" and self.headers.get("Range"):
+                    match = _RANGE.match(self.headers["Range"].strip())
+                    wanted = int(match.group(2)) - int(match.group(1) or 0) + 1 if match else len(data)
+                    body = data[:max(1, min(wanted, len(data)))]
+                    self.send_response(206)
+                    self.send_header("Content-Range", f"bytes 0-{len(body) - 1}/{len(data)}")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self._send(body)
+                    return
+                self.send_response(200)
+                if mode == "chunked":
+                    self.send_header("Transfer-Encoding", "chunked")
+                    self.end_headers()
+                    for i in range(0, len(data), 4096):
+                        piece = data[i:i + 4096]
+                        self._send(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                    self._send(b"0\r\n\r\n")
+                    return
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self._send(data)
+
+            def _send(self, data):
+                try:
+                    self.wfile.write(data)
+                except OSError:
+                    self.close_connection = True
+                    return
+                with server._lock:
+                    server.sent += len(data)
+
+        self._httpd = _Quiet(("127.0.0.1", 0), Handler)
+        self._httpd.daemon_threads = True
+        self.url = f"http://127.0.0.1:{self._httpd.server_address[1]}/"
+        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._timer = threading.Timer(time_limit, self._httpd.shutdown)
+        self._timer.daemon = True
+
+    def __enter__(self):
+        self._thread.start()
+        self._timer.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._timer.cancel()
+        self._httpd.shutdown()
+        self._httpd.server_close()
+        self._thread.join()
+
+
+def refused_url():
+    """A URL on 127.0.0.1 where nothing listens."""
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    return f"http://127.0.0.1:{port}/nothing"

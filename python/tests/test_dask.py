@@ -8,7 +8,7 @@ import pytest
 
 from conftest import corpus_dir
 
-for _needed in ("dask.bag", "distributed", "fsspec", "aiohttp", "requests"):
+for _needed in ("dask.bag", "distributed"):
     pytest.importorskip(_needed)
 
 import distributed  # noqa: E402
@@ -91,9 +91,10 @@ def test_corpus_over_http_on_two_worker_processes(client, capsys):
     wrong = []
     for url, (path, expected) in urls.items():
         row = by_url[url]
-        want = {"path": url, "code": expected, "name": orvtype.type_name(expected),
-                "mime": orvtype.type_mime(expected), "error": None}
-        if row != want:
+        d = orvtype.describe_file(os.path.join(corpus, path))
+        want = {"path": url, **{field: getattr(d, field) for field in d._fields[:9]},
+                "label": d.label, "media_type": d.media_type, "error": None}
+        if row != want or row["code"] != expected:
             wrong.append((path, row))
     assert wrong == []
     assert by_url[missing]["code"] is None and by_url[missing]["error"].startswith("FileNotFoundError")

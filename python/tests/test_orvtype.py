@@ -95,8 +95,9 @@ def every_way(path, data):
     with open(path, "rb") as f:
         stream = orvtype.identify_stream(f)
     return {
-        "path": orvtype.identify(path),
-        "bytes": orvtype.identify_bytes(data),
+        "path": orvtype.identify_file(path),
+        "bytes": orvtype.identify(data),
+        "bytes (older name)": orvtype.identify_bytes(data),
         "bytearray": orvtype.identify_bytes(bytearray(data)),
         "stream": stream,
         "short reads": orvtype.identify_stream(ShortReads(data)),
@@ -117,12 +118,34 @@ def test_every_source_gives_the_code(sample_files, name, data, code):
 def test_path_forms(sample_files):
     path = sample_files["png"]
     for form in (str(path), os.fsencode(str(path)), pathlib.Path(path)):
-        assert orvtype.identify(form).code == 0x6800
+        assert orvtype.identify_file(form).code == 0x6800
+        assert orvtype.describe_file(form).format == "png"
+
+
+def test_one_naming_rule(sample_files):
+    # The bare name takes bytes, ..._file a path, ..._stream a file object.
+    path = sample_files["png"]
+    with pytest.warns(DeprecationWarning, match="identify_file"):
+        assert orvtype.identify(str(path)).code == 0x6800
+    with pytest.warns(DeprecationWarning, match="identify_file"):
+        assert orvtype.identify(pathlib.Path(path)).code == 0x6800
+    # bytes are data, whatever they hold: never a path, never quoted back.
+    secret = b"secret-\0-" + bytes(100)
+    for call in (orvtype.identify, orvtype.describe):
+        assert call(secret).code == 0x1200
+    for call, words in ((lambda: orvtype.describe(str(path)), "describe_file"),
+                        (lambda: orvtype.identify(io.BytesIO(PNG)), "identify_stream"),
+                        (lambda: orvtype.describe(secret.decode()), "describe_file"),
+                        (lambda: orvtype.describe_file(b"bad\0path"), "null"),
+                        (lambda: orvtype.identify_file(12.5), "path")):
+        with pytest.raises((TypeError, ValueError), match=words) as caught:
+            call()
+        assert "secret" not in str(caught.value)
 
 
 def test_buffer_forms():
     forms = [
-        memoryview(GIF),                        # read-only view: copied
+        memoryview(GIF),                        # read-only view
         memoryview(bytearray(GIF)),             # writable: read in place
         array.array("B", GIF),
         memoryview(b"x" + GIF)[1:],             # offset view
@@ -135,7 +158,7 @@ def test_buffer_forms():
 def test_empty_sources_match_nothing(tmp_path):
     empty = tmp_path / "empty"
     empty.write_bytes(b"")
-    assert orvtype.identify(empty) is None
+    assert orvtype.identify_file(empty) is None
     assert orvtype.identify_bytes(b"") is None
     assert orvtype.identify_bytes(bytearray()) is None
     assert orvtype.identify_stream(io.BytesIO()) is None
@@ -161,8 +184,8 @@ def test_source_larger_than_positions_reach(tmp_path):
         f.write(PNG)
         f.truncate(3 << 30)
     with open(path, "rb") as f:
-        assert orvtype.identify_stream(f) == orvtype.identify(path)
-    assert orvtype.identify(path).code == 0x6800
+        assert orvtype.identify_stream(f) == orvtype.identify_file(path)
+    assert orvtype.identify_file(path).code == 0x6800
 
 
 def test_unbuffered_file(sample_files):
@@ -223,17 +246,35 @@ def test_installed_bad_lists(codes, error):
 def test_errors_name_the_path(tmp_path):
     missing = tmp_path / "no-such-file.png"
     with pytest.raises(FileNotFoundError, match="no-such-file.png"):
-        orvtype.identify(missing)
+        orvtype.identify_file(missing)
     with pytest.raises(FileNotFoundError, match="no-such-file.png"):
         orvtype.identify_installed(missing, [0x6800])
+    with pytest.raises(FileNotFoundError, match="no-such-file.png"):
+        orvtype.describe_file(missing)
     with pytest.raises(IsADirectoryError, match=str(tmp_path.name)):
-        orvtype.identify(tmp_path)
+        orvtype.identify_file(tmp_path)
     fifo = tmp_path / "a-fifo"
     os.mkfifo(fifo)
-    with pytest.raises(orvtype.OrvtypeError, match="a-fifo: not a regular file"):
-        orvtype.identify(fifo)
+    for call in (orvtype.identify_file, orvtype.describe_file):
+        errors = []
+
+        def attempt():
+            try:
+                call(fifo)
+            except Exception as error:  # noqa: BLE001 - looked at below
+                errors.append(error)
+
+        worker = threading.Thread(target=attempt)
+        worker.start()
+        worker.join(10)
+        if worker.is_alive():  # waiting for a writer: be one, so that it ends
+            os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            worker.join()
+            pytest.fail(f"{call.__name__} waited on a FIFO")
+        assert len(errors) == 1 and isinstance(errors[0], orvtype.OrvtypeError)
+        assert "a-fifo: not a regular file" in str(errors[0])
     with pytest.raises(ValueError, match="null"):
-        orvtype.identify("bad\0path")
+        orvtype.identify_file("bad\0path")
 
 
 def test_unreadable_file(tmp_path, library_file):
@@ -242,7 +283,7 @@ def test_unreadable_file(tmp_path, library_file):
         path.write_bytes(PNG)
         path.chmod(0)
         with pytest.raises(PermissionError, match="locked.png"):
-            orvtype.identify(path)
+            orvtype.identify_file(path)
         return
     # Root reads every file: the check runs in a child that has dropped to an
     # unprivileged user, over a copy of the module and library it can read.
@@ -266,7 +307,7 @@ def test_unreadable_file(tmp_path, library_file):
         locked = place / "locked.png"
         locked.write_bytes(PNG)
         locked.chmod(0)
-        probe = ("import orvtype\ntry:\n    orvtype.identify(%r)\n"
+        probe = ("import orvtype\ntry:\n    orvtype.identify_file(%r)\n"
                  "except PermissionError as e:\n    print('PermissionError', e)\n" % str(locked))
         env = {k: v for k, v in os.environ.items() if k not in ("ORVTYPE_LIBRARY", "LD_LIBRARY_PATH")}
         done = subprocess.run([sys.executable, "-c", probe], cwd=place, env=env, user=uid, group=gid,
@@ -281,7 +322,7 @@ def test_wrong_argument_types():
     with pytest.raises(TypeError):
         orvtype.identify_bytes("text is not bytes")
     with pytest.raises(TypeError):
-        orvtype.identify(3)
+        orvtype.identify_file(3)
     with pytest.raises(TypeError, match="binary"):
         orvtype.identify_stream(io.StringIO("GIF89a"))
     with pytest.raises(TypeError):
@@ -488,3 +529,252 @@ def test_library_search_order_on_windows(module_copy):
         f"{here / 'liborvtype.dll'}|next to the module",
         "orvtype.dll|system loader",
     ]
+
+
+# --- descriptions -----------------------------------------------------------
+
+def sfx_zip(stub=40000):
+    """A self-extracting ZIP: a program stub, then the archive; found only
+    through the end record, read from the source's end."""
+    import zipfile
+    f = io.BytesIO()
+    f.write(b"MZ" + bytes(stub))
+    with zipfile.ZipFile(f, "a") as z:
+        z.writestr("a.txt", "hello " * 100)
+    return f.getvalue()
+
+
+# (name, bytes, code, format, label, media type)
+DESCRIPTIONS = [
+    ("png", PNG, 0x6800, "png", "PNG image", "image/png"),
+    ("text", b"plain text\n", 0x1200, "text", "text, us-ascii", "text/plain; charset=us-ascii"),
+    ("utf-8", "caf\u00e9 cr\u00e8me\n".encode(), 0x1200, "text", "text, utf-8",
+     "text/plain; charset=utf-8"),
+    ("data", bytes(range(256)) * 4, 0x1200, "data", "data", "application/octet-stream"),
+    ("empty", b"", orvtype.NO_MATCH, "empty", "empty", "application/x-empty"),
+    ("sfx zip", sfx_zip(), 0x1F00, None, None, None),
+]
+
+
+@pytest.mark.parametrize("name,data,code,fmt,label,media", DESCRIPTIONS,
+                         ids=[d[0] for d in DESCRIPTIONS])
+def test_description_on_every_route(tmp_path, name, data, code, fmt, label, media):
+    path = tmp_path / "sample"
+    path.write_bytes(data)
+    with open(path, "rb") as f:
+        answers = [orvtype.describe(data), orvtype.describe(bytearray(data)),
+                   orvtype.describe_file(path), orvtype.describe_stream(f),
+                   orvtype.describe_stream(ShortReads(data))]
+    first = answers[0]
+    assert answers == [first] * len(answers)
+    assert first.code == code and first.opened and first.origin in orvtype.ORIGINS
+    assert first.index is None and first.reason
+    if fmt is not None:
+        assert (first.format, first.label, first.media_type) == (fmt, label, media)
+    # The code is the identifying call's, whatever the description says.
+    plain = orvtype.identify(data)
+    assert (plain.code if plain else orvtype.NO_MATCH) == code
+    assert first.line("x") == f"x: {first.label} (0x{code:04X})"
+
+
+def test_description_record():
+    d = orvtype.describe(PNG)
+    assert isinstance(d, tuple) and d._fields[:9] == (
+        "code", "opened", "origin", "format", "name", "mime", "extension", "charset", "reason")
+    assert (d.format, d.name, d.mime, d.extension, d.charset) == (
+        "png", "PNG image", "image/png", "png", None)
+    with pytest.raises(AttributeError):
+        d.code = 1
+    assert "code=0x6800" in repr(d) and "format='png'" in repr(d)
+    # The rendering rules, whatever the fields hold.
+    bare = d._replace(name="x", mime=None, charset=None)
+    assert (bare.label, bare.media_type) == ("x", "application/octet-stream")
+    text = d._replace(name="JSON text", mime="application/json", charset="us-ascii")
+    assert (text.label, text.media_type) == ("JSON text, us-ascii",
+                                              "application/json; charset=us-ascii")
+
+
+@pytest.mark.parametrize("codes,index,code", [
+    ([0x6B00, 0x6800], 1, 0x6800),
+    ([0x6800, 0x6800], 0, 0x6800),
+    ([0x6B00], None, orvtype.NO_MATCH),
+])
+def test_description_against_a_list(tmp_path, codes, index, code):
+    path = tmp_path / "a.png"
+    path.write_bytes(PNG)
+    with open(path, "rb") as f:
+        answers = [orvtype.describe(PNG, codes), orvtype.describe_file(path, codes),
+                   orvtype.describe_stream(f, iter(codes))]
+    for d in answers:
+        assert (d.code, d.index, d.opened) == (code, index, True)
+    assert orvtype.describe_file(path, []) == orvtype.describe(PNG, []) == answers[0]._replace(
+        opened=False, origin="none", format=None, name=None, mime=None, extension=None,
+        charset=None, reason=orvtype.describe(PNG, []).reason, code=orvtype.NO_MATCH, index=None)
+
+
+def test_corpus_descriptions_agree_on_every_route():
+    corpus = corpus_dir()
+    if corpus is None:
+        pytest.skip("no corpus")
+    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as manifest:
+        rows = [line.rstrip("\n").split("\t") for line in manifest][1:]
+    wrong = []
+    for row in rows:
+        path = os.path.join(corpus, row[0])
+        with open(path, "rb") as f:
+            data = f.read()
+            f.seek(0)
+            answers = {orvtype.describe_file(path), orvtype.describe(data),
+                       orvtype.describe_stream(f)}
+        if len(answers) != 1 or answers.pop().code != int(row[2], 16):
+            wrong.append(row[0])
+    assert wrong == []
+
+
+# --- faults found -----------------------------------------------------------
+
+def test_stream_measured_from_the_calls_start():
+    # The library finds this archive from the source's end: a size taken from
+    # offset 0 rather than the call's start would miss it.
+    data = sfx_zip()
+    f = io.BytesIO(bytes(64) + data)
+    f.seek(64)
+    assert orvtype.identify_stream(f).code == 0x1F00
+    f.seek(64)
+    assert orvtype.describe_stream(f) == orvtype.describe(data)
+    assert f.tell() == 64
+
+
+def test_interrupted_stream_is_not_read_again():
+    class Interrupted(io.BytesIO):
+        def __init__(self, data):
+            super().__init__(data)
+            self.interrupted = False
+            self.after = 0
+
+        def readinto(self, buffer):
+            if self.interrupted:
+                self.after += 1
+            else:
+                self.interrupted = True
+                raise KeyboardInterrupt
+            return super().readinto(buffer)
+
+        def seek(self, *args):
+            if self.interrupted:
+                self.after += 1
+            return super().seek(*args)
+
+    for call in (orvtype.identify_stream, orvtype.describe_stream):
+        f = Interrupted(bytes(5000) + sfx_zip())
+        with pytest.raises(KeyboardInterrupt):
+            call(f)
+        assert f.after == 0
+
+
+def test_path_swapped_for_a_fifo_never_blocks(tmp_path):
+    # Another process swaps a regular file and a FIFO under one name: the
+    # module must never wait on the FIFO, whichever it finds.
+    code = """
+import os, sys, threading, time, orvtype
+place = sys.argv[1]
+regular, fifo, name = (os.path.join(place, n) for n in ("regular", "fifo", "name"))
+open(regular, "wb").write(b"GIF89a" + bytes(20))
+os.mkfifo(fifo)
+stop = False
+def swap():
+    flip = 0
+    while not stop:
+        tmp = name + ".new"
+        os.symlink(fifo if flip else regular, tmp)
+        os.replace(tmp, name)
+        flip ^= 1
+threading.Thread(target=swap, daemon=True).start()
+time.sleep(0.05)
+seen = set()
+end = time.monotonic() + 2
+while time.monotonic() < end:
+    for call in (orvtype.identify_file, orvtype.describe_file):
+        try:
+            call(name)
+            seen.add("read")
+        except orvtype.OrvtypeError:
+            seen.add("fifo")
+        except FileNotFoundError:
+            pass
+stop = True
+print(" ".join(sorted(seen)))
+"""
+    try:
+        done = subprocess.run([sys.executable, "-c", code, str(tmp_path)], capture_output=True,
+                              text=True, timeout=20, cwd=os.path.join(ROOT, "python"))
+    except subprocess.TimeoutExpired:
+        pytest.fail("identify_file blocked on a FIFO")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["fifo", "read"]
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/status"), reason="needs /proc")
+def test_large_read_only_buffer_read_in_place(tmp_path):
+    # Sparse files mapped read-only, past 2 GiB and past 4 GiB: read in place
+    # (no copy: little time and memory), and seen as their first 0x7FFFFFFF
+    # bytes as any memory source is.
+    code = """
+import mmap, sys, time, orvtype
+out = []
+for name in sys.argv[1:]:
+    with open(name, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as m:
+        start = time.monotonic()
+        a = orvtype.identify(m)
+        b = orvtype.describe(memoryview(m))
+        c = orvtype.identify_installed(m, [0x6800])
+        out.append(f"{a.code:04X} {b.format} {c.index} {time.monotonic() - start < 5}")
+print(";".join(out))
+# This process's own peak (getrusage's would count the parent's, from before exec).
+with open("/proc/self/status") as status:
+    print([int(l.split()[1]) // 1024 for l in status if l.startswith("VmHWM:")][0])
+"""
+    names = []
+    for size in (3 << 30, 5 << 30):
+        path = tmp_path / f"sparse-{size >> 30}g.png"
+        with open(path, "wb") as f:
+            f.write(PNG)
+            f.truncate(size)
+        names.append(str(path))
+    done = subprocess.run([sys.executable, "-c", code, *names], capture_output=True, text=True,
+                          timeout=120, cwd=os.path.join(ROOT, "python"))
+    assert done.returncode == 0, done.stderr[-2000:]
+    lines, peak_mib = done.stdout.split("\n")[:2]
+    assert lines == "6800 png 0 True;6800 png 0 True"
+    assert int(peak_mib) < 300
+
+
+def test_interrupt_during_a_slow_stream_is_raised_at_once():
+    # ^C while the library reads a slow stream: raised at once, not after the
+    # library's further reads.
+    code = """
+import io, os, signal, threading, time, orvtype
+from test_orvtype import sfx_zip
+class Slow(io.BytesIO):
+    reads = 0
+    def readinto(self, buffer):
+        self.reads += 1
+        time.sleep(0.01)
+        return super().readinto(memoryview(buffer)[:64])
+f = Slow(bytes(5000) + sfx_zip())
+sent = []
+def interrupt():
+    sent.append(time.monotonic())
+    os.kill(os.getpid(), signal.SIGINT)
+threading.Timer(0.05, interrupt).start()
+try:
+    orvtype.identify_stream(f)
+except KeyboardInterrupt:
+    print(round(time.monotonic() - sent[0], 2), f.reads)
+"""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=60, cwd=os.path.join(ROOT, "python"),
+                          env={**os.environ, "PYTHONPATH": os.path.dirname(__file__)})
+    assert done.returncode == 0, done.stderr[-2000:]
+    delay, reads = done.stdout.split()
+    assert float(delay) < 0.1, done.stdout  # 0.2 s and more when the stream is read on

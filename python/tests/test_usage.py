@@ -2,6 +2,7 @@
 """The module as people use it: its command form, its messages, and an
 install from a clone with pip."""
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -23,24 +24,89 @@ def clean_env(**changes):
     return env
 
 
+def command(library_file, *args, cwd, **options):
+    """python3 -m orvtype ARGS... with this tree's module and library."""
+    options.setdefault("capture_output", True)
+    return subprocess.run([sys.executable, "-m", "orvtype", *args], cwd=cwd, timeout=60,
+                          env=clean_env(ORVTYPE_LIBRARY=library_file,
+                                        PYTHONPATH=os.path.join(ROOT, "python")), **options)
+
+
 def test_command_form_prints_the_tools_lines(tmp_path, library_file):
     (tmp_path / "a.png").write_bytes(PNG)
     (tmp_path / "empty").write_bytes(b"")
     (tmp_path / "new\nline.png").write_bytes(PNG)
     (tmp_path / "notes.txt").write_bytes(b"plain text\n")
-    done = subprocess.run([sys.executable, "-m", "orvtype", "a.png", "empty", "missing", "new\nline.png",
-                           "notes.txt"],
-                          cwd=tmp_path, capture_output=True, timeout=60,
-                          env=clean_env(ORVTYPE_LIBRARY=library_file,
-                                        PYTHONPATH=os.path.join(ROOT, "python")))
+    done = command(library_file, "a.png", "empty", "missing", "new\nline.png", "notes.txt",
+                   cwd=tmp_path)
     assert done.stdout.decode().splitlines() == [
         "a.png: PNG image (0x6800)",
-        "empty: unrecognised (0xFFFF)",
+        "empty: empty (0xFFFF)",
         "missing: cannot open (No such file or directory)",
         "new\\012line.png: PNG image (0x6800)",
-        "notes.txt: NAPLPS picture or unclassified data (0x1200)",  # the library's own name
+        "notes.txt: text, us-ascii (0x1200)",  # the description's label
     ]
     assert (done.returncode, done.stderr) == (2, b"")
+
+
+@pytest.mark.parametrize("args,stdin,lines,status", [
+    (["-"], PNG, ["-: PNG image (0x6800)"], 0),
+    (["-b", "-", "a.png"], b"plain text\n", ["text, us-ascii (0x1200)", "PNG image (0x6800)"], 0),
+    (["--mime", "notes.txt", "a.png"], b"", ["notes.txt: text/plain; charset=us-ascii",
+                                               "a.png: image/png"], 0),
+    (["--code", "a.png"], b"", ["a.png: 0x6800"], 0),
+    (["--list", "0x6B00,0x6800", "a.png", "notes.txt"], b"",
+     ["a.png: [1] PNG image (0x6800)", "notes.txt: text, us-ascii (0xFFFF)"], 1),
+    (["--", "-r"], b"", ["-r: cannot open (No such file or directory)"], 2),
+], ids=["stdin", "brief", "mime", "code", "list", "dash name"])
+def test_command_options(tmp_path, library_file, args, stdin, lines, status):
+    (tmp_path / "a.png").write_bytes(PNG)
+    (tmp_path / "notes.txt").write_bytes(b"plain text\n")
+    done = command(library_file, *args, cwd=tmp_path, input=stdin)
+    assert done.stdout.decode().splitlines() == lines
+    assert (done.returncode, done.stderr) == (status, b"")
+
+
+def test_command_json(tmp_path, library_file):
+    (tmp_path / "notes.txt").write_bytes(b"plain text\n")
+    done = command(library_file, "--json", "notes.txt", "missing", cwd=tmp_path)
+    first, second = [json.loads(line) for line in done.stdout.splitlines()]
+    assert first == {"path": "notes.txt", "code": 0x1200, "code_hex": "0x1200", "opened": True,
+                     "origin": "text", "format": "text", "name": "text", "mime": "text/plain",
+                     "extension": "txt", "charset": "us-ascii", "reason": first["reason"],
+                     "label": "text, us-ascii", "media_type": "text/plain; charset=us-ascii"}
+    assert second == {"path": "missing", "error": "cannot open (No such file or directory)"}
+    assert done.returncode == 2
+
+
+@pytest.mark.parametrize("args", [["-r", "a.png"], ["--mime", "--code", "a.png"], [],
+                                  ["--list", "6800", "a.png"], ["-", "-"]])
+def test_command_usage_errors(tmp_path, library_file, args):
+    (tmp_path / "a.png").write_bytes(PNG)
+    done = command(library_file, *args, cwd=tmp_path)
+    assert (done.returncode, done.stdout) == (2, b"")
+    assert done.stderr.startswith(b"orvtype: ") and b"Traceback" not in done.stderr
+
+
+def test_command_closed_pipe_and_full_disk(tmp_path, library_file):
+    (tmp_path / "a.png").write_bytes(PNG)
+    many = ["a.png"] * 5000  # more than a pipe holds
+    with subprocess.Popen([sys.executable, "-m", "orvtype", *many], cwd=tmp_path,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=clean_env(ORVTYPE_LIBRARY=library_file,
+                                        PYTHONPATH=os.path.join(ROOT, "python"))) as reader:
+        assert reader.stdout.readline() == b"a.png: PNG image (0x6800)\n"
+        reader.stdout.close()  # as | head -1 does
+        err = reader.stderr.read()
+        reader.wait(timeout=60)
+    assert err == b""
+    assert reader.returncode != 0
+    if os.path.exists("/dev/full"):
+        with open("/dev/full", "wb") as full:
+            done = command(library_file, "a.png", cwd=tmp_path, stdout=full, stderr=subprocess.PIPE,
+                           capture_output=False)
+        assert done.returncode == 2
+        assert done.stderr.decode() == "orvtype: standard output: No space left on device\n"
 
 
 @pytest.mark.parametrize("call,error,words", [
@@ -48,7 +114,7 @@ def test_command_form_prints_the_tools_lines(tmp_path, library_file):
     (lambda: orvtype.identify_bytes(12), TypeError, "not int"),
     (lambda: orvtype.identify_stream(b"\0" * 10_000_000), TypeError, "read()"),
     (lambda: orvtype.identify_stream(io.StringIO("x" * 1_000_000)), TypeError, "binary"),
-    (lambda: orvtype.identify("x" * 1_000_000 + "\0"), ValueError, "null"),
+    (lambda: orvtype.identify_file("x" * 1_000_000 + "\0"), ValueError, "null"),
     (lambda: orvtype.identify_installed(PNG, [10 ** 100]), ValueError, "16-bit"),
     (lambda: orvtype.identify_installed(PNG, [b"\0" * 100_000]), TypeError, "not bytes"),
 ], ids=["none", "int", "bytes as stream", "text stream", "long path", "huge code", "bytes code"])
