@@ -84,10 +84,10 @@ printf 'Package: orv-sample\nVersion: 1.0\nArchitecture: all\nMaintainer: Nobody
     >pkg/DEBIAN/control
 run deb.deb dpkg-deb --root-owner-group -Zgzip --build pkg "$out/deb.deb"
 if command -v rpmbuild >/dev/null; then
-    mkdir -p rpm/SPECS
+    mkdir -p rpm
     printf '%s\n' 'Name: orv-sample' 'Version: 1.0' 'Release: 1' 'Summary: sample' 'License: MIT' \
-        'BuildArch: noarch' '%description' 'sample' '%files' >rpm/SPECS/s.spec
-    run rpm.rpm sh -c 'rpmbuild --quiet --define "_topdir $0/rpm" -bb rpm/SPECS/s.spec &&
+        'BuildArch: noarch' '%description' 'sample' '%files' >rpm/orv-sample.build
+    run rpm.rpm sh -c 'rpmbuild --quiet --define "_topdir $0/rpm" -bb rpm/orv-sample.build &&
         cp rpm/RPMS/noarch/*.rpm "$1"' "$work" "$out/rpm.rpm"
 else
     note rpm.rpm "no rpmbuild"
