@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(memory callback compound)
+[[ ${#targets[@]} -eq 0 ]] && targets=(memory callback compound describe)
 jobs="${ORV_FUZZ_JOBS:-1}"
 corpus="${ORV_CORPUS_DIR:-$root/../shared/corpus}"
 build="${ORV_FUZZ_BUILD_DIR:-$root/build/fuzz}"

@@ -252,8 +252,34 @@ typedef struct ORVDescription {
  * too small to hold a field, is simply not filled. No allocation beyond the
  * identification's own; safe to call from any thread.
  *
- * The identifiers are these, and stay as they are once published:
- *   ORV_DESCRIPTION_FORMATS (below) lists them as one string.
+ * The format identifiers. Every description of an opened source has one
+ * of these, and each keeps its meaning once published:
+ *   of the source as a whole: text, data, empty, naplps (a NAPLPS
+ *   picture by its grammar);
+ *   of the built-in families (origin ORV_ORIGIN_FAMILY):
+ *     riff-vkp cgm nivra-metafile family-0400 fixed-0500 designer dwg dxf
+ *     makervector esc-raster fixed-0b00 fixed-0c00 tagged-falc tagged-hgb3
+ *     hpgl iges fixed-1100 pict pdf fixed-1500 record-walk postscript
+ *     autoshade-slide windows-metafile perfectoffice dwf visio zip interleaf
+ *     digits-header record-chain bmp gif srcdocid gem-img jpeg ff-run pcx png
+ *     sun-raster targa tiff xbm xpm xwd psd summary-marked word-50c3 ico
+ *     macpaint scitex-ct sgi debr fixed-e200 ppt tagged-show tagged-hgb1
+ *     perfectoffice-15
+ *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the
+ *   kinds of text (with a charset):
+ *     docx xlsx pptx odt ods odp odg epub apk jar zip gzip bzip2 xz zstd lz4
+ *     lzip compress 7z rar tar cpio deb ar rpm cab squashfs xar iso9660 elf
+ *     pe-dll pe-exe msdos macho macho-universal java-class wasm dex
+ *     llvm-bitcode pyc shell-script python-script perl-script ruby-script
+ *     node-script awk-script tcl-script php-script lua-script pdf rtf djvu msi
+ *     msg doc xls cfb dvi pjl pcl xwd webp avif heic heic-sequence heif
+ *     heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr dds ktx ktx2 pbm pgm
+ *     ppm pam fits mng jng radiance-hdr miff ilbm dcx cur bigtiff svg ttf otf
+ *     ttc woff woff2 wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3
+ *     aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au sqlite
+ *     parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk pem-certificate
+ *     pem-csr pem-key pem-public-key pgp-message pgp-signed-message
+ *     pgp-public-key pgp-private-key pgp-signature pem xml html json
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

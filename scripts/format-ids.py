@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Prints the public header's list of format identifiers, from the tables
+(the built-in families' and the formats' beyond the list), and with --check
+fails when include/orvtype/orvtype.h holds another list."""
+import re
+import sys
+import textwrap
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def ids():
+    rows = re.findall(r'^    \{"([a-z0-9-]+)"', (ROOT / "src/detect/formats/format_table.cpp").read_text(), re.M)
+    families = re.findall(r'"([a-z0-9-]+)", (?:"[A-Za-z0-9]+"|nullptr)\},$',
+                          (ROOT / "src/front/type_names.cpp").read_text(), re.M)
+    return [f for f in families if f != "naplps"], rows
+
+
+def block():
+    families, rows = ids()
+    wrap = lambda words: [" *     " + line for line in textwrap.wrap(" ".join(words), 72, break_on_hyphens=False)]
+    return "\n".join([" * The format identifiers. Every description of an opened source has one",
+                      " * of these, and each keeps its meaning once published:",
+                      " *   of the source as a whole: text, data, empty, naplps (a NAPLPS",
+                      " *   picture by its grammar);",
+                      " *   of the built-in families (origin ORV_ORIGIN_FAMILY):"] + wrap(families) +
+                     [" *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the",
+                      " *   kinds of text (with a charset):"] + wrap(rows)) + "\n"
+
+
+if __name__ == "__main__":
+    text = block()
+    if sys.argv[1:] == ["--check"]:
+        header = (ROOT / "include/orvtype/orvtype.h").read_text()
+        if text not in header:
+            print("include/orvtype/orvtype.h: the list of format identifiers is not the tables'; "
+                  "run scripts/format-ids.py --write", file=sys.stderr)
+            sys.exit(1)
+    elif sys.argv[1:] == ["--write"]:
+        path = ROOT / "include/orvtype/orvtype.h"
+        header = path.read_text()
+        start = header.index(" * The format identifiers.")
+        end = header.index(" */\nORV_API uint16_t ORVDescribe")
+        path.write_text(header[:start] + text + header[end:])
+    else:
+        sys.stdout.write(text)
