@@ -23,6 +23,13 @@ if [[ "${1:-}" == "ci" ]]; then
   # orvtype.dask and its test: Dask's workers, fsspec over HTTP, dataframes
   packages+=(python3-dask python3-distributed python3-fsspec python3-aiohttp python3-requests python3-pandas)
   packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
+  # tests/formats/make_real_files.sh: Debian's writers of the formats beyond the
+  # built-in list (ffmpeg, fonttools, wabt and a JDK are left out for their size;
+  # those files are laid out field by field instead)
+  packages+=(bzip2 xz-utils zstd lz4 lzip ncompress 7zip cpio binutils rpm gcab xorriso squashfs-tools)
+  packages+=(imagemagick webp libavif-bin libheif-examples libjxl-tools libopenjp2-tools icnsutils openexr)
+  packages+=(djvulibre-bin msitools woff2 sox libsox-fmt-mp3 opus-tools sqlite3 hdf5-tools netcdf-bin dcmtk)
+  packages+=(zip openssl gnupg llvm-14)  # llvm-lipo: a universal Mach-O
   # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
   # browser its demo page is tested in. Node and npm come with the machine's
   # Node; Debian's are added only where there is none.
