@@ -276,10 +276,11 @@ typedef struct ORVDescription {
  *     heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr dds ktx ktx2 pbm pgm
  *     ppm pam fits mng jng radiance-hdr miff ilbm dcx cur bigtiff svg ttf otf
  *     ttc woff woff2 wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3
- *     aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au sqlite
- *     parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk pem-certificate
- *     pem-csr pem-key pem-public-key pgp-message pgp-signed-message
- *     pgp-public-key pgp-private-key pgp-signature pem xml html json
+ *     aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au gettext-mo
+ *     sqlite parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk
+ *     pem-certificate pem-csr pem-key pem-public-key pgp-message
+ *     pgp-signed-message pgp-public-key pgp-private-key pgp-signature pem xml
+ *     html json
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

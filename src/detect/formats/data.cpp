@@ -64,6 +64,22 @@ bool Sqlite(FormatProbe &p, FormatHit &) {
     return power && h.at(21) == 64 && h.at(22) == 32 && h.at(23) == 32;
 }
 
+// A GNU message catalogue: the magic 0x950412DE in the file's byte order,
+// major revision 0 or 1, and its string tables (count, two offsets, hash
+// size and offset) inside the file.
+bool GettextCatalog(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 28)) return false;
+    const bool le = h.le32(0) == 0x950412DEu;
+    if (!le && h.be32(0) != 0x950412DEu) return false;
+    auto field = [&](int64_t at) { return le ? h.le32(at) : h.be32(at); };
+    if ((field(4) >> 16) > 1) return false;
+    const uint64_t size = static_cast<uint64_t>(p.size() > 0 ? p.size() : 0);
+    const uint64_t count = field(8), originals = field(12), translations = field(16);
+    return originals >= 28 && translations >= 28 && originals + 8 * count <= size &&
+           translations + 8 * count <= size;
+}
+
 // "PAR1" at the start and at the end, after the footer's length, which the
 // file holds.
 bool Parquet(FormatProbe &p, FormatHit &) {

@@ -153,6 +153,7 @@ constexpr FormatRow kFormats[] = {
     {"au",                 "Sun audio",                       "audio/basic",                        "au",    S::Binary, SunAudio,         ".snd, a data offset of 24 or more, an encoding 1 to 27 and channels"},
 
     // Data files.
+    {"gettext-mo",         "GNU message catalogue",           "application/x-gettext-translation",  "mo",    S::Binary, GettextCatalog,   "magic 950412DE in either byte order, revision 0 or 1, string tables inside the file"},
     {"sqlite",             "SQLite 3 database",               "application/vnd.sqlite3",            "sqlite", S::Binary, Sqlite,           "SQLite format 3, a power-of-two page size and payload fractions 64, 32, 32"},
     {"parquet",            "Parquet data",                    "application/vnd.apache.parquet",     "parquet", S::Binary, Parquet,          "PAR1 at the start and at the end, after a footer the file holds"},
     {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow", S::Binary, ArrowFile,        "ARROW1 and two zero bytes"},

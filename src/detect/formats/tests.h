@@ -143,6 +143,7 @@ bool Asf(FormatProbe &p, FormatHit &hit);
 bool SunAudio(FormatProbe &p, FormatHit &hit);
 
 // Data files (detect/formats/data.cpp).
+bool GettextCatalog(FormatProbe &p, FormatHit &hit);
 bool Sqlite(FormatProbe &p, FormatHit &hit);
 bool Parquet(FormatProbe &p, FormatHit &hit);
 bool ArrowFile(FormatProbe &p, FormatHit &hit);

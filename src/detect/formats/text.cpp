@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "detect/formats/text.h"
 
+#include <array>
+
 namespace orv {
 
 int Utf8Length(const uint8_t *s, int64_t size, int64_t i) {
@@ -79,6 +81,20 @@ TextCheck EightBit(const uint8_t *h, int64_t n) {
     return TextCheck{c1 ? "unknown-8bit" : "iso-8859-1", 0, ""};
 }
 
+// Bytes that may stand in ASCII text: printable characters and white space.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 0x80; ++c) plain[static_cast<size_t>(c)] = !IsStrayC0(static_cast<uint32_t>(c));
+    return plain;
+}();
+
+// The first offset from `i` on whose byte is no plain ASCII, or n. Most text
+// is ASCII: one table lookup a byte, not a sequence decode.
+int64_t SkipPlainAscii(const uint8_t *h, int64_t n, int64_t i) {
+    while (i < n && kPlainAscii[h[i]]) ++i;
+    return i;
+}
+
 TextCheck Utf8OrAscii(const uint8_t *h, int64_t n, bool truncated) {
     bool ascii = true;
     int64_t i = 0;
@@ -86,7 +102,7 @@ TextCheck Utf8OrAscii(const uint8_t *h, int64_t n, bool truncated) {
         ascii = false;  // a byte order mark says UTF-8
         i = 3;
     }
-    while (i < n) {
+    while ((i = SkipPlainAscii(h, n, i)) < n) {
         const int length = Utf8Length(h, n, i);
         // A sequence cut where the read ended is UTF-8 as far as it goes.
         if (length < 0 && truncated) return TextCheck{"utf-8", 0, ""};

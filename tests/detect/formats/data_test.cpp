@@ -33,6 +33,14 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
     const Bytes json = orvtest::ToBytes("{\"asset\":{\"version\":\"2.0\"}}     ");
     std::vector<orvtest::cases::FormatCase> cases = {
         {"sqlite", Sqlite(4096), "sqlite"},
+        {"gettext catalogue",
+         Build{}.le32(0x950412DE).le32(0).le32(1).le32(28).le32(36).le32(0).le32(44).fill(40, 0x61),
+         "gettext-mo"},
+        {"gettext catalogue, big-endian",
+         Build{}.be32(0x950412DE).be32(1).be32(1).be32(28).be32(36).be32(0).be32(44).fill(40, 0x61),
+         "gettext-mo"},
+        {"gettext catalogue whose tables lie outside",
+         Build{}.le32(0x950412DE).le32(0).le32(1000).le32(28).le32(36).le32(0).le32(44).fill(40, 0x61), "data"},
         {"sqlite, 64 KiB pages", Sqlite(1), "sqlite"},
         {"sqlite, a page size of 1000", Sqlite(1000), "data"},
         {"parquet", Parquet(3000, 100), "parquet"},
