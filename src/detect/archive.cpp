@@ -55,7 +55,7 @@ constexpr int64_t kLocalHeaderOffsetField = 42;
 // Records: a word whose high byte is the type, a 16-bit count of words, the
 // words. Accepted when the first three records carry the types 8, 9 and 10;
 // a first word FF FF ends the chain.
-uint16_t DetectRecordChain(Probe &probe) {
+uint16_t DetectRecordsOfTypes8To10(Probe &probe) {
     // Needed: the first record's type, byte 1, is one of the three, as each
     // of the first three records must carry a different one of them.
     const int firstType = probe.known().at(1);

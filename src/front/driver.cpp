@@ -56,7 +56,7 @@ void ReleaseSource(Source &source) {
 namespace {
 
 const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) {
-    if (slots == kFamilyTable && count == kFamilySlotCount) return FamilyFind(family);
+    if (slots == kFamilyTable.data() && count == kFamilySlotCount) return FamilyFind(family);
     for (int i = 0; i < count; ++i)
         if (slots[i].family == family) return &slots[i];
     return nullptr;
@@ -93,13 +93,13 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
 uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
                       const FamilySlot *slots, int slotCount) {
     if (slots == nullptr) {
-        slots = kFamilyTable;
+        slots = kFamilyTable.data();
         slotCount = kFamilySlotCount;
     }
     const HeaderView header = probe.header();
     // The built-in list over the built-in table: its records' slots were
     // found at compile time.
-    const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&
+    const bool builtIn = slots == kFamilyTable.data() && slotCount == kFamilySlotCount &&
                          list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
     // Nobody watching, the built-in list steps straight to the next record
     // that can accept this header's first byte: the others answer 0.
