@@ -159,17 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
-    const void *bytes = in.source;
-    orv::StreamDescriptor memory{&bytes, static_cast<uint32_t>(in.sourceSize), nullptr};
     orv::ByteStream m;
-    orvfuzz::Check(orv::StreamOpen(&m, nullptr, &memory), "memory stream not opened");
+    orvfuzz::Check(orv::StreamOpenMemory(&m, in.source, static_cast<uint32_t>(in.sourceSize)),
+                   "memory stream not opened");
     const std::vector<int64_t> tm = Pass(&m, names, control);
     orv::StreamClose(&m);
 
     Host host{in.source, static_cast<int64_t>(in.sourceSize), 1u + (in.controlSize > 0 ? in.control[0] % 7 : 2)};
-    orv::StreamDescriptor callback{&host, 0, &Host::Callback};
     orv::ByteStream c;
-    orvfuzz::Check(orv::StreamOpen(&c, "", &callback), "callback stream not opened");
+    orvfuzz::Check(orv::StreamOpenCallback(&c, &Host::Callback, &host, ""), "callback stream not opened");
     const std::vector<int64_t> tc = Pass(&c, names, control);
     orv::StreamClose(&c);
     orvfuzz::Check(host.opens == 1 && host.closes == 1, "the source was not opened and closed once");

@@ -8,30 +8,29 @@
 
 namespace orv {
 
+// The one place where the caller's arguments choose the kind of source.
 bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source) {
     source.header = nullptr;
     source.headerLength = source.delivered = source.size = 0;
     source.sizeMeasured = false;
     const bool pathEmpty = path == nullptr || path[0] == '\0';
+    ByteStream *stream = &source.stream;
 
     bool opened;
-    if (callback != nullptr) {
-        StreamDescriptor d{blockOrContext, 0, callback};
-        opened = StreamOpen(&source.stream, path, &d, source.window);
+    if (callback != nullptr && StreamOpenCallback(stream, callback, blockOrContext, path)) {
+        opened = true;
+    } else if (callback != nullptr) {
+        // A callback whose open declines: the path, else an empty source
+        // (the context is the callback's, never a memory source).
+        opened = pathEmpty ? StreamOpenMemory(stream, nullptr, 0) : StreamOpenFile(stream, path, source.window);
     } else if (blockOrContext != nullptr && pathEmpty) {
-        // The host's memory source; `bytes` is the variable the descriptor's
-        // context leads to.
         const auto *memory = static_cast<const ORVMemorySource *>(blockOrContext);
-        if (memory->data == nullptr && memory->size != 0) return false;
-        const void *bytes = memory->data;
-        StreamDescriptor d{&bytes, memory->size, nullptr};
-        opened = StreamOpen(&source.stream, nullptr, &d);
+        opened = StreamOpenMemory(stream, memory->data, memory->size);
     } else {
-        opened = StreamOpen(&source.stream, path, nullptr, source.window);
+        opened = StreamOpenFile(stream, path, source.window);
     }
     if (!opened) return false;
-    ByteStream *stream = &source.stream;
-    source.sizeMeasured = stream->callback == nullptr;
+    source.sizeMeasured = StreamSizeMeasured(stream);
 
     int32_t size = StreamSeek(stream, 0, 2);
     source.size = size;

@@ -24,7 +24,7 @@ uint16_t RunDetector(orv::StreamDetector detector, const Bytes &bytes, SourceKin
         }
         {
             orv::Probe probe(stream, orv::HeaderView(header, length), delivered,
-                             kind == SourceKind::Callback ? -1 : size);
+                             orv::StreamSizeMeasured(stream) ? size : -1);
             results[withHeader] = detector(probe);
         }
         const orv::CompoundCounts counts = orv::CompoundCountsGet();
