@@ -5,6 +5,7 @@
 
 #include "detect/detectors.h"
 #include "stream/bytes.h"
+#include "stream/typed_reads.h"
 
 namespace orv {
 
@@ -16,14 +17,8 @@ bool ReadExactly(ByteStream *stream, uint8_t *destination, int32_t count) {
 }
 
 // One 32-bit value stored least significant byte first; false when fewer
-// than four bytes arrive: the same as StreamReadLongs of one value, done
-// here over StreamRead.
-bool ReadLong(ByteStream *stream, uint32_t *value) {
-    uint8_t b[4];
-    if (!ReadExactly(stream, b, 4)) return false;
-    *value = LoadLe32(b);
-    return true;
-}
+// than four bytes arrive.
+bool ReadLong(ByteStream *stream, uint32_t *value) { return StreamReadLongs(stream, value, 1) == 1; }
 
 // A position from the start of the source, if it fits the stream's signed
 // 32-bit positions.
