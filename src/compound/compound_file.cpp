@@ -210,7 +210,7 @@ private:
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
         const uint64_t position = SectorPosition(sector) + uint64_t{i % kEntriesPerSector} * kEntrySize;
         if (!SeekDocument(doc_->source, doc_->size, position) ||
-            RecordReadPlanned(doc_->source, kEntryPlan, &entry) != 1)
+            RecordRead(doc_->source, kEntryPlan, &entry) != 1)
             return false;
         return entry.nameLength <= sizeof entry.name;
     }
@@ -255,7 +255,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     ORV_COUNT(attempts, 1);
     CompoundHeader header{};
     StreamSeek(source, 0, 0);
-    if (RecordReadPlanned(source, kHeaderPlan, &header) != 1) return nullptr;
+    if (RecordRead(source, kHeaderPlan, &header) != 1) return nullptr;
     if (!HasCompoundSignature(header.signature, sizeof header.signature) || header.byteOrder != 0xFFFE ||
         header.sectorShift != 9 || header.miniSectorShift != 6 || header.miniStreamCutoff != kMiniStreamCutoff)
         return nullptr;

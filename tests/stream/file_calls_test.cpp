@@ -222,8 +222,7 @@ TEST(FileLayer, ReadAtLeavesThePositionAlone) {
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 290, 10));
     EXPECT_EQ(orv::FileReadAt(f, 300, got, 10), 0);
     EXPECT_EQ(orv::FileReadAt(f, -1, got, 10), -1);
-    ASSERT_EQ(orv::FileRead(f, got, 1), 1);
-    EXPECT_EQ(got[0], bytes[7]);
+    EXPECT_EQ(orv::FileSeek(f, 0, 1), 7);  // the positioned reads left it
     EXPECT_EQ(orv::FileClose(f), 0);
 }
 
