@@ -69,7 +69,7 @@ uint16_t DetectRecordsOfTypes8To10(Probe &probe) {
 
         uint8_t length[2];
         if (!ReadExactly(stream, length, 2)) return 0;
-        const int64_t words = length[0] | length[1] << 8;
+        const int64_t words = LoadLe16(length);
         start += 4 + 2 * words;
         if (!FitsPosition(start) || StreamSeek(stream, static_cast<int32_t>(start), 0) < 0) return 0;
     }

@@ -15,7 +15,7 @@ uint16_t DetectGif(HeaderView h) { return h.size() >= 9 && h.startsWith("GIF") ?
 // The version word is the result, so 00 01 gives 0x0100.
 uint16_t DetectPhotoshop(HeaderView h) {
     if (h.size() < 6 || !h.startsWith("8BPS")) return 0;
-    return static_cast<uint16_t>(h.at(4) + 256 * h.at(5));
+    return h.le16(4);
 }
 
 // Version 1 with a header of 8 or 9 words; bytes 0 and 2 are not examined.
