@@ -12,7 +12,6 @@ namespace orv {
 bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source) {
     source.header = nullptr;
     source.headerLength = source.delivered = source.size = 0;
-    source.sizeMeasured = false;
     const bool pathEmpty = path == nullptr || path[0] == '\0';
     ByteStream *stream = &source.stream;
 
@@ -30,7 +29,6 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
         opened = StreamOpenFile(stream, path, source.window);
     }
     if (!opened) return false;
-    source.sizeMeasured = StreamSizeMeasured(stream);
 
     int32_t size = StreamSeek(stream, 0, 2);
     source.size = size;
@@ -80,7 +78,7 @@ int NextRecord(const RecordMask &mask, int index) {
 // themselves before they read it, and share the one compound document.
 Probe MakeProbe(Source &source) {
     return Probe(&source.stream, HeaderView(source.header, source.headerLength), source.delivered,
-                 source.sizeMeasured ? source.size : -1);
+                 StreamSizeMeasured(&source.stream) ? source.size : -1);
 }
 
 uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,

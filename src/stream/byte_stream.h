@@ -124,7 +124,9 @@ inline HeldBytes StreamHeld(const ByteStream *stream) {
 }
 
 // See StreamOps::sizeMeasured.
-inline bool StreamSizeMeasured(const ByteStream *stream) { return stream->ops->sizeMeasured; }
+inline bool StreamSizeMeasured(const ByteStream *stream) {
+    return stream != nullptr && stream->ops != nullptr && stream->ops->sizeMeasured;
+}
 
 // Moves past n of the bytes StreamHeld gave.
 inline void StreamSkipHeld(ByteStream *stream, int32_t n) { stream->position += n; }
