@@ -64,6 +64,21 @@ TEST(Families, EachRecordMakesItsSlotsAndPlaces) {
     EXPECT_EQ(places, orv::kDefaultTypeCount);
 }
 
+// Slot numbers are what hosts and tools know: the three families that have
+// always had two keep both, the second right after the first.
+TEST(Families, SecondSlotsStayWhereTheyWere) {
+    std::vector<uint16_t> doubled;
+    for (const orv::Family &f : orv::kFamilies)
+        if (f.slots != 1) doubled.push_back(f.code);
+    EXPECT_EQ(doubled, (std::vector<uint16_t>{0x0D00, 0x0E00, 0x1800}));
+    for (uint16_t code : doubled) {
+        const orv::FamilySlot *first = orv::FamilyFind(code);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first[1].family, code);
+        EXPECT_EQ(first[1].header, first->header);
+    }
+}
+
 TEST(Families, TheReadmeTableListsTheBuiltInCodesInOrder) {
     const std::string readme = ReadText("README.md");
     const size_t start = readme.find("## Built-in type codes");
