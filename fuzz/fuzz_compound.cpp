@@ -101,21 +101,26 @@ void ReadThrough(orv::CompoundStream *stream, Control control, std::vector<int64
 std::vector<int64_t> Pass(orv::ByteStream *source, const std::vector<std::string> &names, Control control) {
     std::vector<int64_t> t;
     // The index answers the first names.
-    const char *indexed[orv::kMaxIndexedNames];
+    constexpr int kIndexed = 8;
+    const char *indexed[kIndexed];
+    bool present[kIndexed];
+    orv::CompoundStream streams[kIndexed];
     int count = 0;
-    for (; count < orv::kMaxIndexedNames && static_cast<size_t>(count) < names.size(); ++count)
+    for (; count < kIndexed && static_cast<size_t>(count) < names.size(); ++count)
         indexed[count] = names[static_cast<size_t>(count)].c_str();
-    const orv::CompoundNames table{indexed, count};
+    // Walks take a copy of the name: the index answers only its own constants.
+    std::vector<std::string> copies(names.begin(), names.end());
+    const orv::CompoundIndex table{indexed, count, present, streams};
     orv::CompoundFile *doc = orv::CompoundOpen(source, &table);
     t.push_back(doc != nullptr);
     if (doc == nullptr) return t;
     for (size_t k = 0; k < names.size(); ++k) {
         orv::CompoundStream s;
-        const bool found = orv::CompoundOpenStream(doc, names[k].c_str(), &s);
+        const bool found = orv::CompoundOpenStream(doc, copies[k].c_str(), &s);
         t.push_back(found);
         if (static_cast<int>(k) < count) {
             orv::CompoundStream viaIndex;
-            const bool indexedFound = orv::CompoundFindIndexed(doc, static_cast<int>(k), &viaIndex);
+            const bool indexedFound = orv::CompoundOpenStream(doc, indexed[k], &viaIndex);
             orvfuzz::Check(indexedFound == found, "the index and a walk disagree on a name");
             orvfuzz::Check(!found || (viaIndex.startSector == s.startSector && viaIndex.size == s.size),
                            "the index and a walk find different entries");
@@ -124,7 +129,7 @@ std::vector<int64_t> Pass(orv::ByteStream *source, const std::vector<std::string
         // A second stream on the same entry reads the same first bytes,
         // whatever the first one did.
         orv::CompoundStream again;
-        orvfuzz::Check(orv::CompoundOpenStream(doc, names[k].c_str(), &again),
+        orvfuzz::Check(orv::CompoundOpenStream(doc, copies[k].c_str(), &again),
                        "a stream found once is not found again");
         uint8_t a[64] = {}, b[64] = {};
         const int32_t na = orv::StreamRead(&s, a, sizeof a);
@@ -159,17 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
-    const void *bytes = in.source;
-    orv::StreamDescriptor memory{&bytes, static_cast<uint32_t>(in.sourceSize), nullptr};
     orv::ByteStream m;
-    orvfuzz::Check(orv::StreamOpen(&m, nullptr, &memory), "memory stream not opened");
+    orvfuzz::Check(orv::StreamOpenMemory(&m, in.source, static_cast<uint32_t>(in.sourceSize)),
+                   "memory stream not opened");
     const std::vector<int64_t> tm = Pass(&m, names, control);
     orv::StreamClose(&m);
 
     Host host{in.source, static_cast<int64_t>(in.sourceSize), 1u + (in.controlSize > 0 ? in.control[0] % 7 : 2)};
-    orv::StreamDescriptor callback{&host, 0, &Host::Callback};
     orv::ByteStream c;
-    orvfuzz::Check(orv::StreamOpen(&c, "", &callback), "callback stream not opened");
+    orvfuzz::Check(orv::StreamOpenCallback(&c, &Host::Callback, &host, ""), "callback stream not opened");
     const std::vector<int64_t> tc = Pass(&c, names, control);
     orv::StreamClose(&c);
     orvfuzz::Check(host.opens == 1 && host.closes == 1, "the source was not opened and closed once");

@@ -13,8 +13,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 def ids():
     rows = re.findall(r'^    \{"([a-z0-9-]+)"', (ROOT / "src/detect/formats/format_table.cpp").read_text(), re.M)
-    families = re.findall(r'"([a-z0-9-]+)", (?:"[A-Za-z0-9]+"|nullptr)\},$',
-                          (ROOT / "src/front/type_names.cpp").read_text(), re.M)
+    families = re.findall(r'\.id = "([a-z0-9-]+)"', (ROOT / "src/front/families.h").read_text())
     return [f for f in families if f != "naplps"], rows
 
 

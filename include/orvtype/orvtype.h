@@ -257,14 +257,14 @@ typedef struct ORVDescription {
  *   of the source as a whole: text, data, empty, naplps (a NAPLPS
  *   picture by its grammar);
  *   of the built-in families (origin ORV_ORIGIN_FAMILY):
- *     riff-vkp cgm nivra-metafile family-0400 fixed-0500 designer dwg dxf
- *     makervector esc-raster fixed-0b00 fixed-0c00 tagged-falc tagged-hgb3
- *     hpgl iges fixed-1100 pict pdf fixed-1500 record-walk postscript
- *     autoshade-slide windows-metafile perfectoffice dwf visio zip interleaf
- *     digits-header record-chain bmp gif srcdocid gem-img jpeg ff-run pcx png
- *     sun-raster targa tiff xbm xpm xwd psd summary-marked word-50c3 ico
- *     macpaint scitex-ct sgi debr fixed-e200 ppt tagged-show tagged-hgb1
- *     perfectoffice-15
+ *     bmp gif psd srcdocid gem-img jpeg ff-run pcx png sun-raster tiff xbm xpm
+ *     xwd word-50c3 ico scitex-ct sgi riff-vkp cgm nivra-metafile family-0400
+ *     record-chain fixed-0500 designer dwf dwg dxf makervector esc-raster
+ *     fixed-0b00 fixed-0c00 tagged-falc tagged-hgb3 hpgl interleaf iges
+ *     fixed-1100 pict pdf fixed-1500 record-walk postscript autoshade-slide
+ *     windows-metafile perfectoffice debr fixed-e200 ppt digits-header
+ *     tagged-show tagged-hgb1 perfectoffice-15 summary-marked visio zip targa
+ *     macpaint
  *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the
  *   kinds of text (with a charset):
  *     docx xlsx pptx odt ods odp odg epub apk jar zip gzip bzip2 xz zstd lz4

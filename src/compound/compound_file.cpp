@@ -210,7 +210,7 @@ private:
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
         const uint64_t position = SectorPosition(sector) + uint64_t{i % kEntriesPerSector} * kEntrySize;
         if (!SeekDocument(doc_->source, doc_->size, position) ||
-            RecordReadPlanned(doc_->source, kEntryPlan, &entry) != 1)
+            RecordRead(doc_->source, kEntryPlan, &entry) != 1)
             return false;
         return entry.nameLength <= sizeof entry.name;
     }
@@ -250,12 +250,12 @@ CompoundStream StreamOf(const CompoundFile *doc, const DirectoryEntry &entry) {
 
 }  // namespace
 
-CompoundFile *CompoundOpen(ByteStream *source, const CompoundNames *names) {
+CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     if (source == nullptr) return nullptr;
     ORV_COUNT(attempts, 1);
     CompoundHeader header{};
     StreamSeek(source, 0, 0);
-    if (RecordReadPlanned(source, kHeaderPlan, &header) != 1) return nullptr;
+    if (RecordRead(source, kHeaderPlan, &header) != 1) return nullptr;
     if (!HasCompoundSignature(header.signature, sizeof header.signature) || header.byteOrder != 0xFFFE ||
         header.sectorShift != 9 || header.miniSectorShift != 6 || header.miniStreamCutoff != kMiniStreamCutoff)
         return nullptr;
@@ -274,7 +274,10 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundNames *names) {
     // of its own.
     doc->size = sourceSize;
     doc->header = header;
-    if (names != nullptr && names->count > 0 && names->count <= kMaxIndexedNames) doc->names = *names;
+    if (index != nullptr && index->count > 0) {
+        doc->index = *index;
+        for (int k = 0; k < index->count; ++k) index->present[k] = false;
+    }
     bool ok = LoadFat(doc);
     if (ok) {
         LoadMiniFat(doc);
@@ -306,8 +309,42 @@ void CompoundClose(CompoundFile *doc) {
     ORV_COUNT(files, -1);
 }
 
-bool CompoundOpenStream(const CompoundFile *doc, const char *name, CompoundStream *stream) {
+namespace {
+
+// names[k] of the index.
+bool FindIndexed(CompoundFile *doc, int k, CompoundStream *stream) {
+    if (!doc->indexed) {
+        // One walk of the whole root storage: each name's first entry in the
+        // walk's order is the one a search for it alone would stop at.
+        doc->indexed = true;
+        int missing = doc->index.count;
+        DirectoryWalk walk(doc);
+        walk.Run(doc->rootChild, [&](DirectoryEntry &entry) {
+            const size_t length = EntryName(entry);
+            for (int j = 0; j < doc->index.count; ++j) {
+                if (!doc->index.present[j] && NameIs(entry, length, doc->index.names[j])) {
+                    doc->index.present[j] = true;
+                    doc->index.found[j] = StreamOf(doc, entry);
+                    --missing;
+                }
+            }
+            return missing == 0;
+        });
+        // Out of memory part way: the names not met may lie further on. The
+        // lookups fail for the rest of the call, as an open that failed.
+        doc->indexFailed = walk.failed();
+    }
+    if (doc->indexFailed || !doc->index.present[k]) return false;
+    *stream = doc->index.found[k];
+    return true;
+}
+
+}  // namespace
+
+bool CompoundOpenStream(CompoundFile *doc, const char *name, CompoundStream *stream) {
     if (doc == nullptr || name == nullptr) return false;
+    for (int k = 0; k < doc->index.count; ++k)
+        if (doc->index.names[k] == name) return FindIndexed(doc, k, stream);
     DirectoryWalk walk(doc);
     return walk.Run(doc->rootChild, [&](DirectoryEntry &entry) {
         if (!NameIs(entry, EntryName(entry), name)) return false;
@@ -327,34 +364,6 @@ bool CompoundRootHasPrefix(const CompoundFile *doc, const char *prefix) {
             if (FoldUpper(static_cast<uint8_t>(prefix[i])) != FoldUpper(entry.name[i])) return false;
         return true;
     });
-}
-
-bool CompoundFindIndexed(CompoundFile *doc, int k, CompoundStream *stream) {
-    if (doc == nullptr || k < 0 || k >= doc->names.count) return false;
-    if (!doc->indexed) {
-        // One walk of the whole root storage: each name's first entry in the
-        // walk's order is the one a search for it alone would stop at.
-        doc->indexed = true;
-        int missing = doc->names.count;
-        DirectoryWalk walk(doc);
-        walk.Run(doc->rootChild, [&](DirectoryEntry &entry) {
-            const size_t length = EntryName(entry);
-            for (int j = 0; j < doc->names.count; ++j) {
-                if (!doc->present[j] && NameIs(entry, length, doc->names.names[j])) {
-                    doc->present[j] = true;
-                    doc->found[j] = StreamOf(doc, entry);
-                    --missing;
-                }
-            }
-            return missing == 0;
-        });
-        // Out of memory part way: the names not met may lie further on. The
-        // lookups fail for the rest of the call, as an open that failed.
-        doc->indexFailed = walk.failed();
-    }
-    if (doc->indexFailed || !doc->present[k]) return false;
-    *stream = doc->found[k];
-    return true;
 }
 
 CompoundCounts CompoundCountsGet() {

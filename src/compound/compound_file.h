@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "compound/compound_stream.h"
 #include "compound/sectors.h"
@@ -33,11 +34,24 @@ static_assert(sizeof(DirectoryEntry) == 136, "aligned as the record codec stores
 
 constexpr uint32_t kEntryRoot = 5;  // object type of the root entry
 
-// The names a document's index answers (see CompoundOpen), at most this many.
-constexpr int kMaxIndexedNames = 8;
-struct CompoundNames {
+// Every compound document (structured storage) starts with these 8 bytes;
+// the first 4 already tell it from the other formats.
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+inline bool HasCompoundSignature(const uint8_t *bytes, int64_t length) {
+    return length >= 8 && std::memcmp(bytes, kCompoundSignature, 8) == 0;
+}
+inline bool HasCompoundPrefix(const uint8_t *bytes, int64_t length) {
+    return length >= 4 && std::memcmp(bytes, kCompoundSignature, 4) == 0;
+}
+
+// The names a document's index answers (see CompoundOpen), with room the
+// caller gives for the answers: `present` and `found`, `count` each, which
+// outlive the document. As many names as the caller has room for.
+struct CompoundIndex {
     const char *const *names;
     int count;
+    bool *present;
+    CompoundStream *found;
 };
 
 struct CompoundFile {
@@ -49,37 +63,33 @@ struct CompoundFile {
     uint32_t miniStart;       // the root entry's first sector: the mini stream
     uint32_t rootChild;       // the first entry of the root storage
     uint8_t rootClassId[16];  // the root entry's CLSID, as stored
-    // The index: filled by one walk of the root storage at the first indexed
-    // lookup; found[k] is the stream of names[k]'s first entry in the order a
-    // search meets the entries, when present[k].
-    CompoundNames names;
+    // The index: filled by one walk of the root storage at the first lookup
+    // of an indexed name; found[k] is the stream of names[k]'s first entry
+    // in the order a search meets the entries, when present[k].
+    CompoundIndex index;
     bool indexed;
     bool indexFailed;
-    bool present[kMaxIndexedNames];
-    CompoundStream found[kMaxIndexedNames];
 };
 
 // Opens the source as a compound document: null when it is not one of the
 // accepted geometry or cannot be read (nothing is left allocated). The
-// source must stay open until CompoundClose. `names` (may be null; at most
-// kMaxIndexedNames, each a constant that outlives the document) are the
-// names CompoundFindIndexed answers.
-CompoundFile *CompoundOpen(ByteStream *source, const CompoundNames *names = nullptr);
+// source must stay open until CompoundClose. `index` (may be null; its
+// names constants that outlive the document) names the streams that
+// CompoundOpenStream finds by one walk for all of them.
+CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index = nullptr);
 
 // Releases what the document owns; the source stays open. Null is ignored.
 void CompoundClose(CompoundFile *doc);
 
 // The stream `name` (ASCII letters folded) of the root storage, at its first
-// byte; false when there is none. One walk of the directory.
-bool CompoundOpenStream(const CompoundFile *doc, const char *name, CompoundStream *stream);
+// byte; false when there is none. A name of the index given at open (the
+// same constant) is looked up there: the first such call walks the
+// directory once for all of them. Any other name is one walk of its own.
+bool CompoundOpenStream(CompoundFile *doc, const char *name, CompoundStream *stream);
 
 // True when the root storage holds an entry (stream or storage) whose name
 // begins with `prefix` (ASCII letters folded). One walk of the directory.
 bool CompoundRootHasPrefix(const CompoundFile *doc, const char *prefix);
-
-// The same for names[k] of the names given at open: the first call walks the
-// directory once for all of them, every later one is a lookup.
-bool CompoundFindIndexed(CompoundFile *doc, int k, CompoundStream *stream);
 
 // Compound documents open on this thread and opened in all, for tests that
 // show nothing outlives an identification and that each is opened once.
@@ -92,20 +102,5 @@ struct CompoundCounts {
     int64_t attempts;  // CompoundOpen calls
 };
 CompoundCounts CompoundCountsGet();
-
-// A document closed when the scope ends, for tests and tools.
-class ScopedCompound {
-public:
-    explicit ScopedCompound(ByteStream *source, const CompoundNames *names = nullptr)
-        : doc_(CompoundOpen(source, names)) {}
-    ~ScopedCompound() { CompoundClose(doc_); }
-    ScopedCompound(const ScopedCompound &) = delete;
-    ScopedCompound &operator=(const ScopedCompound &) = delete;
-    CompoundFile *get() const { return doc_; }
-    explicit operator bool() const { return doc_ != nullptr; }
-
-private:
-    CompoundFile *doc_;
-};
 
 }  // namespace orv

@@ -71,7 +71,7 @@ bool DecodeHeld(ByteStream *stream, const RecordPlan &items, uint8_t *out) {
 
 }  // namespace
 
-int32_t RecordReadPlanned(ByteStream *stream, const RecordPlan &plan, void *destination) {
+int32_t RecordRead(ByteStream *stream, const RecordPlan &plan, void *destination) {
     if (!plan.valid || !plan.complete || destination == nullptr) return 0;
     if (DecodeHeld(stream, plan, static_cast<uint8_t *>(destination))) return 1;
     auto *out = static_cast<uint8_t *>(destination);
@@ -86,23 +86,7 @@ int32_t RecordReadPlanned(ByteStream *stream, const RecordPlan &plan, void *dest
 }
 
 int32_t RecordRead(ByteStream *stream, RecordLayout layout, void *destination) {
-    if (layout == nullptr || destination == nullptr) return 0;
-    const RecordPlan plan = RecordPlanOf(layout);
-    if (!plan.valid) return 0;
-    if (plan.complete) return RecordReadPlanned(stream, plan, destination);
-
-    // A layout of more items than a plan keeps: parsed as it is read.
-    auto *out = static_cast<uint8_t *>(destination);
-    uint64_t offset = 0;
-    const char *p = layout;
-    RecordItem item;
-    while (RecordNextItem(p, item) && item.letter != 0) {
-        if (item.count == 0) continue;
-        const int32_t result = DecodeItem(stream, item, out, offset);
-        if (result <= 0) return result;
-    }
-    std::memset(out + offset, 0, plan.total - offset);
-    return 1;
+    return RecordRead(stream, RecordPlanOf(layout), destination);
 }
 
 }  // namespace orv

@@ -21,7 +21,8 @@ using RecordLayout = const char *;
 // hold the aligned structure the layout describes. Returns 1 when every item
 // was read; otherwise the result of the first item that delivered nothing: 0,
 // or -1 for an I/O failure of a raw-byte read. A layout with another letter,
-// a count without a letter, or a count too large to read fails with 0 before
+// a count without a letter, a count too large to read, or more than 16 items
+// (RecordPlan::kMaxItems; the library's layouts have at most 12) fails with 0 before
 // anything is read. An item with count 0 reads and stores nothing.
 int32_t RecordRead(ByteStream *stream, RecordLayout layout, void *destination);
 
@@ -100,9 +101,9 @@ constexpr RecordPlan RecordPlanOf(RecordLayout layout) {
     return plan;
 }
 
-// RecordRead with the layout parsed ahead: the same result, destination
-// bytes and position. A plan that is not valid or not complete reads
-// nothing and yields 0.
-int32_t RecordReadPlanned(ByteStream *stream, const RecordPlan &plan, void *destination);
+// RecordRead with the layout parsed ahead (at compile time, for a record read
+// many times: a directory entry per entry visited). The string form is this
+// over RecordPlanOf(layout).
+int32_t RecordRead(ByteStream *stream, const RecordPlan &plan, void *destination);
 
 }  // namespace orv

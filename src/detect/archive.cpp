@@ -5,6 +5,7 @@
 
 #include "detect/detectors.h"
 #include "stream/bytes.h"
+#include "stream/typed_reads.h"
 
 namespace orv {
 
@@ -16,14 +17,8 @@ bool ReadExactly(ByteStream *stream, uint8_t *destination, int32_t count) {
 }
 
 // One 32-bit value stored least significant byte first; false when fewer
-// than four bytes arrive: the same as StreamReadLongs of one value, done
-// here over StreamRead.
-bool ReadLong(ByteStream *stream, uint32_t *value) {
-    uint8_t b[4];
-    if (!ReadExactly(stream, b, 4)) return false;
-    *value = LoadLe32(b);
-    return true;
-}
+// than four bytes arrive.
+bool ReadLong(ByteStream *stream, uint32_t *value) { return StreamReadLongs(stream, value, 1) == 1; }
 
 // A position from the start of the source, if it fits the stream's signed
 // 32-bit positions.
@@ -55,7 +50,7 @@ constexpr int64_t kLocalHeaderOffsetField = 42;
 // Records: a word whose high byte is the type, a 16-bit count of words, the
 // words. Accepted when the first three records carry the types 8, 9 and 10;
 // a first word FF FF ends the chain.
-uint16_t DetectRecordChain(Probe &probe) {
+uint16_t DetectRecordsOfTypes8To10(Probe &probe) {
     // Needed: the first record's type, byte 1, is one of the three, as each
     // of the first three records must carry a different one of them.
     const int firstType = probe.known().at(1);
@@ -74,7 +69,7 @@ uint16_t DetectRecordChain(Probe &probe) {
 
         uint8_t length[2];
         if (!ReadExactly(stream, length, 2)) return 0;
-        const int64_t words = length[0] | length[1] << 8;
+        const int64_t words = LoadLe16(length);
         start += 4 + 2 * words;
         if (!FitsPosition(start) || StreamSeek(stream, static_cast<int32_t>(start), 0) < 0) return 0;
     }

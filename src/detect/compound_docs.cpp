@@ -3,6 +3,7 @@
 // some families also accept the same data as a plain file.
 #include <cstring>
 
+#include "compound/compound_file.h"
 #include "detect/detectors.h"
 #include "stream/bytes.h"
 #include "stream/typed_reads.h"
@@ -16,15 +17,6 @@ constexpr uint8_t kSummaryClassId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x6
                                          0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 constexpr uint32_t kVisi = 0x69736956;  // "Visi" read as a little-endian 32-bit value
 
-// Reads count bytes; those that do not arrive (or all, after a failure)
-// count as zero.
-template <class Stream>
-void ReadZeroFilled(Stream *stream, uint8_t *destination, int32_t count) {
-    int32_t got = StreamRead(stream, destination, count);
-    if (got < 0) got = 0;
-    std::memset(destination + got, 0, static_cast<size_t>(count - got));
-}
-
 // The 16-bit value at offset 26; bytes that cannot be read count as zero.
 // On the source a target past its end is refused, so the read then starts
 // where the stream stood.
@@ -32,7 +24,7 @@ template <class Stream>
 uint16_t VisioSubtype(Stream *stream) {
     StreamSeek(stream, 26, 0);
     uint8_t value[2];
-    ReadZeroFilled(stream, value, 2);
+    StreamReadZeroFilled(stream, value, 2);
     return LoadLe16(value);
 }
 

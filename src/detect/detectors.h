@@ -36,7 +36,7 @@ uint16_t DetectMakerVector(HeaderView h);  // 0x0900 MakerVector graphics
 // Further header signatures (detect/misc_header.cpp).
 uint16_t DetectEscTransferRaster(HeaderView h);  // 0x0A00 ESC "*t1gW" raster header
 uint16_t DetectDigitsHeader(HeaderView h);       // 0x2100 three digits, a space and a digit
-uint16_t DetectFixed1500(HeaderView h);          // 0x1500 fixed 17-byte prefix
+uint16_t DetectPrefix01000000(HeaderView h);     // 0x1500 01 00 00 00 and 13 fixed bytes more
 uint16_t DetectSrcDocId(HeaderView h);           // 0x6300 "srcdocid:" prefix
 uint16_t DetectMacPaint(HeaderView h);           // 0x7300 MacPaint image
 
@@ -54,7 +54,8 @@ uint16_t DetectPerfectOfficeType15(Probe &probe);  // 0xE600 PerfectOffice produ
 uint16_t DetectPresentation(Probe &probe);  // 0xE300 presentation, plain or inside a compound document
 
 // Record chains and ZIP archives (detect/archive.cpp).
-uint16_t DetectRecordChain(Probe &probe);  // 0x2200 chain of records of types 8, 9 and 10
-uint16_t DetectZip(Probe &probe);          // 0x1F00 ZIP archive
+uint16_t DetectRecordsOfTypes8To10(
+    Probe &probe);                 // 0x2200 (type, word count) records of types 8, 9 and 10 in the stream
+uint16_t DetectZip(Probe &probe);  // 0x1F00 ZIP archive
 
 }  // namespace orv

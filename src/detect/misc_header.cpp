@@ -55,7 +55,7 @@ uint16_t DetectDigitsHeader(HeaderView h) {
     return static_cast<uint16_t>((h.at(0) - '0') * 100 + (h.at(1) - '0') * 10 + (h.at(2) - '0'));
 }
 
-uint16_t DetectFixed1500(HeaderView h) {
+uint16_t DetectPrefix01000000(HeaderView h) {
     static constexpr uint8_t kPrefix[17] = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44,
                                             0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06};
     return h.startsWith(kPrefix, sizeof kPrefix) ? 1 : 0;

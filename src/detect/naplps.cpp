@@ -12,6 +12,7 @@
 
 #include "detect/detectors.h"
 #include "detect/header_view.h"
+#include "stream/bytes.h"
 
 namespace orv {
 
@@ -377,7 +378,8 @@ private:
                 const int hi = Read();
                 if (hi == kEndMarker) return false;
                 // The length is signed and counts its own four bytes.
-                const int length = static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
+                const uint8_t stored[2] = {static_cast<uint8_t>(lo), static_cast<uint8_t>(hi)};
+                const int length = static_cast<int16_t>(LoadLe16(stored));
                 ReadThrough(-1, length - 4);
                 return true;
             }

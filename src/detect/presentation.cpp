@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Presentations: plain files marked by a magic number, and compound
 // documents told apart by which stream they hold and its first bytes.
-#include <cstring>
 
+#include "compound/compound_file.h"
 #include "detect/detectors.h"
 #include "stream/bytes.h"
 #include "stream/typed_reads.h"
@@ -17,9 +17,7 @@ bool IsMagic(uint32_t value) { return value == 0xEDDEAD0B || value == 0x0BADDEED
 // Four bytes from the source; those that do not arrive count as zero.
 uint32_t ReadLe32ZeroFilled(ByteStream *stream) {
     uint8_t b[4];
-    int32_t got = StreamRead(stream, b, 4);
-    if (got < 0) got = 0;
-    std::memset(b + got, 0, static_cast<size_t>(4 - got));
+    StreamReadZeroFilled(stream, b, 4);
     return LoadLe32(b);
 }
 

@@ -12,21 +12,20 @@ constexpr const char *kDocStreamNames[] = {
     "VisioDocument",      "PP97_DUALSTORAGE", "PowerPoint Document",    "PP40",
 };
 static_assert(std::size(kDocStreamNames) == static_cast<size_t>(DocStream::kCount));
-static_assert(std::size(kDocStreamNames) <= kMaxIndexedNames);
-constexpr CompoundNames kNames{kDocStreamNames, static_cast<int>(std::size(kDocStreamNames))};
 
 }  // namespace
 
 CompoundFile *Probe::Compound() {
     if (!tried_) {
         tried_ = true;
-        doc_ = CompoundOpen(stream_, &kNames);
+        const CompoundIndex index{kDocStreamNames, kDocStreamCount, present_, found_};
+        doc_ = CompoundOpen(stream_, &index);
     }
     return doc_;
 }
 
 bool Probe::Open(DocStream name, CompoundStream *stream) {
-    return CompoundFindIndexed(Compound(), static_cast<int>(name), stream);
+    return CompoundOpenStream(Compound(), kDocStreamNames[static_cast<int>(name)], stream);
 }
 
 }  // namespace orv

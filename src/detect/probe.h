@@ -24,6 +24,7 @@ enum class DocStream : int {
     Pp40,
     kCount,
 };
+constexpr int kDocStreamCount = static_cast<int>(DocStream::kCount);
 
 class Probe {
 public:
@@ -59,6 +60,9 @@ private:
     int32_t knownSize_;
     CompoundFile *doc_ = nullptr;
     bool tried_ = false;
+    // The document's index of the DocStream names.
+    bool present_[kDocStreamCount] = {};
+    CompoundStream found_[kDocStreamCount] = {};
 };
 
 }  // namespace orv

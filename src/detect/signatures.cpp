@@ -15,7 +15,7 @@ uint16_t DetectGif(HeaderView h) { return h.size() >= 9 && h.startsWith("GIF") ?
 // The version word is the result, so 00 01 gives 0x0100.
 uint16_t DetectPhotoshop(HeaderView h) {
     if (h.size() < 6 || !h.startsWith("8BPS")) return 0;
-    return static_cast<uint16_t>(h.at(4) + 256 * h.at(5));
+    return h.le16(4);
 }
 
 // Version 1 with a header of 8 or 9 words; bytes 0 and 2 are not examined.
@@ -91,19 +91,19 @@ uint16_t DetectNever(HeaderView) { return 0; }
 
 // Byte 7 is the subtype; 01 is reported as 0xFFFF, so that only a record of
 // subtype 0 accepts it.
-uint16_t DetectFixed0500(HeaderView h) {
+uint16_t DetectPrefix01FF(HeaderView h) {
     if (h.size() < 8) return 0;
     if (h.at(0) != 0x01 || h.at(1) != 0xFF || h.at(3) != 0x04 || h.at(4) != 0x03) return 0;
     int b7 = h.at(7);
     return b7 == 0x01 ? 0xFFFF : static_cast<uint16_t>(b7);
 }
 
-uint16_t DetectFixed0B00(HeaderView h) {
+uint16_t DetectPrefix0112Or010A(HeaderView h) {
     if (h.size() < 4 || h.at(0) != 0x01) return 0;
     return (h.at(1) == 0x12 && h.at(3) == 0x04) || (h.at(1) == 0x0A && h.at(3) == 0x02) ? 1 : 0;
 }
 
-uint16_t DetectFixed0C00(HeaderView h) {
+uint16_t DetectPrefixFFFF(HeaderView h) {
     return h.size() >= 8 && h.startsWith("\xFF\xFF") && (h.at(6) == 0x00 || h.at(6) == 0x02) ? 1 : 0;
 }
 
@@ -113,7 +113,7 @@ uint16_t DetectTagFalcTpltSmbl(HeaderView h) {
 
 uint16_t DetectTagHgb3(HeaderView h) { return h.startsWith("HGB3") ? 1 : 0; }
 
-uint16_t DetectFixed1100(HeaderView h) { return h.equals(2, "\xD3\xA8\xA8") ? 1 : 0; }
+uint16_t DetectD3A8A8At2(HeaderView h) { return h.equals(2, "\xD3\xA8\xA8") ? 1 : 0; }
 
 // A PICT file's picture opcodes start at 512 (after the 512-byte file
 // header) with the picture size and frame, then the version opcode: 11 02 FF
@@ -143,7 +143,7 @@ uint16_t DetectPict(HeaderView h) {
 // records whose first data byte is 00, 01 or 04, are stepped over; a type 02
 // record whose data is 02 7E ends the test with a match. A record whose length
 // byte or examined data byte lies past the header gives 0.
-uint16_t DetectRecordWalk(HeaderView h) {
+uint16_t DetectRecordsOfTypes1And2(HeaderView h) {
     const int32_t n = h.size();
     int32_t offset = 0;
     while (offset < n) {
@@ -173,7 +173,7 @@ uint16_t DetectWindowsMetafile(HeaderView h) {
 
 uint16_t DetectDebr(HeaderView h) { return h.equals(4, "DEBR\x40\x00\x04\x00") ? 1 : 0; }
 
-uint16_t DetectFixedE200(HeaderView h) {
+uint16_t DetectPrefixDCFE(HeaderView h) {
     if (h.startsWith("\xDC\xFE\xD2\x01")) return 1;
     if (h.startsWith("\xDC\xFE\x18\x02")) return 2;
     return 0;

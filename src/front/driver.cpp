@@ -8,30 +8,27 @@
 
 namespace orv {
 
+// The one place where the caller's arguments choose the kind of source.
 bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback, Source &source) {
     source.header = nullptr;
     source.headerLength = source.delivered = source.size = 0;
-    source.sizeMeasured = false;
     const bool pathEmpty = path == nullptr || path[0] == '\0';
+    ByteStream *stream = &source.stream;
 
     bool opened;
-    if (callback != nullptr) {
-        StreamDescriptor d{blockOrContext, 0, callback};
-        opened = StreamOpen(&source.stream, path, &d, source.window);
+    if (callback != nullptr && StreamOpenCallback(stream, callback, blockOrContext, path)) {
+        opened = true;
+    } else if (callback != nullptr) {
+        // A callback whose open declines: the path, else an empty source
+        // (the context is the callback's, never a memory source).
+        opened = pathEmpty ? StreamOpenMemory(stream, nullptr, 0) : StreamOpenFile(stream, path, source.window);
     } else if (blockOrContext != nullptr && pathEmpty) {
-        // The host's memory source; `bytes` is the variable the descriptor's
-        // context leads to.
         const auto *memory = static_cast<const ORVMemorySource *>(blockOrContext);
-        if (memory->data == nullptr && memory->size != 0) return false;
-        const void *bytes = memory->data;
-        StreamDescriptor d{&bytes, memory->size, nullptr};
-        opened = StreamOpen(&source.stream, nullptr, &d);
+        opened = StreamOpenMemory(stream, memory->data, memory->size);
     } else {
-        opened = StreamOpen(&source.stream, path, nullptr, source.window);
+        opened = StreamOpenFile(stream, path, source.window);
     }
     if (!opened) return false;
-    ByteStream *stream = &source.stream;
-    source.sizeMeasured = stream->callback == nullptr;
 
     int32_t size = StreamSeek(stream, 0, 2);
     source.size = size;
@@ -56,7 +53,7 @@ void ReleaseSource(Source &source) {
 namespace {
 
 const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) {
-    if (slots == kFamilyTable && count == kFamilySlotCount) return FamilyFind(family);
+    if (slots == kFamilyTable.data() && count == kFamilySlotCount) return FamilyFind(family);
     for (int i = 0; i < count; ++i)
         if (slots[i].family == family) return &slots[i];
     return nullptr;
@@ -81,7 +78,7 @@ int NextRecord(const RecordMask &mask, int index) {
 // themselves before they read it, and share the one compound document.
 Probe MakeProbe(Source &source) {
     return Probe(&source.stream, HeaderView(source.header, source.headerLength), source.delivered,
-                 source.sizeMeasured ? source.size : -1);
+                 StreamSizeMeasured(&source.stream) ? source.size : -1);
 }
 
 uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
@@ -93,13 +90,13 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
 uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
                       const FamilySlot *slots, int slotCount) {
     if (slots == nullptr) {
-        slots = kFamilyTable;
+        slots = kFamilyTable.data();
         slotCount = kFamilySlotCount;
     }
     const HeaderView header = probe.header();
     // The built-in list over the built-in table: its records' slots were
     // found at compile time.
-    const bool builtIn = slots == kFamilyTable && slotCount == kFamilySlotCount &&
+    const bool builtIn = slots == kFamilyTable.data() && slotCount == kFamilySlotCount &&
                          list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
     // Nobody watching, the built-in list steps straight to the next record
     // that can accept this header's first byte: the others answer 0.

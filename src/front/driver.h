@@ -40,9 +40,8 @@ struct Source {
     ByteStream stream;
     const uint8_t *header = nullptr;  // null when headerLength is 0
     int32_t headerLength = 0;
-    int32_t delivered = 0;      // the header bytes that arrived; the rest read as zero
-    int32_t size = 0;           // the size query's result
-    bool sizeMeasured = false;  // a file or memory: the library measured the size
+    int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
+    int32_t size = 0;       // the size query's result
     uint8_t window[kFileBufferSize];
 };
 

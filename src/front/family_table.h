@@ -1,32 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The two constant tables that drive identification: the families with their
-// detectors, and the built-in type list whose order is the precedence between
-// formats.
+// The two constant tables that drive identification, both made from the
+// family records (front/families.h) at compile time: the family table of
+// detectors, and the built-in type list whose order is the precedence
+// between formats.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "detect/detector.h"
+#include "front/families.h"
 
 namespace orv {
-
-// A set of byte values.
-struct ByteSet {
-    uint64_t bits[4] = {~0ull, ~0ull, ~0ull, ~0ull};  // every byte unless given
-    constexpr bool Has(uint8_t b) const { return (bits[b >> 6] >> (b & 63) & 1) != 0; }
-};
-
-// The set of the N - 1 bytes of a literal (embedded zeros included).
-template <size_t N>
-constexpr ByteSet ByteSetOf(const char (&bytes)[N]) {
-    ByteSet set{{0, 0, 0, 0}};
-    for (size_t i = 0; i + 1 < N; ++i) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        set.bits[b >> 6] |= 1ull << (b & 63);
-    }
-    return set;
-}
 
 struct FamilySlot {
     uint16_t family;  // a type code with the low byte 0
@@ -38,17 +22,28 @@ struct FamilySlot {
     ByteSet first;
 };
 
-constexpr int kFamilySlotCount = 62;
-extern const FamilySlot kFamilyTable[kFamilySlotCount];
+// One slot a family, two for a family that keeps a second slot.
+constexpr int kFamilySlotCount = [] {
+    int count = 0;
+    for (const Family &f : kFamilies) count += f.slots;
+    return count;
+}();
+extern const std::array<FamilySlot, kFamilySlotCount> kFamilyTable;
 
 // The first slot of kFamilyTable for the family (a code with its low byte
 // cleared), or null; a lookup in an index built at compile time.
 const FamilySlot *FamilyFind(uint16_t family);
 
-constexpr int kDefaultTypeCount = 78;
+// One record a place of a family.
+constexpr int kDefaultTypeCount = [] {
+    int count = 0;
+    for (const Family &f : kFamilies)
+        for (const Place &p : f.places) count += p.index >= 0 ? 1 : 0;
+    return count;
+}();
 constexpr int32_t kDefaultTypeListLength = kDefaultTypeCount * 4;
 
-// The built-in TypeList: 78 records of 4 bytes (length 4, type code),
+// The built-in TypeList: kDefaultTypeCount records of 4 bytes (length 4, type code),
 // little-endian, as a host would pass its own.
 extern const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList;
 
@@ -62,6 +57,7 @@ extern const std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots;
 // byte, answers 0 for it. kDefaultLiveWithoutHeader: the records that can
 // accept a source with no header (the Stream-kind ones).
 using RecordMask = std::array<uint64_t, 2>;
+static_assert(kDefaultTypeCount <= 128, "a record mask holds 128 records");
 extern const std::array<RecordMask, 256> kDefaultLive;
 extern const RecordMask kDefaultLiveWithoutHeader;
 

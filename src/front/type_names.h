@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Names and media types of the type codes: one constant table, behind
-// ORVGetTypeName and ORVGetTypeMime.
+// Names and media types of the type codes, from the family records
+// (front/families.h), behind ORVGetTypeName and ORVGetTypeMime.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 namespace orv {
 
@@ -17,10 +16,6 @@ struct TypeName {
     const char *id;
     const char *ext;
 };
-
-// Sorted by code; every family of the family table and every code of the
-// built-in list has an entry.
-std::span<const TypeName> TypeNames();
 
 // The entry of `code`, else the entry of its family, else null. 0xFFFF has
 // none.

@@ -27,11 +27,8 @@ FileHandle FileOpenRead(const char *path, int32_t *length = nullptr);
 // 0x7FFFFFFF bytes: a result beyond that is reported as 0x7FFFFFFF.
 int32_t FileSeek(FileHandle file, int32_t offset, int origin);
 
-// Reads up to count bytes at the current position; the count read, or -1.
-int32_t FileRead(FileHandle file, void *destination, int32_t count);
-
 // Reads up to count bytes at position, without moving the position that
-// FileSeek and FileRead use: one call where a seek and a read would be two.
+// FileSeek uses: one call where a seek and a read would be two.
 // The count read (short only at the end of the file), or -1.
 int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count);
 

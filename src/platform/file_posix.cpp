@@ -46,18 +46,6 @@ int32_t FileSeek(FileHandle file, int32_t offset, int origin) {
     return result > INT32_MAX ? INT32_MAX : static_cast<int32_t>(result);
 }
 
-int32_t FileRead(FileHandle file, void *destination, int32_t count) {
-    ORV_COUNT(reads);
-    if (count <= 0) return 0;
-    // Only regular files are opened, and a short read of one means its end:
-    // one read suffices, retried only when a signal interrupts it.
-    ssize_t n;
-    do {
-        n = ::read(static_cast<int>(file), destination, static_cast<size_t>(count));
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? -1 : static_cast<int32_t>(n);
-}
-
 int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count) {
     ORV_COUNT(reads);
     if (position < 0) return -1;

@@ -92,14 +92,6 @@ int32_t FileSeek(FileHandle file, int32_t offset, int origin) {
     return Clamp(result.QuadPart);
 }
 
-int32_t FileRead(FileHandle file, void *destination, int32_t count) {
-    ORV_COUNT(reads);
-    if (count <= 0) return 0;
-    DWORD n = 0;
-    if (!::ReadFile(Handle(file), destination, static_cast<DWORD>(count), &n, nullptr)) return -1;
-    return static_cast<int32_t>(n);
-}
-
 int32_t FileReadAt(FileHandle file, int64_t position, void *destination, int32_t count) {
     ORV_COUNT(reads);
     if (position < 0) return -1;

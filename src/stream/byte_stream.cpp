@@ -49,7 +49,12 @@ const uint8_t *MemoryPrefetch(ByteStream *s, int32_t length, uint8_t *, int32_t 
     return s->bytes;
 }
 
-constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch};
+HeldBytes MemoryHeld(const ByteStream *s) {
+    if (s->position >= s->size) return {nullptr, 0};
+    return {s->bytes + s->position, s->size - s->position};
+}
+
+constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch, MemoryHeld, true};
 
 // ---- File: read through windows of 12288 bytes, one positioned read each.
 
@@ -145,7 +150,15 @@ const uint8_t *FilePrefetch(ByteStream *s, int32_t length, uint8_t *, int32_t *d
     return s->head.bytes;
 }
 
-constexpr StreamOps kFileOps{FileReadBytes, FileSeekTo, FileCloseStream, FilePrefetch};
+HeldBytes FileHeld(const ByteStream *s) {
+    for (const FileWindow *w : {&s->head, &s->moving}) {
+        if (Holds(*w, s->position))
+            return {w->bytes + (s->position - w->base), static_cast<int64_t>(w->base) + w->length - s->position};
+    }
+    return {nullptr, 0};
+}
+
+constexpr StreamOps kFileOps{FileReadBytes, FileSeekTo, FileCloseStream, FilePrefetch, FileHeld, true};
 
 // ---- Callback: every operation is the host's.
 
@@ -193,50 +206,51 @@ const uint8_t *CallbackPrefetch(ByteStream *s, int32_t length, uint8_t *spare, i
     return spare;
 }
 
-constexpr StreamOps kCallbackOps{CallbackRead, CallbackSeek, CallbackClose, CallbackPrefetch};
+HeldBytes CallbackHeld(const ByteStream *) { return {nullptr, 0}; }
+
+// A host's size may be wrong: not measured.
+constexpr StreamOps kCallbackOps{CallbackRead,     CallbackSeek, CallbackClose,
+                                 CallbackPrefetch, CallbackHeld, false};
 
 }  // namespace
 
-bool StreamOpen(ByteStream *s, const char *path, const StreamDescriptor *descriptor, uint8_t *window) {
+bool StreamOpenCallback(ByteStream *s, StreamCallback callback, void *context, const char *path) {
     *s = ByteStream{};
-    if (descriptor != nullptr && descriptor->callback != nullptr) {
-        char empty[1] = {0};
-        const uint64_t h = descriptor->callback(reinterpret_cast<uint64_t>(descriptor->context), kOpOpen,
-                                                path != nullptr ? const_cast<char *>(path) : empty, 0);
-        if (h != 0) {
-            s->callback = descriptor->callback;
-            s->cbHandle = h;
-            s->ops = &kCallbackOps;
-            return true;
-        }
-        // Declined: go on as if no callback was given.
-    }
+    char empty[1] = {0};
+    const uint64_t h = callback(reinterpret_cast<uint64_t>(context), kOpOpen,
+                                path != nullptr ? const_cast<char *>(path) : empty, 0);
+    if (h == 0) return false;
+    s->callback = callback;
+    s->cbHandle = h;
+    s->ops = &kCallbackOps;
+    return true;
+}
 
-    if (path != nullptr && path[0] != '\0') {
-        // The size is the length the open measured: no seeks, nothing read.
-        s->handle = FileOpenRead(path, &s->size);
-        if (s->handle == kNoFile) return false;
-        s->ownsHead = window == nullptr;
-        s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
-        if (s->head.bytes == nullptr) {
-            FileClose(s->handle);
-            *s = ByteStream{};
-            return false;
-        }
-        s->ops = &kFileOps;
-        return true;
+bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
+    *s = ByteStream{};
+    if (path == nullptr || path[0] == '\0') return false;
+    // The size is the length the open measured: no seeks, nothing read.
+    s->handle = FileOpenRead(path, &s->size);
+    if (s->handle == kNoFile) return false;
+    s->ownsHead = window == nullptr;
+    s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+    if (s->head.bytes == nullptr) {
+        FileClose(s->handle);
+        *s = ByteStream{};
+        return false;
     }
+    s->ops = &kFileOps;
+    return true;
+}
 
-    if (descriptor != nullptr) {
-        // Stream positions are signed 32-bit, so a block beyond that range is
-        // seen as its first 0x7FFFFFFF bytes.
-        const uint32_t length = descriptor->length > INT32_MAX ? INT32_MAX : descriptor->length;
-        if (length > 0) s->bytes = *static_cast<const uint8_t *const *>(descriptor->context);
-        s->size = static_cast<int32_t>(length);
-        s->ops = &kMemoryOps;
-        return true;
-    }
-    return false;
+bool StreamOpenMemory(ByteStream *s, const void *bytes, uint32_t length) {
+    *s = ByteStream{};
+    if (bytes == nullptr && length != 0) return false;
+    const uint32_t held = length > INT32_MAX ? INT32_MAX : length;
+    if (held > 0) s->bytes = static_cast<const uint8_t *>(bytes);
+    s->size = static_cast<int32_t>(held);
+    s->ops = &kMemoryOps;
+    return true;
 }
 
 int32_t StreamClose(ByteStream *stream) {
@@ -244,21 +258,6 @@ int32_t StreamClose(ByteStream *stream) {
     const int32_t result = stream->ops->close(stream);
     *stream = ByteStream{};
     return result;
-}
-
-HeldBytes StreamHeld(const ByteStream *s) {
-    if (s->ops == &kMemoryOps) {
-        if (s->position >= s->size) return {nullptr, 0};
-        return {s->bytes + s->position, s->size - s->position};
-    }
-    if (s->ops == &kFileOps) {
-        for (const FileWindow *w : {&s->head, &s->moving}) {
-            if (Holds(*w, s->position))
-                return {w->bytes + (s->position - w->base),
-                        static_cast<int64_t>(w->base) + w->length - s->position};
-        }
-    }
-    return {nullptr, 0};
 }
 
 }  // namespace orv

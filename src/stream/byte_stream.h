@@ -26,7 +26,14 @@ constexpr int32_t kFileBufferSize = 12288;
 
 struct ByteStream;
 
-// What each kind of stream implements.
+// The bytes a stream holds from its position on, which a read of at most
+// `count` would copy with no I/O.
+struct HeldBytes {
+    const uint8_t *bytes;
+    int64_t count;
+};
+
+// What each kind of stream implements, and what it is.
 struct StreamOps {
     int32_t (*read)(ByteStream *stream, void *destination, int32_t count);
     int32_t (*seek)(ByteStream *stream, int32_t offset, int origin);
@@ -37,6 +44,12 @@ struct StreamOps {
     // arrive read as zero.
     // `delivered` is how many of them arrived.
     const uint8_t *(*prefetch)(ByteStream *stream, int32_t length, uint8_t *spare, int32_t *delivered);
+    // The bytes held from the position on ({null, 0} for a stream that holds
+    // none: a callback's).
+    HeldBytes (*held)(const ByteStream *stream);
+    // The size query's answer is the library's own measure (a file's length
+    // at open, a memory block's), not a host's claim.
+    bool sizeMeasured;
 };
 
 // Bytes [base, base + length) of a file.
@@ -68,22 +81,22 @@ struct ByteStream {
     uint64_t cbHandle = 0;
 };
 
-// What StreamOpen takes besides the path.
-struct StreamDescriptor {
-    // Callback: the value handed to its open. Memory: the address of a
-    // variable that holds the address of the bytes.
-    void *context;
-    uint32_t length;  // memory: byte count; 0 with a callback
-    StreamCallback callback;
-};
+// The three kinds of source, each opened on its own: false on failure, with
+// nothing left open. Which one a caller's arguments mean is the front's
+// decision (front/driver.cpp), made once.
+//
+// A file by path. Its head window is `window` (kFileBufferSize bytes, which
+// must outlive the stream) when given, else a buffer of its own.
+bool StreamOpenFile(ByteStream *stream, const char *path, uint8_t *window = nullptr);
 
-// Opens `stream` as a callback, memory or file stream, in that order of
-// precedence (a callback whose open declines falls back to the path). False
-// on failure, with nothing left open. A file stream's head window is
-// `window` (kFileBufferSize bytes, which must outlive the stream) when given,
-// else a buffer of its own.
-bool StreamOpen(ByteStream *stream, const char *path, const StreamDescriptor *descriptor,
-                uint8_t *window = nullptr);
+// `length` bytes at `bytes`, read in place (null only with length 0).
+// Stream positions are signed 32-bit, so a block beyond that range is seen
+// as its first 0x7FFFFFFF bytes.
+bool StreamOpenMemory(ByteStream *stream, const void *bytes, uint32_t length);
+
+// A host's callback: its open gets `context` and the path ("" for none);
+// false when the open declines (returns handle 0).
+bool StreamOpenCallback(ByteStream *stream, StreamCallback callback, void *context, const char *path);
 
 // Copies up to count bytes from the current position: the count copied, or -1
 // after an I/O failure. A null or closed stream yields 0.
@@ -105,13 +118,15 @@ inline const uint8_t *StreamPrefetch(ByteStream *stream, int32_t length, uint8_t
 // Closes what the stream holds: 0, or -1 (also for a stream not open).
 int32_t StreamClose(ByteStream *stream);
 
-// The bytes a file or memory stream holds from its position on, which a read
-// of at most `count` would copy with no I/O; count 0 for a callback stream.
-struct HeldBytes {
-    const uint8_t *bytes;
-    int64_t count;
-};
-HeldBytes StreamHeld(const ByteStream *stream);
+// See StreamOps::held.
+inline HeldBytes StreamHeld(const ByteStream *stream) {
+    return stream != nullptr && stream->ops != nullptr ? stream->ops->held(stream) : HeldBytes{nullptr, 0};
+}
+
+// See StreamOps::sizeMeasured.
+inline bool StreamSizeMeasured(const ByteStream *stream) {
+    return stream != nullptr && stream->ops != nullptr && stream->ops->sizeMeasured;
+}
 
 // Moves past n of the bytes StreamHeld gave.
 inline void StreamSkipHeld(ByteStream *stream, int32_t n) { stream->position += n; }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Byte-level facts every layer shares: little- and big-endian loads, ASCII
-// case folding, and the compound document signature.
+// Byte-level facts every layer shares: little- and big-endian loads and ASCII
+// case folding.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,5 @@ inline uint32_t LoadBe32(const uint8_t *p) {
 
 // ASCII letters to upper case; every other byte as it is.
 constexpr int FoldUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-// Every compound document (structured storage) starts with these 8 bytes;
-// the first 4 already tell it from the other formats.
-constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-inline bool HasCompoundSignature(const uint8_t *bytes, int64_t length) {
-    return length >= 8 && std::memcmp(bytes, kCompoundSignature, 8) == 0;
-}
-inline bool HasCompoundPrefix(const uint8_t *bytes, int64_t length) {
-    return length >= 4 && std::memcmp(bytes, kCompoundSignature, 4) == 0;
-}
 
 }  // namespace orv

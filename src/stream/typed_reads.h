@@ -28,6 +28,15 @@ inline void HostOrderInPlace(uint8_t *p, int32_t count, int32_t width) {
     }
 }
 
+// Reads count bytes; those that do not arrive (or all, after a failure) read
+// as zero.
+template <class Stream>
+void StreamReadZeroFilled(Stream *stream, uint8_t *destination, int32_t count) {
+    int32_t got = StreamRead(stream, destination, count);
+    if (got < 0) got = 0;
+    std::memset(destination + got, 0, static_cast<size_t>(count - got));
+}
+
 // Reads count values of `width` (2 or 4) bytes and converts them in place.
 // Returns count when all arrived, else 0; bytes that did arrive stay as read.
 // A count whose byte total does not fit a stream read reads nothing.

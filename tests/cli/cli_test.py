@@ -29,6 +29,23 @@ TIFF = b"II*\0" + b"\x08\0\0\0" + b"\0" * 8
 TIFF_LINE = "TIFF image (0x6B00)"
 
 
+def family_counts():
+    """The family table's slots and the built-in list's records, counted in
+    the family records (src/front/families.h) the library builds them from."""
+    import re
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "front", "families.h")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    records = text.split("{.code = ")[1:]
+    slots = sum(int(m.group(1)) if (m := re.search(r"\.slots = (\d+)", r)) else 1 for r in records)
+    places = sum(len(re.findall(r"\{\d+, 0x[0-9A-F]{2}\}", re.search(r"\.places = \{(.*?)\}\}", r, re.S).group(1) + "}"))
+                 for r in records)
+    return slots, places
+
+
+FAMILY_SLOTS, BUILTIN_RECORDS = family_counts()
+
+
 def run(args, stdin=None, input_bytes=None, cwd=None):
     """Runs the tool; returns (status, stdout bytes, stderr text)."""
     proc = subprocess.run([BINARY] + args, stdin=stdin, input=input_bytes, cwd=cwd,
@@ -80,9 +97,9 @@ class Forms(Fixture):
         self.assertIn("NAPLPS picture or unclassified data", text)
         status, out, _ = run(["--families", "--json"])
         objects = [json.loads(line) for line in out.splitlines()]
-        self.assertEqual(sum(o["table"] == "family" for o in objects), 62)
+        self.assertEqual(sum(o["table"] == "family" for o in objects), FAMILY_SLOTS)
         builtin = [o for o in objects if o["table"] == "builtin"]
-        self.assertEqual(len(builtin), 78)
+        self.assertEqual(len(builtin), BUILTIN_RECORDS)
         self.assertTrue(all(o["name"] for o in builtin))
         self.assertEqual(builtin[-1]["code"], 0x1200)
 
@@ -322,9 +339,10 @@ class Explain(Fixture):
         status, out, _ = run(["--explain", "empty"], cwd=self.dir)
         self.assertEqual(status, 1)
         lines = self.lines(out)
-        self.assertEqual(len(lines), 3 + 78 + 2)
+        self.assertEqual(len(lines), 3 + BUILTIN_RECORDS + 2)
         self.assertIn("no header", lines[3])  # Header-kind records are not run
-        self.assertEqual(lines[-2].strip(), "walk stopped after record 77: end of list, no match")
+        self.assertEqual(lines[-2].strip(),
+                         f"walk stopped after record {BUILTIN_RECORDS - 1}: end of list, no match")
         self.assertEqual(lines[-1].strip(), "described as empty (origin empty, format empty): "
                                             "the source holds no bytes")
 

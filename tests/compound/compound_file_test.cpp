@@ -426,21 +426,26 @@ TEST_F(CompoundTest, FirstMatchInSearchOrderWins) {
         // same entries, and a name that is absent stays absent.
         OpenSource source(Build(d).bytes, SourceKind::Memory);
         const char *const names[] = {"x", "DUP", "missing", "z"};
-        const orv::CompoundNames table{names, 4};
-        orv::ScopedCompound indexed(source.get(), &table);
-        ASSERT_TRUE(indexed);
+        bool present[4];
+        orv::CompoundStream found[4];
+        const orv::CompoundIndex index{names, 4, present, found};
+        orv::CompoundFile *indexed = orv::CompoundOpen(source.get(), &index);
+        ASSERT_NE(indexed, nullptr);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(names[k]);
+            // The same name at another address is not the index's: a walk.
+            const std::string name = names[k];
             orv::CompoundStream viaIndex, viaWalk;
-            const bool found = orv::CompoundOpenStream(indexed.get(), names[k], &viaWalk);
-            ASSERT_EQ(orv::CompoundFindIndexed(indexed.get(), k, &viaIndex), found);
-            if (found) {
+            const bool walked = orv::CompoundOpenStream(indexed, name.c_str(), &viaWalk);
+            ASSERT_EQ(orv::CompoundOpenStream(indexed, names[k], &viaIndex), walked);
+            if (walked) {
                 EXPECT_EQ(ReadSome(&viaIndex), ReadSome(&viaWalk));
             }
         }
         orv::CompoundStream s;
-        ASSERT_TRUE(orv::CompoundFindIndexed(indexed.get(), 1, &s));
+        ASSERT_TRUE(orv::CompoundOpenStream(indexed, names[1], &s));
         EXPECT_EQ(ReadSome(&s).at(0), c.expected);
+        orv::CompoundClose(indexed);
     }
 }
 

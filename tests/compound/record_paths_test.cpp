@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A record held in full by a memory or file stream is decoded in one pass
 // over the bytes held; any other is read item by item; a layout may be
-// parsed ahead (RecordReadPlanned). All must leave the same destination
+// parsed ahead (a RecordPlan). All must leave the same destination
 // bytes, result and position, whatever the layout and however many bytes the
 // source has.
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ Outcome Read(const Bytes &bytes, SourceKind kind, int32_t start, const std::stri
     OpenSource source(bytes, kind, 3);
     orv::StreamSeek(source.get(), start, 0);
     Bytes destination(512, 0xAA);
-    const int32_t result = planned ? orv::RecordReadPlanned(source.get(), orv::RecordPlanOf(layout.c_str()),
-                                                            destination.data())
+    const int32_t result = planned ? orv::RecordRead(source.get(), orv::RecordPlanOf(layout.c_str()),
+                                                     destination.data())
                                    : orv::RecordRead(source.get(), layout.c_str(), destination.data());
     return {result, orv::StreamSeek(source.get(), 0, 1), destination};
 }
@@ -48,7 +48,7 @@ TEST(RecordPaths, HeldRecordsDecodeAsItemByItemReads) {
                              "",
                              "c1s1c1l1c1d",
                              "5L3S7C",
-                             "cscscscscscscscscscsl"};  // more items than a plan keeps
+                             "cscscscscscscscscscsl"};  // more items than a plan keeps: refused
     uint32_t seed = 99;
     auto next = [&seed](uint32_t bound) {
         seed = seed * 1664525u + 1013904223u;
@@ -68,7 +68,10 @@ TEST(RecordPaths, HeldRecordsDecodeAsItemByItemReads) {
                     EXPECT_EQ(fast.position, slow.position) << orvtest::SourceKindName(kind);
                     EXPECT_EQ(fast.destination, slow.destination) << orvtest::SourceKindName(kind);
                 }
-                if (orv::RecordPlanOf(layout).complete) {
+                if (!orv::RecordPlanOf(layout).complete) {
+                    EXPECT_EQ(slow.result, 0);
+                    EXPECT_EQ(slow.position, start);
+                } else {
                     for (SourceKind kind : orvtest::kAllSourceKinds) {
                         const Outcome planned = Read(bytes, kind, start, layout, true);
                         EXPECT_EQ(planned.result, slow.result) << "planned, " << orvtest::SourceKindName(kind);

@@ -130,8 +130,7 @@ uint64_t FailingHost(uint64_t handle, uint32_t operation, void *, uint32_t) {
 
 TEST(RecordRead, RawByteFailureIsReported) {
     int context = 0;
-    orv::StreamDescriptor d{&context, 0, &FailingHost};
-    orv::ByteStream *s = orvtest::OpenStream("", &d);
+    orv::ByteStream *s = orvtest::OpenCallbackStream(&FailingHost, &context);
     ASSERT_NE(s, nullptr);
     uint8_t dest[16];
     EXPECT_EQ(orv::RecordRead(s, "16C", dest), -1);

@@ -73,7 +73,7 @@ Bytes Record(uint8_t type, uint16_t words, uint8_t low = 0x00) {
 
 TEST(RecordChain, Cases) {
     RunCases(
-        orv::DetectRecordChain,
+        orv::DetectRecordsOfTypes8To10,
         {
             {"types 9 8 10, no data", Cat({Record(9, 0), Record(8, 0), Record(10, 0)}), 1},
             {"lengths of one and two words", Cat({Record(8, 1), Record(9, 2), Record(10, 0)}), 1},

@@ -53,9 +53,9 @@ const std::vector<Case> &Cases() {
         {"digits tab", DetectDigitsHeader, ToBytes("123\t4"), 0},
         {"digits four digits", DetectDigitsHeader, ToBytes("1234 5"), 0},
         // 0x1500
-        {"fixed 1500", DetectFixed1500, kFixed1500, 1},
-        {"fixed 1500 16 bytes", DetectFixed1500, Bytes(kFixed1500.begin(), kFixed1500.end() - 1), 0},
-        {"fixed 1500 last byte differs", DetectFixed1500,
+        {"fixed 1500", DetectPrefix01000000, kFixed1500, 1},
+        {"fixed 1500 16 bytes", DetectPrefix01000000, Bytes(kFixed1500.begin(), kFixed1500.end() - 1), 0},
+        {"fixed 1500 last byte differs", DetectPrefix01000000,
          [] {
              Bytes b = kFixed1500;
              b[16] = 0x07;
@@ -112,7 +112,7 @@ TEST(MiscHeaderDetectors, Corpus) {
     using namespace orv;
     const int files = orvtest::CheckCorpus({{0x0A00, DetectEscTransferRaster},
                                             {0x2100, DetectDigitsHeader},
-                                            {0x1500, DetectFixed1500},
+                                            {0x1500, DetectPrefix01000000},
                                             {0x6300, DetectSrcDocId},
                                             {0x7300, DetectMacPaint}});
     if (files == 0) GTEST_SKIP() << "no corpus";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "front/family_table.h"
 #include "front/type_names.h"
@@ -15,9 +16,23 @@ namespace {
 
 bool FamilyKnown(uint16_t family) { return orv::FamilyFind(family) != nullptr; }
 
+// The entries of every family and named subtype, by their codes.
+std::vector<const orv::TypeName *> Entries() {
+    std::vector<const orv::TypeName *> entries;
+    for (const orv::Family &f : orv::kFamilies) {
+        entries.push_back(orv::TypeNameFind(f.code));
+        for (const orv::Subtype &sub : f.subtypes)
+            if (sub.value != 0) entries.push_back(orv::TypeNameFind(static_cast<uint16_t>(f.code | sub.value)));
+    }
+    return entries;
+}
+
 TEST(TypeNames, EveryFamilyAndBuiltInCodeHasItsOwnEntry) {
     std::set<uint16_t> own;
-    for (const orv::TypeName &entry : orv::TypeNames()) own.insert(entry.code);
+    for (const orv::TypeName *entry : Entries()) {
+        ASSERT_NE(entry, nullptr);
+        own.insert(entry->code);
+    }
     for (const orv::FamilySlot &slot : orv::kFamilyTable)
         EXPECT_TRUE(own.count(slot.family)) << std::hex << slot.family;
     for (int i = 0; i < orv::kDefaultTypeCount; ++i) {
@@ -30,7 +45,9 @@ TEST(TypeNames, EveryFamilyAndBuiltInCodeHasItsOwnEntry) {
 
 TEST(TypeNames, EntriesBelongToKnownFamiliesAndShareTheirMediaType) {
     std::set<std::string> names;
-    for (const orv::TypeName &entry : orv::TypeNames()) {
+    for (const orv::TypeName *e : Entries()) {
+        ASSERT_NE(e, nullptr);
+        const orv::TypeName &entry = *e;
         EXPECT_TRUE(FamilyKnown(entry.code & 0xFF00)) << std::hex << entry.code;
         EXPECT_TRUE(names.insert(entry.name).second) << "two codes named " << entry.name;
         // A subtype is a variant of its family's format, never another type.

@@ -22,7 +22,9 @@ TEST(FamilyFind, AgreesWithASearchInTableOrderForEveryCode) {
         }
         ASSERT_EQ(orv::FamilyFind(static_cast<uint16_t>(code)), first) << std::hex << code;
     }
-    EXPECT_EQ(orv::FamilyFind(0x0D00), &orv::kFamilyTable[32]);  // not its second slot
+    const orv::FamilySlot *tagged = orv::FamilyFind(0x0D00);
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_EQ(tagged[1].family, 0x0D00);  // its second slot follows, never found
     EXPECT_EQ(orv::FamilyFind(0x0400)->family, 0x0400);
 }
 

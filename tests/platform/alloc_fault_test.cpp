@@ -207,7 +207,7 @@ TEST(AllocationFailure, FileStreamWithoutAWindowOfItsCaller) {
     const orv::FileCallCounts before = orv::FileCallCountsGet();
     orv::MemFaultArm(1);
     orv::ByteStream stream;
-    EXPECT_FALSE(orv::StreamOpen(&stream, file.path(), nullptr));
+    EXPECT_FALSE(orv::StreamOpenFile(&stream, file.path()));
     orv::MemFaultArm(0);
     const orv::FileCallCounts after = orv::FileCallCountsGet();
     EXPECT_EQ(after.opens - before.opens, 1u);

@@ -240,8 +240,7 @@ uint64_t ClaimingHost(uint64_t handle, uint32_t operation, void *data, uint32_t 
 
 TEST(CallbackFaults, ClaimedButUnstoredBytesReadAsZero) {
     int context = 0;
-    orv::StreamDescriptor d{&context, 0, &ClaimingHost};
-    orv::ByteStream *s = orvtest::OpenStream("", &d);
+    orv::ByteStream *s = orvtest::OpenCallbackStream(&ClaimingHost, &context);
     ASSERT_NE(s, nullptr);
     uint8_t buf[16];
     std::memset(buf, 0xAA, sizeof buf);

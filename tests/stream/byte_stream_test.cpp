@@ -23,16 +23,15 @@ Bytes Counting(size_t n) {
 struct FileStream {
     TempFile file;
     orv::ByteStream *s;
-    explicit FileStream(const Bytes &bytes) : file(bytes), s(orvtest::OpenStream(file.path(), nullptr)) {}
+    explicit FileStream(const Bytes &bytes) : file(bytes), s(orvtest::OpenFileStream(file.path())) {}
     ~FileStream() { orv::StreamClose(s); }
 };
 
 struct MemoryStream {
-    const uint8_t *bytes;
+    orv::ByteStream stream;
     orv::ByteStream *s;
-    explicit MemoryStream(const Bytes &b) : bytes(b.data()) {
-        orv::StreamDescriptor d{&bytes, static_cast<uint32_t>(b.size()), nullptr};
-        s = orvtest::OpenStream(nullptr, &d);
+    explicit MemoryStream(const Bytes &b) {
+        s = orv::StreamOpenMemory(&stream, b.data(), static_cast<uint32_t>(b.size())) ? &stream : nullptr;
     }
     ~MemoryStream() { orv::StreamClose(s); }
 };
@@ -106,10 +105,12 @@ TEST(FileStream, RefusedTargetAfterPartialRead) {
 }
 
 TEST(FileStream, OpenFailures) {
-    EXPECT_EQ(orvtest::OpenStream(nullptr, nullptr), nullptr);
-    EXPECT_EQ(orvtest::OpenStream("", nullptr), nullptr);
-    EXPECT_EQ(orvtest::OpenStream("/nonexistent/orvtype", nullptr), nullptr);
-    EXPECT_EQ(orvtest::OpenStream("/", nullptr), nullptr);  // a directory
+    EXPECT_EQ(orvtest::OpenFileStream(nullptr), nullptr);
+    EXPECT_EQ(orvtest::OpenFileStream(""), nullptr);
+    EXPECT_EQ(orvtest::OpenFileStream("/nonexistent/orvtype"), nullptr);
+    EXPECT_EQ(orvtest::OpenFileStream("/"), nullptr);  // a directory
+    orv::ByteStream memory;
+    EXPECT_FALSE(orv::StreamOpenMemory(&memory, nullptr, 1));  // no bytes where some are claimed
     EXPECT_EQ(orv::StreamClose(nullptr), -1);
     EXPECT_EQ(orv::StreamRead(nullptr, nullptr, 5), 0);
     EXPECT_EQ(orv::StreamSeek(nullptr, 0, 0), -1);
@@ -169,8 +170,7 @@ uint64_t Boastful(uint64_t ctx, uint32_t op, void *, uint32_t count) {
 
 TEST(CallbackStream, HandsEveryOperationToTheHost) {
     orvtest::CallbackHost host(Counting(50));
-    orv::StreamDescriptor d{&host, 0, &orvtest::CallbackHost::Callback};
-    orv::ByteStream *s = orvtest::OpenStream("name", &d);
+    orv::ByteStream *s = orvtest::OpenCallbackStream(&orvtest::CallbackHost::Callback, &host, "name");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(host.openedPath, "name");
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 50);
@@ -182,8 +182,7 @@ TEST(CallbackStream, HandsEveryOperationToTheHost) {
     EXPECT_EQ(host.closes, 1);
 
     int dummy = 0;
-    orv::StreamDescriptor b{&dummy, 0, &Boastful};
-    orv::ByteStream *boast = orvtest::OpenStream(nullptr, &b);
+    orv::ByteStream *boast = orvtest::OpenCallbackStream(&Boastful, &dummy, nullptr);
     ASSERT_NE(boast, nullptr);
     EXPECT_EQ(orv::StreamRead(boast, buf, 8), 8);
     orv::StreamClose(boast);

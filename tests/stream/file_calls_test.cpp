@@ -87,7 +87,7 @@ TEST_F(FileCalls, AnEmptyFileIsNeverRead) {
 TEST_F(FileCalls, SizeQueryAndRewindReadOnlyTheFirstWindow) {
     const Bytes bytes = Pattern(5000);
     TempFile file(bytes);
-    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 5000);
     EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
@@ -113,7 +113,7 @@ TEST_F(FileCalls, SizeQueryAndRewindReadOnlyTheFirstWindow) {
 TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[64];
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
@@ -147,7 +147,7 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
 TEST_F(FileCalls, TheWindowLastLeftIsKept) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[16];
     for (int round = 0; round < 3; ++round) {
@@ -168,7 +168,7 @@ TEST_F(FileCalls, TheWindowLastLeftIsKept) {
 TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
     const Bytes bytes = Pattern(40000);
     TempFile file(bytes);
-    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[1];
     for (int32_t at : {0, 20000, 12287, 20000, 0, 20000 + 12287}) {
@@ -186,7 +186,7 @@ TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
 TEST_F(FileCalls, PositionsAtTheEndDeliverNothingAndKeepTheirBounds) {
     const Bytes bytes = Pattern(100);
     TempFile file(bytes);
-    orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+    orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[8];
     EXPECT_EQ(orv::StreamSeek(s, 100, 0), 100);  // before anything was read
@@ -222,8 +222,7 @@ TEST(FileLayer, ReadAtLeavesThePositionAlone) {
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 290, 10));
     EXPECT_EQ(orv::FileReadAt(f, 300, got, 10), 0);
     EXPECT_EQ(orv::FileReadAt(f, -1, got, 10), -1);
-    ASSERT_EQ(orv::FileRead(f, got, 1), 1);
-    EXPECT_EQ(got[0], bytes[7]);
+    EXPECT_EQ(orv::FileSeek(f, 0, 1), 7);  // the positioned reads left it
     EXPECT_EQ(orv::FileClose(f), 0);
 }
 
@@ -244,7 +243,7 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
     for (size_t length : {0, 1, 100, 12287, 12288, 12289, 30000, 40000}) {
         const Bytes bytes = Pattern(length);
         TempFile file(bytes);
-        orv::ByteStream *s = orvtest::OpenStream(file.path(), nullptr);
+        orv::ByteStream *s = orvtest::OpenFileStream(file.path());
         ASSERT_NE(s, nullptr);
         const auto size = static_cast<int64_t>(length);
         int64_t pos = 0;

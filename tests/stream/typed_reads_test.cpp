@@ -71,8 +71,7 @@ uint64_t FailingReads(uint64_t handle, uint32_t operation, void *data, uint32_t 
 
 TEST(CallbackStream, FailureAfterAShortReadIsAFailure) {
     int context = 0;
-    orv::StreamDescriptor d{&context, 0, &FailingReads};
-    orv::ByteStream *s = orvtest::OpenStream("", &d);
+    orv::ByteStream *s = orvtest::OpenCallbackStream(&FailingReads, &context);
     ASSERT_NE(s, nullptr);
     uint8_t buf[8];
     EXPECT_EQ(orv::StreamRead(s, buf, 8), -1);

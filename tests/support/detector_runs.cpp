@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "support/detector_runs.h"
-#include "support/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +24,14 @@ uint16_t RunDetector(orv::StreamDetector detector, const Bytes &bytes, SourceKin
         }
         {
             orv::Probe probe(stream, orv::HeaderView(header, length), delivered,
-                             kind == SourceKind::Callback ? -1 : size);
+                             orv::StreamSizeMeasured(stream) ? size : -1);
             results[withHeader] = detector(probe);
         }
         const orv::CompoundCounts counts = orv::CompoundCountsGet();
-        EXPECT_EQ(counts.files, 0) << "a compound document outlived the probe";
+        // Counted only in a build with the testing hooks.
+        if (counts.counted) {
+            EXPECT_EQ(counts.files, 0) << "a compound document outlived the probe";
+        }
         if (CallbackHost *host = source.host()) {
             EXPECT_EQ(host->openHandles, 1) << "the source is the driver's to close";
             EXPECT_EQ(host->writes, 0);

@@ -14,29 +14,31 @@ const char *SourceKindName(SourceKind kind) {
     }
 }
 
-orv::ByteStream *OpenStream(const char *path, const orv::StreamDescriptor *descriptor) {
+orv::ByteStream *OpenFileStream(const char *path) {
     static std::deque<orv::ByteStream> records;
     orv::ByteStream &s = records.emplace_back();
-    return orv::StreamOpen(&s, path, descriptor) ? &s : nullptr;
+    return orv::StreamOpenFile(&s, path) ? &s : nullptr;
+}
+
+orv::ByteStream *OpenCallbackStream(orv::StreamCallback callback, void *context, const char *path) {
+    static std::deque<orv::ByteStream> records;
+    orv::ByteStream &s = records.emplace_back();
+    return orv::StreamOpenCallback(&s, callback, context, path) ? &s : nullptr;
 }
 
 OpenSource::OpenSource(const Bytes &bytes, SourceKind kind, uint32_t chunk) : bytes_(bytes) {
     switch (kind) {
         case SourceKind::Path:
             file_ = std::make_unique<TempFile>(bytes_);
-            opened_ = orv::StreamOpen(&stream_, file_->path(), nullptr);
+            opened_ = orv::StreamOpenFile(&stream_, file_->path());
             break;
-        case SourceKind::Memory: {
-            address_ = bytes_.data();
-            orv::StreamDescriptor d{&address_, static_cast<uint32_t>(bytes_.size()), nullptr};
-            opened_ = orv::StreamOpen(&stream_, nullptr, &d);
+        case SourceKind::Memory:
+            opened_ = orv::StreamOpenMemory(&stream_, bytes_.data(), static_cast<uint32_t>(bytes_.size()));
             break;
-        }
         case SourceKind::Callback: {
             host_ = std::make_unique<CallbackHost>(bytes_);
             host_->maxChunk = chunk;
-            orv::StreamDescriptor d{host_.get(), 0, &CallbackHost::Callback};
-            opened_ = orv::StreamOpen(&stream_, "", &d);
+            opened_ = orv::StreamOpenCallback(&stream_, &CallbackHost::Callback, host_.get(), "");
             break;
         }
     }

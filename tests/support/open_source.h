@@ -16,11 +16,13 @@ enum class SourceKind { Path, Memory, Callback };
 const char *SourceKindName(SourceKind kind);
 constexpr SourceKind kAllSourceKinds[] = {SourceKind::Path, SourceKind::Memory, SourceKind::Callback};
 
-// A stream opened as StreamOpen does, or null when it does not open. The
+// A stream opened by StreamOpenFile or StreamOpenCallback, or null when it
+// does not open. The
 // record stays allocated until the test program ends (StreamClose releases
 // what the stream holds, not the record), so that tests can use it as a
 // pointer.
-orv::ByteStream *OpenStream(const char *path, const orv::StreamDescriptor *descriptor);
+orv::ByteStream *OpenFileStream(const char *path);
+orv::ByteStream *OpenCallbackStream(orv::StreamCallback callback, void *context, const char *path = "");
 
 class OpenSource {
 public:
@@ -38,7 +40,6 @@ private:
     Bytes bytes_;
     std::unique_ptr<TempFile> file_;
     std::unique_ptr<CallbackHost> host_;
-    const void *address_ = nullptr;
     orv::ByteStream stream_;
     bool opened_ = false;
 };

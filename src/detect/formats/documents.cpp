@@ -177,7 +177,7 @@ private:
 bool RootHas(FormatProbe &p, RootName which, CompoundStream *stream = nullptr) {
     const RootNameRule &rule = kRootNames[which];
     if (!IsCompoundDocument(p.header())) return false;
-    if (const CompoundFile *doc = p.probe().Compound()) {
+    if (CompoundFile *doc = p.probe().Compound()) {
         if (rule.prefix) return CompoundRootHasPrefix(doc, rule.name);
         CompoundStream found;
         if (!CompoundOpenStream(doc, rule.name, &found)) return false;
