@@ -19,7 +19,10 @@ END = "<!-- end of the format table -->\n"
 
 # One C string literal, or nullptr.
 STRING = r'(nullptr|"(?:[^"\\]|\\.)*")'
-ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*\w+,\s*' + STRING + r'\},?\s*$', re.M)
+# A row may end with its first-byte set, ByteSetOf("...") (string pieces).
+FIRST = r'(?:,\s*ByteSetOf\((?:\s*"(?:[^"\\]|\\.)*")+\))?'
+ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*\w+,\s*' + STRING + FIRST +
+                 r'\},?\s*$', re.M)
 
 
 def unquote(literal):
