@@ -5,6 +5,7 @@
 // HP-GL mnemonic.
 #include <array>
 #include <iterator>
+#include <string_view>
 
 #include "detect/detectors.h"
 #include "detect/header_view.h"
@@ -108,19 +109,20 @@ constexpr std::array<int16_t, kMnemonicPairs> kMnemonicIndex = [] {
     return index;
 }();
 
-// Each byte's letter number with case folded (0 to 25), or -1.
-constexpr std::array<int8_t, 256> kLetter = [] {
-    std::array<int8_t, 256> l{};
+// Each byte's letter number with case folded (0 to 25), or kNotALetter.
+constexpr uint8_t kNotALetter = 26;
+constexpr std::array<uint8_t, 256> kLetter = [] {
+    std::array<uint8_t, 256> l{};
     for (int b = 0; b < 256; ++b)
-        l[static_cast<size_t>(b)] = static_cast<int8_t>(IsAlpha(b) ? ToUpper(b) - 'A' : -1);
+        l[static_cast<size_t>(b)] = static_cast<uint8_t>(IsAlpha(b) ? ToUpper(b) - 'A' : kNotALetter);
     return l;
 }();
 
 // The code of the instruction spelt by the bytes a and b, either case, or 0.
 int16_t MnemonicCode(uint8_t a, uint8_t b) {
-    const int x = kLetter[a], y = kLetter[b];
-    if (x < 0 || y < 0) return 0;
-    return kMnemonicIndex[static_cast<size_t>(x) * 26 + static_cast<size_t>(y)];
+    const size_t x = kLetter[a], y = kLetter[b];
+    if (x == kNotALetter || y == kNotALetter) return 0;
+    return kMnemonicIndex[x * 26 + y];
 }
 
 // The first offset in [from, to) from p whose byte is c1 or c2, or -1.
@@ -133,10 +135,10 @@ int32_t FindFrom(const HeaderView &h, int32_t p, int32_t from, int32_t to, int c
 enum : uint8_t { kByFirst, kShort, kToEscape, kToColon, kDigits };
 constexpr std::array<uint8_t, 256> kEscapeRule = [] {
     std::array<uint8_t, 256> r{};
-    for (int b : {'(', 'A', 'B', 'E', 'J', 'K', 'L', 'O', 'R', 'U', 'Y', 'Z'}) r[static_cast<size_t>(b)] = kShort;
+    for (const char c : std::string_view("(ABEJKLORUYZ")) r[static_cast<uint8_t>(c)] = kShort;
     r[')'] = kToEscape;
-    for (int b : {'@', 'H', 'I', 'M', 'N', 'T'}) r[static_cast<size_t>(b)] = kToColon;
-    for (int b : {'P', 'Q', 'S'}) r[static_cast<size_t>(b)] = kDigits;
+    for (const char c : std::string_view("@HIMNT")) r[static_cast<uint8_t>(c)] = kToColon;
+    for (const char c : std::string_view("PQS")) r[static_cast<uint8_t>(c)] = kDigits;
     return r;
 }();
 
@@ -188,6 +190,20 @@ bool SkipParameters(const HeaderView &h, int32_t &p) {
     return q >= n;
 }
 
+// A label's text runs to the terminator (a byte value, or -1 for none the
+// header can hold): the position past it.
+int32_t PastLabel(const HeaderView &h, int32_t p, int terminator) {
+    const int64_t end = terminator >= 0 ? h.find(terminator, p, h.size()) : -1;
+    return (end >= 0 ? static_cast<int32_t>(end) : h.size()) + 1;
+}
+
+// Encoded polyline data runs to the next ";", which stays as a separator.
+int32_t ToSemicolon(const HeaderView &h, int32_t p) {
+    if (p >= h.size()) return p;
+    const int64_t end = h.find(';', p, h.size());
+    return end >= 0 ? static_cast<int32_t>(end) : h.size();
+}
+
 }  // namespace
 
 uint16_t DetectHpgl(HeaderView h) {
@@ -213,21 +229,12 @@ uint16_t DetectHpgl(HeaderView h) {
 
             bool skipParameters = false;
             switch (code) {
-                case kLabel: {
-                    const int64_t end = terminator >= 0 ? h.find(terminator, p, n) : -1;
-                    p = (end >= 0 ? static_cast<int32_t>(end) : n) + 1;  // past the terminator
-                    break;
-                }
+                case kLabel: p = PastLabel(h, p, terminator); break;
                 case kSymbolMode:
                     ++p;
                     if (h.at(p - 1) != ';' && h.at(p) == ';') ++p;
                     break;
-                case kEncodedPolyline:
-                    if (p < n) {
-                        const int64_t end = h.find(';', p, n);  // the ";" is a separator
-                        p = end >= 0 ? static_cast<int32_t>(end) : n;
-                    }
-                    break;
+                case kEncodedPolyline: p = ToSemicolon(h, p); break;
                 case kDefineTerminator: {
                     const int t = h.at(p);
                     // A ";" right after DT restores ETX and is left in place;
