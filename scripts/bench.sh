@@ -64,7 +64,7 @@ share="${ORV_BENCH_SHARE:-/usr/share}"
 want="${ORV_BENCH_FILES:-10000}"
 share_list="$(mktemp "${TMPDIR:-/tmp}/orvtype-share.XXXXXX")"
 trap 'rm -f "$share_list"' EXIT
-find "$share" -type f -size +0 -readable 2>/dev/null | sort | head -n "$want" >"$share_list"
+{ find "$share" -type f -size +0 -readable 2>/dev/null || true; } | sort | awk -v n="$want" 'NR <= n' >"$share_list"
 mapfile -t share_files <"$share_list"
 
 echo
