@@ -42,7 +42,7 @@ struct Source {
     int32_t headerLength = 0;
     int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
     int32_t size = 0;       // the size query's result
-    uint8_t window[kFileBufferSize];
+    uint8_t window[kHeadWindowSize];
 };
 
 // Opens the source by the precedence callback, memory, file; false when no
