@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "front/driver.h"
+#include "input.h"
 #include "orvtype/orvtype.h"
-#include "paths.h"
+#include "orvtype/orvtype_static.h"
 
 namespace cli {
 
@@ -21,16 +21,16 @@ struct TypeList {
     std::vector<uint8_t> bytes;   // the caller's records
 
     static TypeList FromCodes(const std::vector<uint16_t> &codes);
-    const uint8_t *data() const;
-    int32_t length() const;
 };
 
 struct Explanation {
     bool opened = false;  // the source was opened and the walk ran
     int32_t size = 0;
     int32_t headerLength = 0;
-    std::vector<orv::WalkStep> steps;
-    bool incomplete = false;  // steps were lost for want of memory
+    std::vector<ORVWalkStep> steps;
+    bool incomplete = false;              // steps were lost for want of memory
+    uint32_t end = ORV_WALK_END_OF_LIST;  // why the walk ended (ORV_WALK_...)
+    int32_t lastIndex = -1;               // the last record tested, or -1
 };
 
 struct Outcome {

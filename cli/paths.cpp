@@ -3,7 +3,8 @@
 
 #include <utility>
 
-#include "paths_platform.h"
+#include "reader.h"
+#include "walk.h"
 
 namespace cli {
 

@@ -8,23 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "options.h"
 
 namespace cli {
-
-enum class InputKind {
-    File,   // a path to identify
-    Stdin,  // standard input
-    Error,  // found but cannot be identified: `message` says why (exit 2)
-    Note,   // skipped on purpose: `message` says why (no effect on the exit status)
-};
-
-struct Input {
-    std::string path;
-    InputKind kind = InputKind::File;
-    std::string message;
-    bool regular = false;  // the folder's entry said regular file: no need to measure it again
-};
 
 // The names of --files-from, read whole before anything is identified so
 // that a list that cannot be read stops the run before any output. True with

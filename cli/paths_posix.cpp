@@ -12,25 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "paths_platform.h"
+#include "walk.h"
 
 namespace cli {
 
 namespace {
-
-// Reads all of a file descriptor; false with errno set on a read error.
-bool ReadAll(int fd, std::string &bytes) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-}
 
 std::string Join(const std::string &folder, const char *name) {
     std::string path = folder;
@@ -45,18 +31,19 @@ public:
     PosixWalker(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
 
     void Add(const std::string &path) {
-        if (!recursive_) return Push(path, InputKind::File);
+        if (!recursive_) return Push(path, InputKind::File, {}, false, true);
         struct stat st;
         // Anything that cannot be measured here is reported by the
         // identification, which opens the path itself.
-        if (::stat(path.c_str(), &st) != 0) return Push(path, InputKind::File);
-        if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode));
+        if (::stat(path.c_str(), &st) != 0) return Push(path, InputKind::File, {}, false, true);
+        if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode), true);
         Folder(path, st);
     }
 
 private:
-    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
-        sink_(Input{std::move(path), kind, std::move(message), regular});
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
+              bool named = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular, named});
     }
 
     struct Entry {
@@ -163,28 +150,5 @@ Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
 Walker::~Walker() = default;
 
 void Walker::Add(const std::string &path) { state_->Add(path); }
-
-bool ReadWhole(const std::string &from, std::string &names, std::string &error) {
-    if (from == "-") {
-        if (!ReadAll(STDIN_FILENO, names)) {
-            error = "standard input: " + Reason(errno);
-            return false;
-        }
-        return true;
-    }
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = from + ": " + Reason(errno);
-        return false;
-    }
-    const bool ok = ReadAll(fd, names);
-    const int readError = errno;
-    ::close(fd);
-    if (!ok) {
-        error = from + ": " + Reason(readError);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace cli

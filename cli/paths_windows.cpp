@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "paths_platform.h"
-#include "system.h"
+#include "walk.h"
 #include "windows_text.h"
 
 namespace cli {
@@ -20,20 +19,21 @@ struct Walker::State {
     State(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
 
     void Add(const std::string &path) {
-        if (!recursive_) return Push(path, InputKind::File);
+        if (!recursive_) return Push(path, InputKind::File, {}, false, true);
         bool ok;
         const std::wstring wide = Wide(path, &ok);
         const DWORD attributes = ok ? ::GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
         // Anything that cannot be measured here is reported by the
         // identification, which opens the path itself.
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return Push(path, InputKind::File);
+            return Push(path, InputKind::File, {}, false, true);
         Folder(path);
     }
 
 private:
-    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
-        sink_(Input{std::move(path), kind, std::move(message), regular});
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
+              bool named = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular, named});
     }
 
     struct Entry {
@@ -112,21 +112,5 @@ Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
 Walker::~Walker() = default;
 
 void Walker::Add(const std::string &path) { state_->Add(path); }
-
-bool ReadWhole(const std::string &from, std::string &names, std::string &error) {
-    const bool standardInput = from == "-";
-    std::FILE *f = standardInput ? stdin : OpenRead(from);
-    if (f == nullptr) {
-        error = from + ": " + std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) names.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    if (!standardInput) std::fclose(f);
-    if (failed) error = (standardInput ? "standard input" : from) + ": read error";
-    return !failed;
-}
 
 }  // namespace cli

@@ -24,7 +24,4 @@ std::vector<std::string> Arguments(int argc, char **argv);
 
 bool IsTerminal(std::FILE *stream);
 
-// A file opened for reading bytes, by a UTF-8 path; null with errno set.
-std::FILE *OpenRead(const std::string &path);
-
 }  // namespace cli

@@ -15,6 +15,4 @@ std::vector<std::string> Arguments(int argc, char **argv) { return std::vector<s
 
 bool IsTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) != 0; }
 
-std::FILE *OpenRead(const std::string &path) { return std::fopen(path.c_str(), "rb"); }
-
 }  // namespace cli

@@ -95,14 +95,4 @@ bool IsTerminal(std::FILE *stream) {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 
-std::FILE *OpenRead(const std::string &path) {
-    bool ok;
-    const std::wstring wide = Wide(path, &ok);
-    if (!ok || wide.empty()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return _wfopen(wide.c_str(), L"rb");
-}
-
 }  // namespace cli

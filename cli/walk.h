@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What the walk of paths needs from each platform (paths_posix.cpp,
+// The walk of folders, one implementation a platform (paths_posix.cpp,
 // paths_windows.cpp).
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "paths.h"
+#include "input.h"
 
 namespace cli {
 
@@ -25,9 +25,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// Reads all of the file at `from` ("-": standard input); false with the
-// reason in `error`.
-bool ReadWhole(const std::string &from, std::string &names, std::string &error);
 
 }  // namespace cli
