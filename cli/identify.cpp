@@ -219,6 +219,10 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     } else if (kind == FileKind::Regular) {
         // Read through the descriptor just opened, not opened once more.
         RunFile(file, 0, size, list, explain, out);
+    } else if (kind == FileKind::Pipe && !input.named) {
+        // Found by a walk (a regular file that became a FIFO since): never
+        // waited for.
+        out.note = "not a regular file, skipped";
     } else if (kind == FileKind::Pipe) {
         // A FIFO named by the user is opened as other tools open it,
         // waiting for a writer, and read as standard input is.

@@ -36,6 +36,7 @@ struct Explanation {
 struct Outcome {
     std::string error;             // not empty: the input could not be read, and why
     std::string action;            // what failed, when not in `error`: "cannot open"
+    std::string note;              // not empty: skipped on purpose, and why (no line, no effect on the status)
     uint16_t code = 0xFFFF;        // the type code, 0xFFFF when nothing matched
     uint16_t index = 0xFFFF;       // with a caller list: the record's index
     ORVDescription description{};  // what the library names the source

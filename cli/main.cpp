@@ -3,7 +3,10 @@
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -63,6 +66,18 @@ private:
     Clock::time_point last_{};
 };
 
+// The run ends at the first write to standard output that fails: the lines
+// after it would be lost too.
+[[noreturn]] void OutputFailed() {
+    std::fprintf(stderr, "orvtype: standard output: %s\n", std::strerror(errno));
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+void WriteOut(const std::string &text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) OutputFailed();
+}
+
 struct Totals {
     bool unreadable = false;
     bool unrecognised = false;
@@ -79,7 +94,7 @@ public:
         out_.clear();
         err_.clear();
         cli::Render(input, outcome, options_, list_, out_, err_);
-        if (input.kind == cli::InputKind::Note) {
+        if (input.kind == cli::InputKind::Note || !outcome.note.empty()) {
             // nothing to count
         } else if (!outcome.error.empty()) {
             totals_.unreadable = true;
@@ -88,7 +103,7 @@ public:
         }
         if (!out_.empty()) {
             progress_.BeforeStdout();
-            std::fwrite(out_.data(), 1, out_.size(), stdout);
+            WriteOut(out_);
         }
         if (!err_.empty()) {
             progress_.Clear();
@@ -142,8 +157,9 @@ public:
         slot.done = false;
         ++added_;
         // One thread per input up to `jobs`, as a short list needs no more.
-        if (threads_.size() < jobs_) threads_.emplace_back([this] { Work(); });
+        if (threads_.size() < jobs_ && !threadsCapped_) StartThread();
         lock.unlock();
+        if (threads_.empty()) return Work(true);  // no thread could be made: this one does the work
         work_.notify_one();
     }
 
@@ -167,10 +183,25 @@ private:
         bool done = false;
     };
 
-    void Work() {
+    // A thread that cannot be made (no memory for its stack, or the limit
+    // of processes reached) leaves the work to those that could, with a
+    // note; with none, the walk's thread identifies each input itself.
+    void StartThread() {
+        try {
+            threads_.emplace_back([this] { Work(false); });
+        } catch (const std::exception &e) {
+            threadsCapped_ = true;
+            std::fprintf(stderr, "orvtype: cannot start more threads (%s): going on with %zu\n", e.what(),
+                         threads_.empty() ? size_t{1} : threads_.size());
+        }
+    }
+
+    // Claims and identifies inputs: until the walk is over, or (`once`)
+    // until none is left to claim.
+    void Work(bool once) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
+            if (!once) work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
             if (claimed_ == added_) return;
             Slot &slot = slots_[claimed_++ % kWindow];
             // The slot is not reused before it is printed, which is after this.
@@ -216,6 +247,7 @@ private:
     bool finished_ = false;
     bool printing_ = false;
     bool walkWaiting_ = false;
+    bool threadsCapped_ = false;
 };
 
 }  // namespace
@@ -232,9 +264,9 @@ int main(int argc, char **argv) {
         return status;
 
     if (options.families) {
-        const std::string text = cli::RenderFamilies(options);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+        WriteOut(cli::RenderFamilies(options));
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
+        return 0;
     }
 
     std::string names, error;
@@ -265,10 +297,7 @@ int main(int argc, char **argv) {
     }
     progress.Clear();
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror("orvtype: standard output");
-        return 2;
-    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
     const Totals &totals = writer.totals();
     return totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
 }

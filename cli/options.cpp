@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -131,6 +132,14 @@ struct Given {
 
 int Usage(const std::string &message) {
     std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", message.c_str());
+    return 2;
+}
+
+// After --help or --version: 2, with a message, when the text could not be
+// written.
+int Printed(int status) {
+    if (std::cout.flush() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    std::fprintf(stderr, "orvtype: standard output: %s\n", std::strerror(errno));
     return 2;
 }
 
@@ -263,9 +272,9 @@ int ParseOptions(int argc, char **argv, Options &options) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
-        return app.exit(e);
+        return Printed(app.exit(e));
     } catch (const CLI::CallForVersion &e) {
-        return app.exit(e);
+        return Printed(app.exit(e));
     } catch (const CLI::ParseError &e) {
         return Usage(e.what());
     }

@@ -209,10 +209,10 @@ bool IsUtf8(const std::string &text) {
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err) {
     const std::string &path = DisplayPath(input);
-    if (input.kind == InputKind::Note) {
+    if (input.kind == InputKind::Note || !outcome.note.empty()) {
         err += "orvtype: ";
         AppendName(err, path, options.rawNames);
-        err += ": " + input.message + "\n";
+        err += ": " + (outcome.note.empty() ? input.message : outcome.note) + "\n";
         return;
     }
     const bool json = options.form == Form::Json;

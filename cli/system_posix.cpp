@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <csignal>
 
@@ -9,7 +12,15 @@ namespace cli {
 
 const char *const kPlatformNote = "";
 
-void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
+void PrepareProcess() {
+    std::signal(SIGXFSZ, SIG_IGN);
+#if defined(__GLIBC__)
+    // A thread's own heap reserves 64 MiB of address space: under a limit
+    // of it, heaps past the first few would fail the threads' small
+    // allocations. The tool allocates little per input; a few heaps do.
+    mallopt(M_ARENA_MAX, 4);
+#endif
+}
 
 std::vector<std::string> Arguments(int argc, char **argv) { return std::vector<std::string>(argv, argv + argc); }
 
