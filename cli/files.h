@@ -46,6 +46,10 @@ bool NamesRegularFile(const std::string &path);
 // `error` set.
 int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &error);
 
+// Whether a read from `file` would wait for its writer now (false where
+// that cannot be told).
+bool WouldWait(FileRef file);
+
 // A read at `position`: the count read, 0 at the end, -1 on failure.
 int64_t ReadAt(FileRef file, int64_t position, void *destination, size_t count);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The file primitives on POSIX.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,11 @@ int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &err
         if (n < 0) Failed(error);
         return n;
     }
+}
+
+bool WouldWait(FileRef file) {
+    struct pollfd p{Fd(file), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
 }
 
 int64_t ReadAt(FileRef file, int64_t position, void *destination, size_t count) {

@@ -84,6 +84,12 @@ int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &err
     return -1;
 }
 
+bool WouldWait(FileRef file) {
+    DWORD available = 0;
+    return ::GetFileType(Handle(file)) == FILE_TYPE_PIPE &&
+           ::PeekNamedPipe(Handle(file), nullptr, 0, nullptr, &available, nullptr) && available == 0;
+}
+
 int64_t ReadAt(FileRef file, int64_t position, void *destination, size_t count) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position));

@@ -163,6 +163,14 @@ public:
         work_.notify_one();
     }
 
+    // Returns when every input found so far is printed.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        draining_ = true;
+        space_.wait(lock, [&] { return printed_ == added_; });
+        draining_ = false;
+    }
+
     // Once the walk is over: returns when every input is printed.
     void Finish() {
         {
@@ -229,7 +237,8 @@ private:
             writer_.ShowProgress(printed_, found);
         }
         printing_ = false;
-        if (walkWaiting_ && added_ - printed_ <= kWindow / 2) space_.notify_one();
+        if ((walkWaiting_ && added_ - printed_ <= kWindow / 2) || (draining_ && printed_ == added_))
+            space_.notify_one();
     }
 
     const unsigned jobs_;
@@ -248,6 +257,7 @@ private:
     bool printing_ = false;
     bool walkWaiting_ = false;
     bool threadsCapped_ = false;
+    bool draining_ = false;
 };
 
 }  // namespace
@@ -269,8 +279,9 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    std::string names, error;
-    if (!cli::ReadNames(options, names, error)) {
+    cli::BlockReader names;
+    std::string error;
+    if (!cli::OpenNames(options, names, error)) {
         std::fprintf(stderr, "orvtype: %s\n", error.c_str());
         return 2;
     }
@@ -282,22 +293,38 @@ int main(int argc, char **argv) {
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
     Writer writer(options, list, progress);
+    // While the list of names waits for its writer, what is known so far
+    // reaches the reader.
+    auto flush = [] {
+        if (std::fflush(stdout) != 0) OutputFailed();
+    };
+    bool walked;
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.
         size_t done = 0;
-        cli::WalkInputs(options, names, [&](cli::Input &&input) {
-            writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
-            ++done;
-            writer.ShowProgress(done, done);
-        });
+        walked = cli::WalkInputs(
+            options, names,
+            [&](cli::Input &&input) {
+                writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
+                ++done;
+                writer.ShowProgress(done, done);
+            },
+            flush, error);
     } else {
         Pipeline pipeline(options.jobs, options, list, writer);
-        cli::WalkInputs(options, names, [&](cli::Input &&input) { pipeline.Add(std::move(input)); });
+        walked = cli::WalkInputs(
+            options, names, [&](cli::Input &&input) { pipeline.Add(std::move(input)); },
+            [&] {
+                pipeline.Drain();
+                flush();
+            },
+            error);
         pipeline.Finish();
     }
     progress.Clear();
+    if (!walked) std::fprintf(stderr, "orvtype: %s\n", error.c_str());
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
     const Totals &totals = writer.totals();
-    return totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
+    return !walked || totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
 }

@@ -23,6 +23,9 @@ public:
     bool Open(const std::string &from, std::string &error);
     // The next bytes into `to`: their count, 0 at the end, -1 with `error` set.
     int64_t Read(char *to, size_t count, std::string &error);
+    // Whether a read would wait for the writer now.
+    bool WouldWait() const { return cli::WouldWait(file_); }
+    bool open() const { return file_ != kNoFile; }
 
 private:
     std::string name_;

@@ -847,7 +847,6 @@ class Faults(Fixture):
                                       preexec_fn=limited(nofile=4))
                 self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected), proc.stderr[:300])
 
-    @unittest.expectedFailure  # PENDING
     def test_names_are_read_as_a_stream(self):
         self.make("a.png", PNG)
         self.make("b.gif", GIF)
