@@ -22,8 +22,12 @@ enum class FileKind {
 };
 
 // Opens `path` for reading without waiting (a FIFO is not waited for);
-// kNoFile with `error` set when it cannot be opened.
-FileRef OpenInput(const std::string &path, std::string &error);
+// kNoFile with `error` set when it cannot be opened, and `exhausted` set
+// when that is for want of descriptors (the limit of open files).
+FileRef OpenInput(const std::string &path, std::string &error, bool *exhausted = nullptr);
+
+// How many more descriptors the process may open now.
+long DescriptorRoom();
 
 // Opens the FIFO at `path` as other tools open it, waiting for a writer;
 // `file` is the descriptor OpenInput gave, which this replaces.

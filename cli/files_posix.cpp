@@ -2,6 +2,7 @@
 // The file primitives on POSIX.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "files.h"
+#include "long_path_posix.h"
 
 namespace cli {
 
@@ -26,16 +28,29 @@ FileRef Failed(std::string &error) {
 int OpenPath(const std::string &path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+        fd = OpenLong(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
 }  // namespace
 
-FileRef OpenInput(const std::string &path, std::string &error) {
+FileRef OpenInput(const std::string &path, std::string &error, bool *exhausted) {
     const int fd = OpenPath(path, O_NONBLOCK);
+    if (fd < 0 && exhausted != nullptr) *exhausted = errno == EMFILE || errno == ENFILE;
     return fd >= 0 ? fd : Failed(error);
+}
+
+long DescriptorRoom() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1L << 20;
+    // Counted one by one only under a low limit, where it matters.
+    if (limit.rlim_cur > 4096)
+        return static_cast<long>(limit.rlim_cur > (1u << 20) ? 1u << 20 : limit.rlim_cur) - 64;
+    const auto most = static_cast<int>(limit.rlim_cur);
+    long open = 0;
+    for (int fd = 0; fd < most; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
+    return most - open;
 }
 
 bool WaitForWriter(const std::string &path, FileRef &file, std::string &error) {
@@ -68,8 +83,9 @@ bool Measure(FileRef file, FileKind &kind, int64_t &size, int64_t &offset, std::
 }
 
 bool NamesRegularFile(const std::string &path) {
+    // A path too long for the library's own open is opened here.
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return path.size() < PATH_MAX && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &error) {
@@ -82,7 +98,9 @@ int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &err
 }
 
 bool WouldWait(FileRef file) {
-    struct pollfd p{Fd(file), POLLIN, 0};
+    struct pollfd p {
+        Fd(file), POLLIN, 0
+    };
     return ::poll(&p, 1, 0) == 0;
 }
 

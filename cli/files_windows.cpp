@@ -20,7 +20,8 @@ FileRef Failed(std::string &error, DWORD code = ::GetLastError()) {
 
 }  // namespace
 
-FileRef OpenInput(const std::string &path, std::string &error) {
+FileRef OpenInput(const std::string &path, std::string &error, bool *exhausted) {
+    if (exhausted != nullptr) *exhausted = false;  // handles have no such limit here
     bool ok;
     const std::wstring wide = Wide(path, &ok);
     if (!ok || wide.empty()) return Failed(error, ERROR_INVALID_NAME);  // not UTF-8: no file has that name
@@ -29,6 +30,8 @@ FileRef OpenInput(const std::string &path, std::string &error) {
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return h != INVALID_HANDLE_VALUE ? Ref(h) : Failed(error);
 }
+
+long DescriptorRoom() { return 1L << 20; }
 
 // The handle is connected to the pipe already: a second connection could
 // take another instance, or none.

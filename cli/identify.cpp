@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptors.h"
 #include "files.h"
 
 namespace cli {
@@ -208,7 +209,12 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     // only answers 0xFFFF. A FIFO is not waited for before it is known to
     // be one.
     std::string error;
-    FileRef file = OpenInput(path, error);
+    FileRef file;
+    for (;;) {
+        bool exhausted = false;
+        file = OpenInput(path, error, &exhausted);
+        if (file != kNoFile || !exhausted || !AwaitDescriptor(true)) break;
+    }
     if (file == kNoFile) return CannotOpen(out, error);
     FileKind kind;
     int64_t size, offset;
@@ -240,11 +246,16 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
     Outcome out;
+    BeginInput();
+    struct Turn {
+        ~Turn() { EndInput(); }
+    } turn;
     switch (input.kind) {
         case InputKind::File: FromPath(input, list, explain, out); break;
         case InputKind::Stdin: FromStdin(list, explain, out); break;
         case InputKind::Error: out.error = input.message; break;
-        case InputKind::Note: break;
+        case InputKind::Note:
+        case InputKind::Link: break;
     }
     return out;
 }

@@ -12,6 +12,7 @@ enum class InputKind {
     Stdin,  // standard input
     Error,  // found but cannot be identified: `message` says why (exit 2)
     Note,   // skipped on purpose: `message` says why (no effect on the exit status)
+    Link,   // a symbolic link not followed: `message` is its target (no effect on the exit status)
 };
 
 struct Input {

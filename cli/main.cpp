@@ -2,12 +2,12 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -94,7 +94,7 @@ public:
         out_.clear();
         err_.clear();
         cli::Render(input, outcome, options_, list_, out_, err_);
-        if (input.kind == cli::InputKind::Note || !outcome.note.empty()) {
+        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
             // nothing to count
         } else if (!outcome.error.empty()) {
             totals_.unreadable = true;

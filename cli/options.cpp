@@ -234,8 +234,20 @@ int ParseOptions(int argc, char **argv, Options &options) {
 
     const std::string in = "Input";
     app.add_flag("-r,--recursive", options.recursive,
-                 "Walk folders; symbolic links are followed, but no\n"
-                 "folder is walked twice")
+                 "Walk folders, no folder twice; a link to a folder\n"
+                 "met in a walk gets the line \"symbolic link to\n"
+                 "TARGET\", a link to a file is read through")
+        ->group(in);
+    auto *followOpt =
+        app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")->group(in);
+    app.add_flag("-P,--no-dereference", options.noDereference,
+                 "Read no link: every symbolic link, named or met,\n"
+                 "gets the line \"symbolic link to TARGET\"")
+        ->excludes(followOpt)
+        ->group(in);
+    app.add_flag("-x,--one-file-system", options.oneFileSystem,
+                 "With -r, stay on the file system of each folder\n"
+                 "named")
         ->group(in);
     auto *filesFromOpt = app.add_option("--files-from", options.filesFrom,
                                         "Read the paths to identify from FILE, one a line;\n"

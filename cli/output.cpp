@@ -216,6 +216,29 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         return;
     }
     const bool json = options.form == Form::Json;
+    if (input.kind == InputKind::Link) {
+        if (json) {
+            Json j;
+            PutPath(j, path);
+            j["link"] = IsUtf8(input.message) ? input.message : Lossy(input.message);
+            j["label"] = "symbolic link to " + j["link"].get<std::string>();
+            j["media_type"] = "inode/symlink";
+            out += Dump(j);
+            return;
+        }
+        if (!options.brief) {
+            AppendName(out, path, options.rawNames);
+            out += ": ";
+        }
+        if (options.form == Form::Mime) {
+            out += "inode/symlink";
+        } else {
+            out += "symbolic link to ";
+            AppendName(out, input.message, options.rawNames);
+        }
+        out += '\n';
+        return;
+    }
     // Every input has its line, a failure too, so that lines pair with inputs.
     if (!outcome.error.empty()) {
         if (json) {

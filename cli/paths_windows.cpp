@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,17 +17,22 @@
 namespace cli {
 
 struct Walker::State {
-    State(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
+    State(const WalkRules &rules, const std::function<void(Input &&)> &sink) : rules_(rules), sink_(sink) {}
 
     void Add(const std::string &path) {
-        if (!recursive_) return Push(path, InputKind::File, {}, false, true);
         bool ok;
         const std::wstring wide = Wide(path, &ok);
         const DWORD attributes = ok ? ::GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+        if (rules_.noDereference && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return PushLink(path, true);
+        if (!rules_.recursive) return Push(path, InputKind::File, {}, false, true);
         // Anything that cannot be measured here is reported by the
-        // identification, which opens the path itself.
+        // identification, which opens the path itself. A link or junction
+        // named by the user is followed.
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return Push(path, InputKind::File, {}, false, true);
+        volume_.reset();
         Folder(path);
     }
 
@@ -40,6 +46,20 @@ private:
         std::string name;
         DWORD attributes;
     };
+
+    // A link or junction not followed: its line names where it leads.
+    void PushLink(const std::string &path, bool named = false) {
+        HANDLE h = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        wchar_t target[32768];
+        const DWORD n = h != INVALID_HANDLE_VALUE ? ::GetFinalPathNameByHandleW(h, target, 32768, 0) : 0;
+        const DWORD error = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        if (n == 0 || n >= 32768)
+            return Push(path, InputKind::Error, "cannot read the symbolic link (" + SystemMessage(error) + ")");
+        Push(path, InputKind::Link, Utf8(target, static_cast<int>(n)), false, named);
+    }
 
     static std::string Join(const std::string &folder, const std::string &name) {
         std::string path = folder;
@@ -71,6 +91,9 @@ private:
         DWORD error;
         if (!Identify(wide, id, error))
             return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
+        if (rules_.oneFileSystem && volume_ && *volume_ != id.first)
+            return Push(path, InputKind::Note, "on another file system, not entered");
+        if (!volume_) volume_ = id.first;
         if (!walked_.insert(id).second)
             return Push(path, InputKind::Note,
                         "folder already walked (a link or junction loop or a second name), not followed");
@@ -92,22 +115,28 @@ private:
 
         for (const Entry &entry : entries) {
             std::string child = Join(path, entry.name);
-            if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            const bool link = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (link && rules_.noDereference)
+                PushLink(child);
+            else if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && link && !rules_.follow)
+                PushLink(child);  // a junction or a link to a folder: entered with -L only
+            else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
                 Folder(child);
             else
                 // A link to a file is measured by the identification.
-                Push(std::move(child), InputKind::File, {}, !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+                Push(std::move(child), InputKind::File, {}, !link);
         }
         if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + SystemMessage(readError) + ")");
     }
 
-    bool recursive_;
+    WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
+    std::optional<DWORD> volume_;  // the volume of the folder named (-x)
     std::set<std::pair<DWORD, uint64_t>> walked_;
 };
 
-Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
-    : state_(std::make_unique<State>(recursive, sink)) {}
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+    : state_(std::make_unique<State>(rules, sink)) {}
 
 Walker::~Walker() = default;
 

@@ -11,11 +11,19 @@
 
 namespace cli {
 
+// What -r, -L, -P and -x ask of the walk.
+struct WalkRules {
+    bool recursive = false;
+    bool follow = false;         // enter links to folders met in a walk
+    bool noDereference = false;  // every link gets its line, never read
+    bool oneFileSystem = false;  // stay on the file system of each folder named
+};
+
 // Hands each path to `sink`: a file as it is, a folder (with recursion)
 // walked in name order, every folder once however it is reached.
 class Walker {
 public:
-    Walker(bool recursive, const std::function<void(Input &&)> &sink);
+    Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink);
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;

@@ -162,7 +162,8 @@ class Recursion(Fixture):
         os.symlink(".", os.path.join(top, "z", "self"))        # another
         os.symlink("sub/b.gif", os.path.join(top, "link.gif"))  # a file by link
         os.symlink("nowhere", os.path.join(top, "m-dangling"))
-        status, out, err = run(["-r", "top"], cwd=self.dir)
+        # -L enters links to folders: the loops are met.
+        status, out, err = run(["-r", "-L", "top"], cwd=self.dir)
         self.assertEqual(self.lines(out), [
             "top/a.png: PNG image (0x6800)",
             "top/link.gif: GIF image (0x6200)",
@@ -381,13 +382,13 @@ class Jobs(Fixture):
         for i in range(3000):
             self.make("tree/d%02d/f%04d" % (i % 37, i), datas[i % len(datas)] + bytes([i % 251]))
         os.symlink("..", os.path.join(self.dir, "tree", "d05", "loop"))
-        serial = run(["-r", "-j", "1", "tree"], cwd=self.dir)
-        parallel = run(["-r", "-j", "8", "tree"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-L", "-j", "8", "tree"], cwd=self.dir)
         self.assertEqual(len(serial[1].splitlines()), 3000)
         self.assertEqual(parallel, serial)
         self.assertNotIn("\r", serial[2])  # no progress line in a pipe
-        serial = run(["-r", "-j", "1", "--json", "tree"], cwd=self.dir)
-        parallel = run(["-r", "-j", "8", "--json", "tree"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "--json", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-L", "-j", "8", "--json", "tree"], cwd=self.dir)
         self.assertEqual(parallel, serial)
 
     def test_deep_tree_with_many_jobs_keeps_the_walk_order(self):
@@ -402,12 +403,12 @@ class Jobs(Fixture):
             os.symlink("nowhere", os.path.join(self.dir, path, "m-dangling"))
             path += "/d%02d" % depth
         os.symlink(os.path.join(self.dir, "deep"), os.path.join(self.dir, path + "-up"))
-        serial = run(["-r", "-j", "1", "deep"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "deep"], cwd=self.dir)
         self.assertEqual(len(serial[1].splitlines()), 60 * 91)
         self.assertEqual(serial[1].count(b"broken symbolic link"), 60)
         self.assertIn("folder already walked", serial[2])
         for jobs in ("3", "32"):
-            self.assertEqual(run(["-r", "-j", jobs, "deep"], cwd=self.dir), serial)
+            self.assertEqual(run(["-r", "-L", "-j", jobs, "deep"], cwd=self.dir), serial)
 
 
 class Lines(Fixture):
@@ -832,7 +833,6 @@ class Faults(Fixture):
                               stderr=subprocess.PIPE, timeout=60, preexec_fn=limited(address_space=200 << 20))
         self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected), proc.stderr[-300:])
 
-    @unittest.expectedFailure  # PENDING
     def test_few_descriptors_answer_as_many_whatever_the_jobs(self):
         # Three descriptors are the standard streams: one is left. A leaked
         # descriptor per input, or per folder reached again through a link,
@@ -871,7 +871,6 @@ class Faults(Fixture):
                 self.assertTrue(answered, "no answer before the list ended")
                 self.assertEqual(line[0] + rest, b"a.png: PNG image (0x6800)\nb.gif: GIF image (0x6200)\n")
 
-    @unittest.expectedFailure  # PENDING
     def test_links_entered_only_when_asked(self):
         self.make("top/a.png", PNG)
         self.make("other/b.gif", GIF)
@@ -895,11 +894,10 @@ class Faults(Fixture):
     def test_proc_self_is_not_walked_for_ever(self):
         if not os.path.isdir("/proc/self/fd"):
             self.skipTest("no /proc")
-        proc = subprocess.run([BINARY, "-r", "-j", "2", "/proc/self/"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=60)
+        proc = subprocess.run([BINARY, "-r", "/proc/self/"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20)
         self.assertIn(proc.returncode, (0, 1, 2))
 
-    @unittest.expectedFailure  # PENDING
     def test_one_file_system(self):
         if not os.path.isdir("/proc/self"):
             self.skipTest("no /proc")
@@ -909,7 +907,6 @@ class Faults(Fixture):
         status, out, _ = run(["-r", "-L", "-x", "top"], cwd=self.dir)
         self.assertEqual((status, self.lines(out)), (0, ["top/a.png: PNG image (0x6800)"]))
 
-    @unittest.expectedFailure  # PENDING
     def test_deep_and_long_paths(self):
         # 2,000 folders of 3-character names: paths of 8,000 bytes, past
         # what a path may hold in one system call.
@@ -931,7 +928,8 @@ class Faults(Fixture):
         self.assertEqual((status, len(lines)), (0, 5), err[:300])
         for line in lines:
             self.assertTrue(line.endswith("/x.png: PNG image (0x6800)"), line[-80:])
-        self.assertEqual(max(len(line) for line in lines), len("d00") + 2000 * 4 + len(": PNG image (0x6800)"))
+        self.assertEqual(max(len(line) for line in lines),
+                         len("d00") + 1999 * 4 + len("/x.png: PNG image (0x6800)"))
 
     def test_a_failed_write_ends_the_run(self):
         self.tree(1500, "top/%04d-with-a-long-name-that-fills-the-output.png")
