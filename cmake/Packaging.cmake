@@ -92,6 +92,8 @@ if(TARGET orvtype_cli)
   endif()
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README links into docs/: installed beside it, the links still lead there.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 
 # --- the Python module, with a note of where the library lies relative to it.
 # Debian's python3 looks in lib/python3/dist-packages under /usr and in

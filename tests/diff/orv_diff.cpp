@@ -18,7 +18,7 @@
 // A library with ORVDescribe (looked up at run time, so that a release
 // without it builds the same harness) is also asked for descriptions through
 // the same three sources and the caller's list: a description whose code
-// differs from the identifying call's prints "D" after the line. With
+// differs from the identifying call's prints "<D>" after the codes. With
 // --describe each line also shows the descriptions (format, origin, charset
 // and name, by memory; and "=" or "~" for whether path and callback agree).
 #include <dlfcn.h>
@@ -232,7 +232,7 @@ private:
                           &inst) == installed &&
                 agree;
         if (host.opens != host.closes || host.opens > 1) std::printf("!");
-        if (!agree) std::printf(" D");
+        if (!agree) std::printf(" <D>");
         if (show_) {
             std::printf(" %s %c%c %s", Show(mem).c_str(), Same(path, mem) ? '=' : '~',
                         Same(call, mem) ? '=' : '~', Show(inst).c_str());

@@ -10,7 +10,7 @@
 # documents the harness builds itself. ORV_DIFF_TMP is where the path kind's
 # file lives (default /dev/shm); ORV_DIFF_FLIPS the random flips per seed.
 # A library with ORVDescribe is checked to give the identifying call's code
-# through it too ("D" marks an input where it does not); ORV_DIFF_DESCRIBE=1,
+# through it too ("<D>" marks an input where it does not); ORV_DIFF_DESCRIBE=1,
 # for two libraries that both have it, compares the descriptions as well.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -59,7 +59,7 @@ done
 inputs=$(cat "$work"/old.*.out | wc -l)
 differ=$(diff <(sort "$work"/old.*.out) <(sort "$work"/new.*.out) | grep -c '^<' || true)
 unclosed=$(cat "$work"/new.*.out | grep -c '!' || true)
-described=$(cat "$work"/new.*.out | grep -c ' D' || true)
+described=$(cat "$work"/new.*.out | grep -c ' <D>' || true)
 echo "diff: $inputs inputs through path, memory, callback (and a caller's list over memory): $differ differ; $unclosed callback handles not closed exactly once (new); $described descriptions whose code is not the identifying call's (new)"
 [[ $status -eq 0 ]] || echo "diff: rebuild input INDEX with: build/diff/new --dump INDEX FILE, then the seeds in the order above"
 [[ $status -eq 0 && $unclosed -eq 0 && $described -eq 0 ]]

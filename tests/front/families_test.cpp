@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The family records against what is made from them and what documents
-// them: the README's table of built-in codes and the manual page's list of
+// them: docs/c-api.md's table of built-in codes and the manual page's list of
 // codes without a media type must be those of the built-in list.
 #include <gtest/gtest.h>
 
@@ -79,13 +79,13 @@ TEST(Families, SecondSlotsStayWhereTheyWere) {
     }
 }
 
-TEST(Families, TheReadmeTableListsTheBuiltInCodesInOrder) {
-    const std::string readme = ReadText("README.md");
-    const size_t start = readme.find("## Built-in type codes");
+TEST(Families, TheDocsTableListsTheBuiltInCodesInOrder) {
+    const std::string doc = ReadText("docs/c-api.md");
+    const size_t start = doc.find("## Built-in type codes");
     ASSERT_NE(start, std::string::npos);
-    const size_t end = readme.find("\n## ", start + 1);
+    const size_t end = doc.find("\n## ", start + 1);
     std::vector<uint16_t> codes;
-    std::istringstream lines(readme.substr(start, end - start));
+    std::istringstream lines(doc.substr(start, end - start));
     for (std::string line; std::getline(lines, line);) {
         // The first cell of each row of the table.
         if (line.rfind("| 0x", 0) != 0) continue;

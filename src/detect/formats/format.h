@@ -5,12 +5,26 @@
 // extension, the test that recognises it and a line saying how.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "detect/byte_set.h"
 #include "detect/header_view.h"
 #include "detect/probe.h"
 
 namespace orv {
+
+// Facts that the tests of one family work out once a call, by the first
+// test that needs them.
+enum class FormatMemoSlot : uint8_t {
+    ZipStart,  // the ZIP kinds: where the first local header lies in the header
+    ZipFacts,  // the ZIP kinds: what the archive's entry names show
+    kCount,
+};
+struct FormatMemo {
+    bool known = false;
+    uint64_t value = 0;
+};
 
 // A format's view of the source: the header bytes that arrived, the size,
 // and reads elsewhere through the identification's own stream (a file's
@@ -32,9 +46,12 @@ public:
 
     Probe &probe() { return probe_; }
 
+    FormatMemo &memo(FormatMemoSlot slot) { return memos_[static_cast<size_t>(slot)]; }
+
 private:
     Probe &probe_;
     int32_t size_;
+    FormatMemo memos_[static_cast<size_t>(FormatMemoSlot::kCount)];
 };
 
 // What a test may say beyond a yes: a more precise name (static), as for a
@@ -60,6 +77,9 @@ struct FormatRow {
     FormatStage stage;
     FormatTest test;
     const char *rule;  // how it is recognised, one short line
+    // The bytes at offset 0 the test can accept (implied by the test itself:
+    // any other makes it refuse); left out where any byte can start it.
+    ByteSet first = {};
 };
 
 // Every row, in the order they are tried within a stage.

@@ -2,6 +2,7 @@
 #include "detect/formats/text.h"
 
 #include <array>
+#include <cstring>
 
 namespace orv {
 
@@ -89,9 +90,29 @@ constexpr auto kPlainAscii = [] {
 }();
 
 // The first offset from `i` on whose byte is no plain ASCII, or n. Most text
-// is ASCII: one table lookup a byte, not a sequence decode.
+// is ASCII: eight bytes at a time, each tested on its own within the word
+// (its high bit set keeps the subtractions from borrowing into the next),
+// else a table lookup a byte; never a sequence decode.
 int64_t SkipPlainAscii(const uint8_t *h, int64_t n, int64_t i) {
-    while (i < n && kPlainAscii[h[i]]) ++i;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t v;
+            std::memcpy(&v, h + i, sizeof v);
+            if ((v & kHighs) == 0) {
+                const uint64_t w = v | kHighs;
+                const uint64_t control = ~(w - 0x20 * kOnes) & kHighs;                     // under 0x20
+                const uint64_t space = (w - 0x09 * kOnes) & ~(w - 0x0E * kOnes) & kHighs;  // 09 to 0D
+                const uint64_t del = ~(((v ^ 0x7F * kOnes) | kHighs) - kOnes) & kHighs;    // 7F
+                if (((control & ~space) | del) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+        }
+        if (!kPlainAscii[h[i]]) return i;
+        ++i;
+    }
     return i;
 }
 

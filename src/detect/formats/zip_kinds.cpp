@@ -2,6 +2,7 @@
 // The kinds of ZIP archives, by their entries: the first entry "mimetype"
 // stored with its content (OpenDocument, EPUB), or the names the archive
 // holds (Office Open XML, Java and Android archives).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,10 +53,22 @@ uint32_t FactsOf(const uint8_t *name, size_t seen, size_t length) {
 
 // The first local file header ("PK" 03 04) in the header bytes: where the
 // archive starts (0, or after a prefix the header holds); -1 when none.
-int64_t ArchiveStart(const HeaderView &h) {
-    for (int64_t at = h.find('P', 0, h.size()); at >= 0; at = h.find('P', at + 1, h.size()))
-        if (h.equals(at, "PK\x03\x04")) return at;
-    return -1;
+// Found by its third byte, 03, which text hardly holds; once a call.
+int64_t ArchiveStart(FormatProbe &p) {
+    FormatMemo &memo = p.memo(FormatMemoSlot::ZipStart);
+    if (!memo.known) {
+        const HeaderView h = p.header();
+        int64_t start = -1;
+        for (int64_t at = h.find(0x03, 2, h.size()); at >= 0; at = h.find(0x03, at + 1, h.size())) {
+            if (h.equals(at - 2, "PK\x03\x04")) {
+                start = at - 2;
+                break;
+            }
+        }
+        memo.value = static_cast<uint64_t>(start);
+        memo.known = true;
+    }
+    return static_cast<int64_t>(memo.value);
 }
 
 constexpr int kMaxLocalEntries = 64;
@@ -101,15 +114,23 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
     const int64_t endAt = tailStart + end;
     if (directorySize == 0xFFFFFFFFu || directorySize > endAt) return facts;
     int64_t at = endAt - directorySize;
+    // One chunk serves every entry that lies wholly in it; a chunk never
+    // reaches past the end record.
+    int64_t base = 0;
+    int32_t held = 0;
+    auto inChunk = [&](int64_t from, int64_t n) { return from >= base && from + n <= base + held; };
     for (uint32_t i = 0; i < count && i < kMaxCentralEntries && at + 46 <= endAt; ++i) {
-        const int64_t want = endAt - at < kChunk ? endAt - at : kChunk;
-        const int32_t n = p.ReadAt(at, chunk, static_cast<int32_t>(want));
-        const HeaderView c(chunk, n);
+        if (!inChunk(at, 46) || !inChunk(at, 46 + std::min<int64_t>(LoadLe16(chunk + (at - base) + 28), 64))) {
+            const int64_t want = endAt - at < kChunk ? endAt - at : kChunk;
+            base = at;
+            held = p.ReadAt(at, chunk, static_cast<int32_t>(want));
+        }
+        const HeaderView c(chunk + (at - base), static_cast<int32_t>(base + held - at));
         if (!c.equals(0, "PK\x01\x02") || !c.has(0, 46)) break;
         const uint16_t nameLength = c.le16(28), extraLength = c.le16(30), commentLength = c.le16(32);
         const uint16_t seen = nameLength < 64 ? nameLength : 64;
         if (!c.has(46, seen)) break;
-        facts |= FactsOf(chunk + 46, seen, nameLength);
+        facts |= FactsOf(c.data() + 46, seen, nameLength);
         if (enough(facts)) break;
         at += int64_t{46} + nameLength + extraLength + commentLength;
     }
@@ -118,12 +139,26 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
 
 // The archive's facts until `enough` holds of them: the local headers in
 // the header bytes first, then the central directory.
-uint32_t ZipFacts(FormatProbe &p, bool (*enough)(uint32_t)) {
+uint32_t ScanFacts(FormatProbe &p, bool (*enough)(uint32_t)) {
     const HeaderView h = p.header();
-    const int64_t start = ArchiveStart(h);
+    const int64_t start = ArchiveStart(p);
     if (start < 0) return 0;
     const uint32_t facts = LocalFacts(h, start);
     return enough(facts) ? facts : CentralFacts(p, facts, enough);
+}
+
+bool IsDocx(uint32_t f);
+
+// The facts every kind's test looks at, found once a call. A kind that
+// holds of some facts holds of more of them, so the scan may stop only where
+// the first kind tried (docx) holds; short of that it reads every name.
+uint32_t ZipFacts(FormatProbe &p) {
+    FormatMemo &memo = p.memo(FormatMemoSlot::ZipFacts);
+    if (!memo.known) {
+        memo.value = ScanFacts(p, IsDocx);
+        memo.known = true;
+    }
+    return static_cast<uint32_t>(memo.value);
 }
 
 bool IsDocx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kWordPart) != 0; }
@@ -131,13 +166,12 @@ bool IsXlsx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kSheetPart) !=
 bool IsPptx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kSlidePart) != 0; }
 bool IsApk(uint32_t f) { return (f & (kAndroidManifest | kClassesDex)) != 0; }
 bool IsJar(uint32_t f) { return (f & kJarManifest) != 0 && !IsApk(f); }
-bool Never(uint32_t) { return false; }
 
 // The first entry is "mimetype", stored (method 0), its content the media
 // type itself.
 bool FirstEntryMime(FormatProbe &p, const char *mime) {
     const HeaderView h = p.header();
-    const int64_t at = ArchiveStart(h);
+    const int64_t at = ArchiveStart(p);
     if (at < 0 || !h.has(at, 30) || !h.equals(at + 30, "mimetype") || h.le16(at + 26) != 8 || h.le16(at + 8) != 0)
         return false;
     const size_t n = std::strlen(mime);
@@ -146,9 +180,9 @@ bool FirstEntryMime(FormatProbe &p, const char *mime) {
 
 }  // namespace
 
-bool Docx(FormatProbe &p, FormatHit &) { return IsDocx(ZipFacts(p, IsDocx)); }
-bool Xlsx(FormatProbe &p, FormatHit &) { return IsXlsx(ZipFacts(p, IsXlsx)); }
-bool Pptx(FormatProbe &p, FormatHit &) { return IsPptx(ZipFacts(p, IsPptx)); }
+bool Docx(FormatProbe &p, FormatHit &) { return IsDocx(ZipFacts(p)); }
+bool Xlsx(FormatProbe &p, FormatHit &) { return IsXlsx(ZipFacts(p)); }
+bool Pptx(FormatProbe &p, FormatHit &) { return IsPptx(ZipFacts(p)); }
 bool Odt(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/vnd.oasis.opendocument.text"); }
 bool Ods(FormatProbe &p, FormatHit &) {
     return FirstEntryMime(p, "application/vnd.oasis.opendocument.spreadsheet");
@@ -158,9 +192,9 @@ bool Odp(FormatProbe &p, FormatHit &) {
 }
 bool Odg(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/vnd.oasis.opendocument.graphics"); }
 bool Epub(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/epub+zip"); }
-bool Apk(FormatProbe &p, FormatHit &) { return IsApk(ZipFacts(p, IsApk)); }
+bool Apk(FormatProbe &p, FormatHit &) { return IsApk(ZipFacts(p)); }
 // Every name is looked at: an Android manifest after the Java one makes an apk.
-bool Jar(FormatProbe &p, FormatHit &) { return IsJar(ZipFacts(p, Never)); }
+bool Jar(FormatProbe &p, FormatHit &) { return IsJar(ZipFacts(p)); }
 
 // A ZIP without a local header at its start: an archive of no entries (only
 // the end record "PK" 05 06, its counts and sizes zero, its comment

@@ -101,6 +101,32 @@ ORVDescription DescribeMemory(const Bytes &bytes) {
 
 // A UTF-8 file whose only non-ASCII character straddles the 2000th byte:
 // the header holds its first byte only, and it is still utf-8.
+// Every byte value at every place of a run of ASCII that the check reads a
+// word at a time: the charset is the one that byte alone decides.
+TEST(Text, EachByteAtEachPlaceOfAWord) {
+    for (int b = 0; b < 256; ++b) {
+        const bool white = b >= 0x09 && b <= 0x0D;
+        const char *want = (b < 0x20 && !white) || b == 0x7F ? nullptr
+                           : b < 0x80                        ? "us-ascii"
+                           : b < 0xA0                        ? "unknown-8bit"
+                                                             : "iso-8859-1";
+        for (size_t at = 0; at < 19; ++at) {
+            std::string text(19, 'a');
+            text[at] = static_cast<char>(b);
+            const orv::TextCheck t = orv::CheckText(
+                orv::HeaderView(reinterpret_cast<const uint8_t *>(text.data()),
+                                static_cast<int32_t>(text.size())),
+                false);
+            if (want == nullptr) {
+                EXPECT_EQ(t.charset, nullptr) << "byte " << b << " at " << at;
+                EXPECT_EQ(t.badOffset, static_cast<int64_t>(at)) << "byte " << b << " at " << at;
+            } else {
+                EXPECT_STREQ(t.charset, want) << "byte " << b << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(Text, Utf8SequenceCutByTheHeaderEnd) {
     const std::string line = "The quick brown fox jumps over the lazy dog.\n";
     Bytes bytes;

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Prints docs/descriptions.md's table of the formats beyond the built-in
+list, made from src/detect/formats/format_table.cpp; --write puts it into the
+document, and --check fails when the document holds another table or when a
+count the documents state is not the tree's: the formats beyond the list,
+the built-in type codes (of docs/c-api.md's table, which
+tests/front/families_test.cpp ties to the family records) and, where the
+corpus is present, its files."""
+import os
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+DOC = ROOT / "docs/descriptions.md"
+BEGIN = "<!-- format table: made by scripts/format-table-doc.py --write from src/detect/formats/format_table.cpp -->\n"
+END = "<!-- end of the format table -->\n"
+
+# One C string literal, or nullptr.
+STRING = r'(nullptr|"(?:[^"\\]|\\.)*")'
+# A row may end with its first-byte set, ByteSetOf("...") (string pieces).
+FIRST = r'(?:,\s*ByteSetOf\((?:\s*"(?:[^"\\]|\\.)*")+\))?'
+ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*\w+,\s*' + STRING + FIRST +
+                 r'\},?\s*$', re.M)
+
+
+def unquote(literal):
+    if literal == "nullptr":
+        return None
+    # The rows use \" and \\ only; \n and \0 stay as written, as the rule means them.
+    return re.sub(r'\\(["\\])', r"\1", literal[1:-1])
+
+
+def rows():
+    text = (ROOT / "src/detect/formats/format_table.cpp").read_text()
+    body = text[text.index("kFormats[] = {"):text.index("\n};", text.index("kFormats[] = {"))]
+    found = [m.groups() for m in ROW.finditer(body)]
+    starts = len(re.findall(r'^    \{"', body, re.M))
+    if len(found) != starts:
+        sys.exit(f"format-table-doc.py: {starts - len(found)} rows of format_table.cpp do not parse")
+    return [(unquote(i), unquote(n), unquote(m), unquote(e), stage.lower(), unquote(r)) for i, n, m, e, stage, r in found]
+
+
+def cell(value):
+    if value is None:
+        return "–"
+    return value.replace("|", "\\|").replace("<", "&lt;").replace("*", "\\*")
+
+
+def table():
+    lines = ["| id | name | media type | ext. | stage | how it is recognised |", "|---|---|---|---|---|---|"]
+    for fid, name, mime, ext, stage, rule in rows():
+        lines.append(f"| `{fid}` | {cell(name)} | {cell(mime)} | {cell(ext)} | {stage} | {cell(rule)} |")
+    return BEGIN + "\n".join(lines) + "\n" + END
+
+
+def builtin_codes():
+    text = (ROOT / "docs/c-api.md").read_text()
+    section = text[text.index("## Built-in type codes"):]
+    end = section.find("\n## ", 1)
+    count = 0
+    for line in section[:end if end > 0 else None].splitlines():
+        if not line.startswith("| 0x"):
+            continue
+        for m in re.finditer(r"0x([0-9A-F]{4})(?:(?:\u2013| to )0x([0-9A-F]{4}))?", line.split("|")[1]):
+            first = int(m[1], 16)
+            count += (int(m[2], 16) if m[2] else first) - first + 1
+    return count
+
+
+def corpus_files():
+    corpus = Path(os.environ.get("ORV_CORPUS_DIR", ROOT.parent / "shared/corpus"))
+    manifest = corpus / "manifest.tsv"
+    if not manifest.is_file():
+        return None
+    return sum(1 for line in manifest.read_text().splitlines()[1:] if line.strip())
+
+
+# Each figure: the file, a pattern whose group is the number stated, the true number.
+def figures():
+    formats = len(rows())
+    codes = builtin_codes()
+    checks = [("README.md", r"list of (\d+) type codes", codes),
+              ("README.md", r"one of (\d+) formats beyond the list", formats),
+              ("docs/c-api.md", r"The built-in list's (\d+) type codes", codes),
+              ("docs/descriptions.md", r"The (\d+) formats beyond the built-in list", formats)]
+    files = corpus_files()
+    if files is not None:
+        checks.append(("docs/checks.md", r"The corpus holds (\d+) files", files))
+    return checks
+
+
+def check():
+    failures = []
+    text = DOC.read_text()
+    if table() not in text:
+        failures.append("docs/descriptions.md: the format table is not format_table.cpp's; "
+                        "run scripts/format-table-doc.py --write")
+    for name, pattern, true in figures():
+        m = re.search(pattern, " ".join((ROOT / name).read_text().split()))
+        if m is None:
+            failures.append(f"{name}: no figure matching {pattern!r}")
+        elif int(m[1]) != true:
+            failures.append(f"{name}: states {m[1]} in {m[0]!r}, the tree has {true}")
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+def write():
+    text = DOC.read_text()
+    start, end = text.index(BEGIN), text.index(END) + len(END)
+    DOC.write_text(text[:start] + table() + text[end:])
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--check"]:
+        sys.exit(check())
+    elif sys.argv[1:] == ["--write"]:
+        write()
+    else:
+        sys.stdout.write(table())
