@@ -138,7 +138,9 @@ private:
 class Pipeline {
 public:
     Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
-        : jobs_(jobs), options_(options), list_(list), writer_(writer), slots_(kWindow) {}
+        : jobs_(jobs), options_(options), list_(list), writer_(writer), slots_(kWindow) {
+        cli::HoldReserve();
+    }
 
     ~Pipeline() { Finish(); }
 
@@ -198,6 +200,7 @@ private:
         try {
             threads_.emplace_back([this] { Work(false); });
         } catch (const std::exception &e) {
+            cli::FreeReserve();
             threadsCapped_ = true;
             std::fprintf(stderr, "orvtype: cannot start more threads (%s): going on with %zu\n", e.what(),
                          threads_.empty() ? size_t{1} : threads_.size());

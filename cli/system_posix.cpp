@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <sys/mman.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #  include <malloc.h>
@@ -20,6 +21,21 @@ void PrepareProcess() {
     // allocations. The tool allocates little per input; a few heaps do.
     mallopt(M_ARENA_MAX, 4);
 #endif
+}
+
+namespace {
+void *gReserve = MAP_FAILED;
+constexpr size_t kReserve = 32 << 20;
+}  // namespace
+
+void HoldReserve() {
+    if (gReserve == MAP_FAILED)
+        gReserve = ::mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+}
+
+void FreeReserve() {
+    if (gReserve != MAP_FAILED) ::munmap(gReserve, kReserve);
+    gReserve = MAP_FAILED;
 }
 
 std::vector<std::string> Arguments(int argc, char **argv) { return std::vector<std::string>(argv, argv + argc); }

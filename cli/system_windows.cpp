@@ -76,6 +76,10 @@ void PrepareProcess() {
         ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+// A thread's stack is reserved where the system finds room: nothing to hold.
+void HoldReserve() {}
+void FreeReserve() {}
+
 std::vector<std::string> Arguments(int, char **) {
     // The narrow argv holds the ANSI code page's rendering, which loses any
     // character outside it: the wide command line holds the names as typed.
