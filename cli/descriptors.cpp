@@ -58,10 +58,16 @@ void DescriptorFreed() {
     g.changed.notify_all();
 }
 
-bool AwaitDescriptor(bool holdingInput) {
+unsigned long DescriptorsFreed() {
+    Gate &g = TheGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.freed;
+}
+
+bool AwaitDescriptor(unsigned long before, bool holdingInput) {
     Gate &g = TheGate();
     std::unique_lock<std::mutex> lock(g.mutex);
-    const unsigned long seen = g.freed;
+    const unsigned long seen = before;
     // The walk of folders holds a descriptor only for a moment, and says
     // when it closes it; an input may be waiting on a FIFO's writer.
     return g.changed.wait_for(lock, std::chrono::seconds(holdingInput && g.inFlight <= 1 ? 1 : 30),

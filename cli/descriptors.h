@@ -12,10 +12,14 @@ void EndInput();
 // A descriptor was closed (by the walk of folders).
 void DescriptorFreed();
 
+// The count of descriptors freed so far: taken before an open, for
+// AwaitDescriptor.
+unsigned long DescriptorsFreed();
+
 // After an open failed for want of descriptors: waits until another is
-// freed, and true to try again; false when none will be (nothing else holds
-// any, or the wait has lasted too long). `holdingInput`: the caller is
-// between BeginInput and EndInput.
-bool AwaitDescriptor(bool holdingInput);
+// freed since `before` (at once when one was), and true to try again; false
+// when none will be (nothing else holds any, or the wait has lasted too
+// long). `holdingInput`: the caller is between BeginInput and EndInput.
+bool AwaitDescriptor(unsigned long before, bool holdingInput);
 
 }  // namespace cli

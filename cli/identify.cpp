@@ -212,8 +212,9 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     FileRef file;
     for (;;) {
         bool exhausted = false;
+        const unsigned long freed = DescriptorsFreed();
         file = OpenInput(path, error, &exhausted);
-        if (file != kNoFile || !exhausted || !AwaitDescriptor(true)) break;
+        if (file != kNoFile || !exhausted || !AwaitDescriptor(freed, true)) break;
     }
     if (file == kNoFile) return CannotOpen(out, error);
     FileKind kind;

@@ -69,8 +69,9 @@ private:
     // Under the limit of open files, tried again once another is closed.
     static int OpenFolder(const std::string &path) {
         for (;;) {
+            const unsigned long freed = DescriptorsFreed();
             const int fd = OpenLong(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0 || errno != EMFILE || !AwaitDescriptor(false)) return fd;
+            if (fd >= 0 || errno != EMFILE || !AwaitDescriptor(freed, false)) return fd;
         }
     }
 

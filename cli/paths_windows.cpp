@@ -58,7 +58,13 @@ private:
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
         if (n == 0 || n >= 32768)
             return Push(path, InputKind::Error, "cannot read the symbolic link (" + SystemMessage(error) + ")");
-        Push(path, InputKind::Link, Utf8(target, static_cast<int>(n)), false, named);
+        // Shown as the user writes a path: without the \\?\ the call puts first.
+        std::string shown = Utf8(target, static_cast<int>(n));
+        if (shown.rfind("\\\\?\\UNC\\", 0) == 0)
+            shown = "\\" + shown.substr(7);
+        else if (shown.rfind("\\\\?\\", 0) == 0)
+            shown = shown.substr(4);
+        Push(path, InputKind::Link, std::move(shown), false, named);
     }
 
     static std::string Join(const std::string &folder, const std::string &name) {

@@ -837,7 +837,9 @@ class Faults(Fixture):
         # Three descriptors are the standard streams: one is left. A leaked
         # descriptor per input, or per folder reached again through a link,
         # fails the run.
-        expected = self.tree(200)
+        # Many folders, so that the walk opens one while inputs are open.
+        expected = self.tree(200, "top/d%04d.png")
+        expected += self.tree(400, "top/e%04d/f.png")
         for i in range(20):
             os.symlink(".", os.path.join(self.dir, "top", "loop%02d" % i))
         for jobs in ("1", "8"):
