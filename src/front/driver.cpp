@@ -114,6 +114,7 @@ uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, Wal
     uint16_t previousResult = 0;
     int32_t offset = 0;
     uint16_t index = 0;
+    int lastTested = -1;
     // An index is kept in 16 bits and 0xFFFF means no match, so the walk ends
     // before a record that would need it rather than wrap to index 0.
     while (static_cast<int64_t>(offset) + 4 <= listLength && index != kNoMatch) {
@@ -142,12 +143,21 @@ uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, Wal
             observer->OnStep(WalkStep{index, code, offset, slot != nullptr ? static_cast<int>(slot - slots) : -1,
                                       called, result, accepted});
         }
-        if (accepted) return index;
+        lastTested = index;
+        if (accepted) {
+            if (observer != nullptr) observer->OnEnd(WalkObserver::End::Accepted, index);
+            return index;
+        }
 
-        if (length == 0 || static_cast<int64_t>(offset) + length > listLength) break;
+        if (length == 0 || static_cast<int64_t>(offset) + length > listLength) {
+            if (observer != nullptr)
+                observer->OnEnd(length == 0 ? WalkObserver::End::LengthZero : WalkObserver::End::PastEnd, index);
+            return kNoMatch;
+        }
         offset += length;
         ++index;
     }
+    if (observer != nullptr) observer->OnEnd(WalkObserver::End::EndOfList, lastTested);
     return kNoMatch;
 }
 
