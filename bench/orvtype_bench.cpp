@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "orvtype/orvtype.h"
+#include "orvtype/orvtype_static.h"
 #include "platform/file.h"
 
 namespace {
@@ -85,36 +86,25 @@ bool LoadCorpus(const std::string &dir) {
 // callback, without the host's own I/O.
 struct MemoryHost {
     const std::vector<uint8_t> *bytes;
-    int64_t pos;
-    uint32_t opens, reads, seeks, closes;
+    int64_t position = 0;
+    unsigned seeks = 0, reads = 0;
+
+    static bool Open(const char *) { return true; }
+    int64_t ReadAt(int64_t at, void *to, uint32_t count) const {
+        const int64_t n = std::min<int64_t>(count, std::max<int64_t>(0, Size() - at));
+        if (n > 0) std::memcpy(to, bytes->data() + at, static_cast<size_t>(n));
+        return n;
+    }
+    int64_t Size() const { return static_cast<int64_t>(bytes->size()); }
+    static void Close() {}
 };
 
+// The shared adapter, with the host's reads and seeks counted.
 uint64_t HostCallback(uint64_t handle, uint32_t op, void *data, uint32_t count) {
     auto *h = reinterpret_cast<MemoryHost *>(handle);
-    const auto size = static_cast<int64_t>(h->bytes->size());
-    switch (op) {
-        case ORV_OP_OPEN:
-            ++h->opens;
-            h->pos = 0;
-            return handle;
-        case ORV_OP_READ: {
-            ++h->reads;
-            int64_t n = std::min<int64_t>(count, std::max<int64_t>(0, size - h->pos));
-            if (n > 0) std::memcpy(data, h->bytes->data() + h->pos, static_cast<size_t>(n));
-            h->pos += n;
-            return static_cast<uint64_t>(n);
-        }
-        case ORV_OP_SEEK: {
-            ++h->seeks;
-            int64_t base = count == ORV_SEEK_SET ? 0 : count == ORV_SEEK_CUR ? h->pos : size;
-            int64_t target = base + *static_cast<int32_t *>(data);
-            if (count > ORV_SEEK_END || target < 0) return static_cast<uint64_t>(-1);
-            h->pos = target;
-            return static_cast<uint64_t>(target);
-        }
-        case ORV_OP_CLOSE: ++h->closes; return 0;
-        default: return static_cast<uint64_t>(-1);
-    }
+    h->reads += op == ORV_OP_READ;
+    h->seeks += op == ORV_OP_SEEK;
+    return orvtype::StreamCallback<MemoryHost>(handle, op, data, count);
 }
 
 // One identification or floor per method; the result feeds DoNotOptimize.
@@ -147,7 +137,7 @@ uint64_t ByMemory(const CorpusFile &f) {
     return ORVGetFileType(nullptr, "", &source, nullptr);
 }
 uint64_t ByCallback(const CorpusFile &f) {
-    MemoryHost host{&f.bytes, 0, 0, 0, 0, 0};
+    MemoryHost host{&f.bytes};
     return ORVGetFileType(nullptr, "", &host, HostCallback);
 }
 uint64_t MagicFile(const CorpusFile &f) {
@@ -309,7 +299,7 @@ void PrintCallCounts() {
         orv::FileCallCounts a = orv::FileCallCountsGet();
         ByPath(*f);
         orv::FileCallCounts b = orv::FileCallCountsGet();
-        MemoryHost host{&f->bytes, 0, 0, 0, 0, 0};
+        MemoryHost host{&f->bytes};
         ORVGetFileType(nullptr, "", &host, HostCallback);
         std::printf("  %-9s %8zu  %5llu %5llu %5llu %6llu   %8u %8u  %s\n", label, f->bytes.size(),
                     static_cast<unsigned long long>(b.opens - a.opens),

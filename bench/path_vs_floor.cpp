@@ -68,8 +68,9 @@ int main(int argc, char **argv) {
     }
     std::printf(
         "%zu files, %d rounds (median): by path %.2f x the floor, %.2f x the floor with fstat, %.1f us a "
-        "file%s\n",
+        "file; worst round %.2f x and %.2f x%s\n",
         files.size(), rounds, Median(floorRatio), Median(fstatRatio), Median(perFile),
-        sink == 0 ? " (nothing read)" : "");
+        *std::max_element(floorRatio.begin(), floorRatio.end()),
+        *std::max_element(fstatRatio.begin(), fstatRatio.end()), sink == 0 ? " (nothing read)" : "");
     return 0;
 }

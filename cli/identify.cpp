@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
+// The flows of an input, the same on every platform: a path, standard input,
+// and piped data with its policy (the first bytes in memory, the rest in a
+// spool, reading stopped at the most a source presents). The platform's
+// primitives are in files.h.
 #include "identify.h"
 
-#include <climits>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "identify_platform.h"
-
-#include "front/describe.h"
-#include "front/family_table.h"
-#include "orvtype/orvtype.h"
+#include "descriptors.h"
+#include "files.h"
 
 namespace cli {
 
@@ -25,51 +25,48 @@ TypeList TypeList::FromCodes(const std::vector<uint16_t> &codes) {
     return list;
 }
 
-const uint8_t *TypeList::data() const { return builtIn ? orv::kDefaultTypeList.data() : bytes.data(); }
-
-int32_t TypeList::length() const {
-    return builtIn ? orv::kDefaultTypeListLength : static_cast<int32_t>(bytes.size());
-}
-
 namespace {
 
+// Positions and sizes reach the library as signed 32-bit values: reading
+// piped data stops there, as the rest cannot be seen.
+constexpr int64_t kPositionMax = 0x7FFFFFFF;
+
 // Collects the walk. The library has no exceptions, so none may leave here.
-class Recorder final : public orv::WalkObserver {
-public:
-    explicit Recorder(Explanation &explanation) : e_(explanation) {}
-    void OnSource(int32_t size, int32_t headerLength) override {
-        e_.opened = true;
-        e_.size = size;
-        e_.headerLength = headerLength;
+struct Recorder {
+    static void Source(void *context, int32_t size, int32_t headerLength) {
+        auto &e = *static_cast<Explanation *>(context);
+        e.opened = true;
+        e.size = size;
+        e.headerLength = headerLength;
     }
-    void OnStep(const orv::WalkStep &step) override {
+    static void Step(void *context, const ORVWalkStep *step) {
+        auto &e = *static_cast<Explanation *>(context);
         try {
-            e_.steps.push_back(step);
+            e.steps.push_back(*step);
         } catch (...) {
-            e_.incomplete = true;
+            e.incomplete = true;
         }
     }
-
-private:
-    Explanation &e_;
+    static void End(void *context, uint32_t reason, int32_t lastIndex) {
+        auto &e = *static_cast<Explanation *>(context);
+        e.end = reason;
+        e.lastIndex = lastIndex;
+    }
 };
 
-}  // namespace
-
-void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) {
+// Identifies and describes the source against the list, into `out`; the
+// library opens it once.
+void Run(const char *path, void *context, ORVStreamCallback callback, const TypeList &list, bool explain,
+         Outcome &out) {
     // The built-in list is the library's own: no list given.
-    const void *records = list.builtIn ? nullptr : list.data();
-    const int32_t length = list.builtIn ? 0 : list.length();
+    const void *records = list.builtIn ? nullptr : list.bytes.data();
+    const auto length = list.builtIn ? 0 : static_cast<int32_t>(list.bytes.size());
     ORVDescription &d = out.description;
-    uint16_t answer;
-    if (explain) {
-        Recorder recorder(out.explanation);
-        answer = orv::Describe(s.path, records, length, s.context, s.callback, d, &recorder);
-    } else {
-        d = ORVDescription{};
-        d.size = sizeof d;
-        answer = ORVDescribe(nullptr, s.path, records, length, s.context, s.callback, &d);
-    }
+    d = ORVDescription{};
+    d.size = sizeof d;
+    const ORVWalkWatch watch{&out.explanation, Recorder::Source, Recorder::Step, Recorder::End};
+    const uint16_t answer = ORVDescribeWatched(nullptr, path, records, length, context, callback, &d,
+                                               explain ? &watch : nullptr);
     if (list.builtIn) {
         out.code = answer;
     } else {
@@ -78,71 +75,188 @@ void Run(const SourceArgs &s, const TypeList &list, bool explain, Outcome &out) 
     }
 }
 
-uint64_t FileCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
-    // The handle is the address the open returned.
-    auto *src = reinterpret_cast<FileSource *>(handleOrContext);  // NOLINT(performance-no-int-to-ptr)
-    switch (operation) {
-        case ORV_OP_OPEN: src->pos = 0; return handleOrContext;
-        case ORV_OP_READ: {
-            size_t done = 0;
-            while (done < count) {
-                const int64_t n = ReadAt(src->file, src->base + src->pos + static_cast<int64_t>(done),
-                                         static_cast<uint8_t *>(data) + done, count - done);
-                if (n < 0) return static_cast<uint64_t>(-1);
-                if (n == 0) break;
-                done += static_cast<size_t>(n);
-            }
-            src->pos += static_cast<int64_t>(done);
-            return done;
+// A seekable file read through the callback source, from where its offset
+// stood (as other tools read a redirected standard input).
+struct FileHost {
+    FileRef file;
+    int64_t base;
+    int64_t size;
+    int64_t position = 0;
+
+    static bool Open(const char *) { return true; }
+    int64_t ReadAt(int64_t at, void *to, uint32_t count) const {
+        size_t done = 0;
+        while (done < count) {
+            const int64_t n = cli::ReadAt(file, base + at + static_cast<int64_t>(done),
+                                          static_cast<uint8_t *>(to) + done, count - done);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
         }
-        case ORV_OP_SEEK: {
-            const int64_t offset = *static_cast<int32_t *>(data);
-            int64_t target;
-            switch (count) {
-                case ORV_SEEK_SET: target = offset; break;
-                case ORV_SEEK_CUR: target = src->pos + offset; break;
-                case ORV_SEEK_END: target = src->size + offset; break;
-                default: return static_cast<uint64_t>(-1);
-            }
-            if (target < 0) return static_cast<uint64_t>(-1);
-            src->pos = target;
-            return static_cast<uint64_t>(target > kPositionMax ? kPositionMax : target);
-        }
-        case ORV_OP_CLOSE: return 0;
-        default: return static_cast<uint64_t>(-1);
+        return static_cast<int64_t>(done);
     }
+    int64_t Size() const { return size; }
+    static void Close() {}
+};
+
+void RunFile(FileRef file, int64_t base, int64_t size, const TypeList &list, bool explain, Outcome &out) {
+    FileHost host{file, base, size};
+    Run("", &host, orvtype::StreamCallback<FileHost>, list, explain, out);
 }
 
-bool SizeFor(std::vector<uint8_t> &memory, size_t size, Outcome &out) {
-    try {
-        memory.resize(size);
-        return true;
-    } catch (const std::bad_alloc &) {
-        out.error = "out of memory reading the data";
-        return false;
-    }
+void Fail(Outcome &out, const std::string &what, const std::string &error) {
+    out.error = what + " (" + error + ")";
 }
 
-void IdentifyPipedData(const std::vector<uint8_t> &memory, int64_t size, bool spooled, FileRef spool,
-                       const TypeList &list, bool explain, Outcome &out) {
-    if (spooled) {
-        FileSource src{spool, 0, size, 0};
-        Run(SourceArgs{"", &src, FileCallback}, list, explain, out);
-    } else {
+// Data from a pipe, a FIFO or a terminal, read once in order.
+class Piped {
+public:
+    ~Piped() { Close(spool_); }
+
+    // False with `out.error` set when the data cannot be read or spooled.
+    bool Read(FileRef in, Outcome &out) {
+        try {
+            memory_.resize(kInMemory);
+        } catch (const std::bad_alloc &) {
+            out.error = "out of memory reading the data";
+            return false;
+        }
+        size_t have = 0;
+        std::string error;
+        while (have < kInMemory) {
+            const int64_t n = ReadSome(in, memory_.data() + have, kInMemory - have, error);
+            if (n < 0) return Fail(out, "cannot read", error), false;
+            if (n == 0) break;
+            have += static_cast<size_t>(n);
+        }
+        size_ = static_cast<int64_t>(have);
+        if (have < kInMemory) return true;
+
+        spool_ = OpenSpool(dir_, error);
+        if (spool_ == kNoFile) return Fail(out, "cannot create a temporary file in " + dir_, error), false;
+        if (!WriteAll(spool_, memory_.data(), have, error)) return Fail(out, SpoolFailure(), error), false;
+        for (;;) {
+            const int64_t room = kPositionMax - size_;
+            if (room <= 0) return true;  // stop reading: the rest cannot be seen
+            const size_t want = static_cast<size_t>(room < static_cast<int64_t>(kChunk) ? room : kChunk);
+            bool spoolFailed = false;
+            const int64_t n = MoveToSpool(in, spool_, want, error, spoolFailed);
+            if (n < 0) return Fail(out, spoolFailed ? SpoolFailure() : "cannot read", error), false;
+            if (n == 0) return true;
+            size_ += n;
+        }
+    }
+
+    // Identifies and describes what was read.
+    void Identify(const TypeList &list, bool explain, Outcome &out) {
+        if (spool_ != kNoFile) return RunFile(spool_, 0, size_, list, explain, out);
         // An empty source: a non-null address that no byte follows.
         static const uint8_t nothing = 0;
-        ORVMemorySource memorySource{size == 0 ? &nothing : memory.data(), static_cast<uint32_t>(size)};
-        Run(SourceArgs{"", &memorySource, nullptr}, list, explain, out);
+        ORVMemorySource memory{size_ == 0 ? &nothing : memory_.data(), static_cast<uint32_t>(size_)};
+        Run("", &memory, nullptr, list, explain, out);
+    }
+
+private:
+    static constexpr size_t kInMemory = 1 << 20;
+    static constexpr size_t kChunk = 1 << 16;
+
+    std::string SpoolFailure() const { return "cannot spool the data to a temporary file in " + dir_; }
+
+    std::vector<uint8_t> memory_;  // the first bytes, all of them when not spooled
+    FileRef spool_ = kNoFile;
+    int64_t size_ = 0;
+    std::string dir_;
+};
+
+void FromPiped(FileRef in, const TypeList &list, bool explain, Outcome &out) {
+    Piped piped;
+    if (piped.Read(in, out)) piped.Identify(list, explain, out);
+}
+
+void CannotOpen(Outcome &out, const std::string &error) {
+    out.action = "cannot open";
+    out.error = error;
+}
+
+void FromStdin(const TypeList &list, bool explain, Outcome &out) {
+    const FileRef in = StandardInput();
+    if (in == kNoFile) return CannotOpen(out, "no standard input");
+    FileKind kind;
+    int64_t size, offset;
+    std::string error;
+    if (!Measure(in, kind, size, offset, error)) return CannotOpen(out, error);
+    if (kind == FileKind::Folder) {
+        out.error = "is a directory";
+    } else if (kind == FileKind::Regular && offset >= 0) {
+        RunFile(in, offset, size > offset ? size - offset : 0, list, explain, out);
+    } else {
+        FromPiped(in, list, explain, out);
     }
 }
+
+void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &out) {
+    const std::string &path = input.path;
+    // A regular file goes to the library by path at once: it opens the file
+    // once, checks it and describes it, and opening it here as well would
+    // cost more system calls a file. Only a source the library could not
+    // open is sent down the way below, which tells why.
+    if (input.regular || NamesRegularFile(path)) {
+        Run(path.c_str(), nullptr, nullptr, list, explain, out);
+        if (out.description.opened != 0) return;
+        out = Outcome{};
+    }
+    // Opened once first, for the reason when it cannot be read: the library
+    // only answers 0xFFFF. A FIFO is not waited for before it is known to
+    // be one.
+    std::string error;
+    FileRef file;
+    for (;;) {
+        bool exhausted = false;
+        const unsigned long freed = DescriptorsFreed();
+        file = OpenInput(path, error, &exhausted);
+        if (file != kNoFile || !exhausted || !AwaitDescriptor(freed, true)) break;
+    }
+    if (file == kNoFile) return CannotOpen(out, error);
+    FileKind kind;
+    int64_t size, offset;
+    if (!Measure(file, kind, size, offset, error)) {
+        CannotOpen(out, error);
+    } else if (kind == FileKind::Folder) {
+        out.error = "is a directory (-r walks folders)";
+    } else if (kind == FileKind::Regular) {
+        // Read through the descriptor just opened, not opened once more.
+        RunFile(file, 0, size, list, explain, out);
+    } else if (kind == FileKind::Pipe && !input.named) {
+        // Found by a walk (a regular file that became a FIFO since): never
+        // waited for.
+        out.note = "not a regular file, skipped";
+    } else if (kind == FileKind::Pipe) {
+        // A FIFO named by the user is opened as other tools open it,
+        // waiting for a writer, and read as standard input is.
+        if (WaitForWriter(path, file, error))
+            FromPiped(file, list, explain, out);
+        else
+            CannotOpen(out, error);
+    } else {
+        out.error = "not a regular file";
+    }
+    Close(file);
+}
+
+}  // namespace
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
     Outcome out;
+    BeginInput();
+    struct Turn {
+        ~Turn() { EndInput(); }
+    } turn;
     switch (input.kind) {
-        case InputKind::File: FromPath(input.path, input.regular, list, explain, out); break;
+        case InputKind::File: FromPath(input, list, explain, out); break;
         case InputKind::Stdin: FromStdin(list, explain, out); break;
         case InputKind::Error: out.error = input.message; break;
-        case InputKind::Note: break;
+        case InputKind::Note:
+        case InputKind::Link: break;
     }
     return out;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "front/driver.h"
+#include "input.h"
 #include "orvtype/orvtype.h"
-#include "paths.h"
+#include "orvtype/orvtype_static.h"
 
 namespace cli {
 
@@ -21,21 +21,22 @@ struct TypeList {
     std::vector<uint8_t> bytes;   // the caller's records
 
     static TypeList FromCodes(const std::vector<uint16_t> &codes);
-    const uint8_t *data() const;
-    int32_t length() const;
 };
 
 struct Explanation {
     bool opened = false;  // the source was opened and the walk ran
     int32_t size = 0;
     int32_t headerLength = 0;
-    std::vector<orv::WalkStep> steps;
-    bool incomplete = false;  // steps were lost for want of memory
+    std::vector<ORVWalkStep> steps;
+    bool incomplete = false;              // steps were lost for want of memory
+    uint32_t end = ORV_WALK_END_OF_LIST;  // why the walk ended (ORV_WALK_...)
+    int32_t lastIndex = -1;               // the last record tested, or -1
 };
 
 struct Outcome {
     std::string error;             // not empty: the input could not be read, and why
     std::string action;            // what failed, when not in `error`: "cannot open"
+    std::string note;              // not empty: skipped on purpose, and why (no line, no effect on the status)
     uint16_t code = 0xFFFF;        // the type code, 0xFFFF when nothing matched
     uint16_t index = 0xFFFF;       // with a caller list: the record's index
     ORVDescription description{};  // what the library names the source

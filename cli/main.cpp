@@ -2,9 +2,12 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +66,18 @@ private:
     Clock::time_point last_{};
 };
 
+// The run ends at the first write to standard output that fails: the lines
+// after it would be lost too.
+[[noreturn]] void OutputFailed() {
+    std::fprintf(stderr, "orvtype: standard output: %s\n", std::strerror(errno));
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+void WriteOut(const std::string &text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) OutputFailed();
+}
+
 struct Totals {
     bool unreadable = false;
     bool unrecognised = false;
@@ -79,7 +94,7 @@ public:
         out_.clear();
         err_.clear();
         cli::Render(input, outcome, options_, list_, out_, err_);
-        if (input.kind == cli::InputKind::Note) {
+        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
             // nothing to count
         } else if (!outcome.error.empty()) {
             totals_.unreadable = true;
@@ -88,7 +103,7 @@ public:
         }
         if (!out_.empty()) {
             progress_.BeforeStdout();
-            std::fwrite(out_.data(), 1, out_.size(), stdout);
+            WriteOut(out_);
         }
         if (!err_.empty()) {
             progress_.Clear();
@@ -123,7 +138,9 @@ private:
 class Pipeline {
 public:
     Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
-        : jobs_(jobs), options_(options), list_(list), writer_(writer), slots_(kWindow) {}
+        : jobs_(jobs), options_(options), list_(list), writer_(writer), slots_(kWindow) {
+        cli::HoldReserve();
+    }
 
     ~Pipeline() { Finish(); }
 
@@ -142,9 +159,18 @@ public:
         slot.done = false;
         ++added_;
         // One thread per input up to `jobs`, as a short list needs no more.
-        if (threads_.size() < jobs_) threads_.emplace_back([this] { Work(); });
+        if (threads_.size() < jobs_ && !threadsCapped_) StartThread();
         lock.unlock();
+        if (threads_.empty()) return Work(true);  // no thread could be made: this one does the work
         work_.notify_one();
+    }
+
+    // Returns when every input found so far is printed.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        draining_ = true;
+        space_.wait(lock, [&] { return printed_ == added_; });
+        draining_ = false;
     }
 
     // Once the walk is over: returns when every input is printed.
@@ -167,10 +193,26 @@ private:
         bool done = false;
     };
 
-    void Work() {
+    // A thread that cannot be made (no memory for its stack, or the limit
+    // of processes reached) leaves the work to those that could, with a
+    // note; with none, the walk's thread identifies each input itself.
+    void StartThread() {
+        try {
+            threads_.emplace_back([this] { Work(false); });
+        } catch (const std::exception &e) {
+            cli::FreeReserve();
+            threadsCapped_ = true;
+            std::fprintf(stderr, "orvtype: cannot start more threads (%s): going on with %zu\n", e.what(),
+                         threads_.empty() ? size_t{1} : threads_.size());
+        }
+    }
+
+    // Claims and identifies inputs: until the walk is over, or (`once`)
+    // until none is left to claim.
+    void Work(bool once) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
+            if (!once) work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
             if (claimed_ == added_) return;
             Slot &slot = slots_[claimed_++ % kWindow];
             // The slot is not reused before it is printed, which is after this.
@@ -198,7 +240,8 @@ private:
             writer_.ShowProgress(printed_, found);
         }
         printing_ = false;
-        if (walkWaiting_ && added_ - printed_ <= kWindow / 2) space_.notify_one();
+        if ((walkWaiting_ && added_ - printed_ <= kWindow / 2) || (draining_ && printed_ == added_))
+            space_.notify_one();
     }
 
     const unsigned jobs_;
@@ -216,6 +259,8 @@ private:
     bool finished_ = false;
     bool printing_ = false;
     bool walkWaiting_ = false;
+    bool threadsCapped_ = false;
+    bool draining_ = false;
 };
 
 }  // namespace
@@ -232,13 +277,14 @@ int main(int argc, char **argv) {
         return status;
 
     if (options.families) {
-        const std::string text = cli::RenderFamilies(options);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+        WriteOut(cli::RenderFamilies(options));
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
+        return 0;
     }
 
-    std::string names, error;
-    if (!cli::ReadNames(options, names, error)) {
+    cli::BlockReader names;
+    std::string error;
+    if (!cli::OpenNames(options, names, error)) {
         std::fprintf(stderr, "orvtype: %s\n", error.c_str());
         return 2;
     }
@@ -250,25 +296,38 @@ int main(int argc, char **argv) {
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
     Writer writer(options, list, progress);
+    // While the list of names waits for its writer, what is known so far
+    // reaches the reader.
+    auto flush = [] {
+        if (std::fflush(stdout) != 0) OutputFailed();
+    };
+    bool walked;
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.
         size_t done = 0;
-        cli::WalkInputs(options, names, [&](cli::Input &&input) {
-            writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
-            ++done;
-            writer.ShowProgress(done, done);
-        });
+        walked = cli::WalkInputs(
+            options, names,
+            [&](cli::Input &&input) {
+                writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
+                ++done;
+                writer.ShowProgress(done, done);
+            },
+            flush, error);
     } else {
         Pipeline pipeline(options.jobs, options, list, writer);
-        cli::WalkInputs(options, names, [&](cli::Input &&input) { pipeline.Add(std::move(input)); });
+        walked = cli::WalkInputs(
+            options, names, [&](cli::Input &&input) { pipeline.Add(std::move(input)); },
+            [&] {
+                pipeline.Drain();
+                flush();
+            },
+            error);
         pipeline.Finish();
     }
     progress.Clear();
+    if (!walked) std::fprintf(stderr, "orvtype: %s\n", error.c_str());
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror("orvtype: standard output");
-        return 2;
-    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
     const Totals &totals = writer.totals();
-    return totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
+    return !walked || totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
 }

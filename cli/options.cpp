@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "orvtype/orvtype.h"
+#include "reader.h"
 #include "system.h"
 
 namespace cli {
@@ -118,6 +120,73 @@ bool ParseCodes(const std::string &text, std::vector<uint16_t> &codes, std::stri
     return flush();
 }
 
+namespace {
+
+// What the command line said beyond Options, before it is checked.
+struct Given {
+    bool mime = false, code = false, json = false;
+    std::vector<std::string> listCodes;
+    std::string listFile;
+    bool listGiven = false, listFileGiven = false, jobsGiven = false;
+};
+
+int Usage(const std::string &message) {
+    std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", message.c_str());
+    return 2;
+}
+
+// After --help or --version: 2, with a message, when the text could not be
+// written.
+int Printed(int status) {
+    if (std::cout.flush() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    std::fprintf(stderr, "orvtype: standard output: %s\n", std::strerror(errno));
+    return 2;
+}
+
+// The codes of --list or --list-file; false with a message.
+bool ReadList(const Given &given, std::vector<uint16_t> &codes, std::string &error) {
+    std::string text;
+    if (given.listFileGiven) {
+        if (!ReadWhole(given.listFile, text, error)) return false;
+    } else {
+        for (const std::string &c : given.listCodes) text += c + ",";
+    }
+    if (!ParseCodes(text, codes, error)) return false;
+    if (codes.empty()) error = "the type list is empty";
+    // An index is 16 bits and 0xFFFF means no match.
+    if (codes.size() > 0xFFFF) error = "the type list holds more than 65535 codes";
+    return error.empty();
+}
+
+// Checks what was given together; -1, or 2 after a usage message.
+int CheckOptions(const Given &given, Options &options) {
+    if (given.jobsGiven && (options.jobs < 1 || options.jobs > 4096)) return Usage("--jobs: from 1 to 4096");
+
+    options.form = given.json ? Form::Json : given.mime ? Form::Mime : given.code ? Form::Code : Form::Name;
+    if (options.families) return options.paths.empty() ? -1 : Usage("--families takes no paths");
+    if (options.paths.empty() && !options.filesFrom) return Usage("no path given");
+
+    int stdinUses = 0;
+    for (const std::string &path : options.paths) stdinUses += path == "-";
+    if (options.filesFrom && *options.filesFrom == "-") ++stdinUses;
+    if (stdinUses > 1) return Usage("standard input can be read only once");
+
+    if (given.listGiven || given.listFileGiven) {
+        std::vector<uint16_t> codes;
+        std::string error;
+        if (!ReadList(given, codes, error)) return Usage(error);
+        options.list = std::move(codes);
+    }
+
+    if (options.jobs == 0) {
+        options.jobs = std::thread::hardware_concurrency();
+        if (options.jobs == 0) options.jobs = 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int ParseOptions(int argc, char **argv, Options &options) {
     CLI::App app{
         "Tells which graphics or document format each PATH holds, by its content\n"
@@ -134,14 +203,14 @@ int ParseOptions(int argc, char **argv, Options &options) {
 
     const std::string out = "Output";
     app.add_flag("-b,--brief", options.brief, "Leave the path out of each line")->group(out);
-    bool mime = false, code = false, json = false;
-    auto *mimeOpt = app.add_flag("--mime", mime,
+    Given given;
+    auto *mimeOpt = app.add_flag("--mime", given.mime,
                                  "Print the media type instead of the name, with\n"
                                  "\"; charset=\" for text (application/octet-stream\n"
                                  "when there is none)")
                         ->group(out);
-    auto *codeOpt = app.add_flag("--code", code, "Print only the type code")->group(out);
-    auto *jsonOpt = app.add_flag("--json", json,
+    auto *codeOpt = app.add_flag("--code", given.code, "Print only the type code")->group(out);
+    auto *jsonOpt = app.add_flag("--json", given.json,
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime, format, origin,\n"
                                  "extension, charset, reason, opened (and class for\n"
@@ -165,8 +234,20 @@ int ParseOptions(int argc, char **argv, Options &options) {
 
     const std::string in = "Input";
     app.add_flag("-r,--recursive", options.recursive,
-                 "Walk folders; symbolic links are followed, but no\n"
-                 "folder is walked twice")
+                 "Walk folders, no folder twice; a link to a folder\n"
+                 "met in a walk gets the line \"symbolic link to\n"
+                 "TARGET\", a link to a file is read through")
+        ->group(in);
+    auto *followOpt =
+        app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")->group(in);
+    app.add_flag("-P,--no-dereference", options.noDereference,
+                 "Read no link: every symbolic link, named or met,\n"
+                 "gets the line \"symbolic link to TARGET\"")
+        ->excludes(followOpt)
+        ->group(in);
+    app.add_flag("-x,--one-file-system", options.oneFileSystem,
+                 "With -r, stay on the file system of each folder\n"
+                 "named")
         ->group(in);
     auto *filesFromOpt = app.add_option("--files-from", options.filesFrom,
                                         "Read the paths to identify from FILE, one a line;\n"
@@ -178,9 +259,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
         ->group(in);
 
     const std::string id = "Identification";
-    std::vector<std::string> listCodes;
-    std::string listFile;
-    auto *listOpt = app.add_option("--list", listCodes,
+    auto *listOpt = app.add_option("--list", given.listCodes,
                                    "Identify against these type codes, in order, and\n"
                                    "print the index of the record that matched")
                         ->type_name("CODE[,CODE...]")
@@ -188,7 +267,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
                         ->allow_extra_args(false)
                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                         ->group(id);
-    auto *listFileOpt = app.add_option("--list-file", listFile,
+    auto *listFileOpt = app.add_option("--list-file", given.listFile,
                                        "As --list, with the codes read from FILE\n"
                                        "(separated by commas or white space; # comments)")
                             ->type_name("FILE")
@@ -205,61 +284,16 @@ int ParseOptions(int argc, char **argv, Options &options) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
-        return app.exit(e);
+        return Printed(app.exit(e));
     } catch (const CLI::CallForVersion &e) {
-        return app.exit(e);
+        return Printed(app.exit(e));
     } catch (const CLI::ParseError &e) {
-        std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", e.what());
-        return 2;
+        return Usage(e.what());
     }
-
-    auto usage = [](const std::string &message) {
-        std::fprintf(stderr, "orvtype: %s\nRun with --help for more information.\n", message.c_str());
-        return 2;
-    };
-
-    if (jobsOpt->count() > 0 && (options.jobs < 1 || options.jobs > 4096)) return usage("--jobs: from 1 to 4096");
-
-    options.form = json ? Form::Json : mime ? Form::Mime : code ? Form::Code : Form::Name;
-    if (options.families) {
-        if (!options.paths.empty()) return usage("--families takes no paths");
-        return -1;
-    }
-    if (options.paths.empty() && !options.filesFrom) return usage("no path given");
-
-    int stdinUses = 0;
-    for (const std::string &path : options.paths) stdinUses += path == "-";
-    if (options.filesFrom && *options.filesFrom == "-") ++stdinUses;
-    if (stdinUses > 1) return usage("standard input can be read only once");
-
-    if (listOpt->count() > 0 || listFileOpt->count() > 0) {
-        std::string text;
-        if (listFileOpt->count() > 0) {
-            std::FILE *f = OpenRead(listFile);
-            if (f == nullptr) return usage(listFile + ": " + std::strerror(errno));
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-            const bool failed = std::ferror(f) != 0;
-            std::fclose(f);
-            if (failed) return usage(listFile + ": read error");
-        } else {
-            for (const std::string &c : listCodes) text += c + ",";
-        }
-        std::vector<uint16_t> codes;
-        std::string error;
-        if (!ParseCodes(text, codes, error)) return usage(error);
-        if (codes.empty()) return usage("the type list is empty");
-        // An index is 16 bits and 0xFFFF means no match.
-        if (codes.size() > 0xFFFF) return usage("the type list holds more than 65535 codes");
-        options.list = std::move(codes);
-    }
-
-    if (options.jobs == 0) {
-        options.jobs = std::thread::hardware_concurrency();
-        if (options.jobs == 0) options.jobs = 1;
-    }
-    return -1;
+    given.listGiven = listOpt->count() > 0;
+    given.listFileGiven = listFileOpt->count() > 0;
+    given.jobsGiven = jobsOpt->count() > 0;
+    return CheckOptions(given, options);
 }
 
 }  // namespace cli

@@ -18,6 +18,9 @@ struct Options {
     bool rawNames = false;  // control bytes in names printed as they are
     bool explain = false;
     bool recursive = false;
+    bool follow = false;         // -L
+    bool noDereference = false;  // -P
+    bool oneFileSystem = false;  // -x
     bool families = false;
     unsigned jobs = 0;                     // resolved to at least 1
     std::optional<std::string> filesFrom;  // "-" is standard input

@@ -6,8 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "detect/formats/text.h"
-#include "front/family_table.h"
 #include "orvtype/orvtype.h"
 
 namespace cli {
@@ -32,9 +30,7 @@ Json OrNull(const char *text) { return text != nullptr ? Json(text) : Json(nullp
 
 // The length of the well-formed UTF-8 sequence at `i`, or 0.
 size_t Utf8At(const std::string &s, size_t i) {
-    const int n = orv::Utf8Length(reinterpret_cast<const uint8_t *>(s.data()), static_cast<int64_t>(s.size()),
-                                  static_cast<int64_t>(i));
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    return static_cast<size_t>(ORVUtf8Length(s.data(), static_cast<int64_t>(s.size()), static_cast<int64_t>(i)));
 }
 
 // Every byte that is not part of well-formed UTF-8 becomes U+FFFD.
@@ -70,36 +66,17 @@ std::string Dump(const Json &j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-// Why the walk ended, from the last record it tested.
-struct Stop {
-    std::string reason;  // "accepted", "end of list", "record length 0", "record past the end of the list"
-    int index = -1;      // the last record tested
-};
-
-Stop WhereStopped(const Explanation &e, const TypeList &list) {
-    Stop stop;
-    if (e.steps.empty()) {
-        stop.reason = "end of list";
-        return stop;
+// Why the walk ended, as the walk reported it.
+const char *EndReason(uint32_t end) {
+    switch (end) {
+        case ORV_WALK_ACCEPTED: return "accepted";
+        case ORV_WALK_LENGTH_ZERO: return "record length 0";
+        case ORV_WALK_PAST_END: return "record past the end of the list";
+        default: return "end of list";
     }
-    const orv::WalkStep &last = e.steps.back();
-    stop.index = last.index;
-    if (last.accepted) {
-        stop.reason = "accepted";
-        return stop;
-    }
-    const uint8_t *record = list.data() + last.offset;
-    const int length = record[0] | record[1] << 8;
-    if (length == 0)
-        stop.reason = "record length 0";
-    else if (static_cast<int64_t>(last.offset) + length > list.length())
-        stop.reason = "record past the end of the list";
-    else
-        stop.reason = "end of list";
-    return stop;
 }
 
-const char *StepOutcome(const orv::WalkStep &step) {
+const char *StepOutcome(const ORVWalkStep &step) {
     if (step.accepted) return "accepted";
     if (step.slot < 0) return "no family";
     if (!step.called) return "no header";
@@ -139,26 +116,25 @@ const char *CatchAllClass(const ORVDescription &d) {
     return d.origin == ORV_ORIGIN_NAPLPS ? "naplps" : "data";
 }
 
-std::string ExplainText(const Explanation &e, const TypeList &list, const ORVDescription &d) {
+std::string ExplainText(const Explanation &e, const ORVDescription &d) {
     std::string text;
     char line[512];
     if (!e.opened) return "    the source could not be opened\n";
     std::snprintf(line, sizeof line, "    source: %d bytes, header %d bytes\n", e.size, e.headerLength);
     text += line;
     text += "    record  code    result  outcome        name\n";
-    for (const orv::WalkStep &step : e.steps) {
+    for (const ORVWalkStep &step : e.steps) {
         std::snprintf(line, sizeof line, "    %6u  %s  %-6s  %-13s  %s\n", step.index, Hex(step.code).c_str(),
                       step.called ? ResultHex(step.result).c_str() : "-", StepOutcome(step), NameOf(step.code));
         text += line;
     }
     if (e.incomplete) text += "    (some records are missing: out of memory)\n";
-    const Stop stop = WhereStopped(e, list);
-    if (stop.index < 0)
+    if (e.lastIndex < 0)
         text += "    walk stopped: the list is empty\n";
-    else if (stop.reason == "accepted")
-        text += "    walk stopped at record " + std::to_string(stop.index) + ": accepted\n";
+    else if (e.end == ORV_WALK_ACCEPTED)
+        text += "    walk stopped at record " + std::to_string(e.lastIndex) + ": accepted\n";
     else
-        text += "    walk stopped after record " + std::to_string(stop.index) + ": " + stop.reason +
+        text += "    walk stopped after record " + std::to_string(e.lastIndex) + ": " + EndReason(e.end) +
                 ", no match\n";
     text.append("    described as ").append(Label(d)).append(" (origin ").append(OriginName(d.origin));
     if (d.format != nullptr) text.append(", format ").append(d.format);
@@ -167,14 +143,14 @@ std::string ExplainText(const Explanation &e, const TypeList &list, const ORVDes
     return text + "\n";
 }
 
-Json ExplainJson(const Explanation &e, const TypeList &list, const ORVDescription &d) {
+Json ExplainJson(const Explanation &e, const ORVDescription &d) {
     Json j;
     j["opened"] = e.opened;
     if (!e.opened) return j;
     j["size"] = e.size;
     j["header_length"] = e.headerLength;
     Json records = Json::array();
-    for (const orv::WalkStep &step : e.steps) {
+    for (const ORVWalkStep &step : e.steps) {
         Json r;
         r["index"] = step.index;
         r["code"] = step.code;
@@ -188,16 +164,11 @@ Json ExplainJson(const Explanation &e, const TypeList &list, const ORVDescriptio
     }
     j["records"] = std::move(records);
     if (e.incomplete) j["incomplete"] = true;
-    const Stop stop = WhereStopped(e, list);
-    j["stopped"] = {{"index", stop.index >= 0 ? Json(stop.index) : Json(nullptr)}, {"reason", stop.reason}};
+    j["stopped"] = {{"index", e.lastIndex >= 0 ? Json(e.lastIndex) : Json(nullptr)},
+                    {"reason", EndReason(e.end)}};
     j["origin"] = OriginName(d.origin);
     j["reason"] = OrNull(d.reason);
     return j;
-}
-
-// The driver takes the first slot of a family.
-bool FirstSlotOfFamily(int slot) {
-    return orv::FamilyFind(orv::kFamilyTable[slot].family) == &orv::kFamilyTable[slot];
 }
 
 // A control byte in a name would break its line in two: it is shown as a
@@ -238,13 +209,36 @@ bool IsUtf8(const std::string &text) {
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err) {
     const std::string &path = DisplayPath(input);
-    if (input.kind == InputKind::Note) {
+    if (input.kind == InputKind::Note || !outcome.note.empty()) {
         err += "orvtype: ";
         AppendName(err, path, options.rawNames);
-        err += ": " + input.message + "\n";
+        err += ": " + (outcome.note.empty() ? input.message : outcome.note) + "\n";
         return;
     }
     const bool json = options.form == Form::Json;
+    if (input.kind == InputKind::Link) {
+        if (json) {
+            Json j;
+            PutPath(j, path);
+            j["link"] = IsUtf8(input.message) ? input.message : Lossy(input.message);
+            j["label"] = "symbolic link to " + j["link"].get<std::string>();
+            j["media_type"] = "inode/symlink";
+            out += Dump(j);
+            return;
+        }
+        if (!options.brief) {
+            AppendName(out, path, options.rawNames);
+            out += ": ";
+        }
+        if (options.form == Form::Mime) {
+            out += "inode/symlink";
+        } else {
+            out += "symbolic link to ";
+            AppendName(out, input.message, options.rawNames);
+        }
+        out += '\n';
+        return;
+    }
     // Every input has its line, a failure too, so that lines pair with inputs.
     if (!outcome.error.empty()) {
         if (json) {
@@ -288,7 +282,7 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         j["media_type"] = MediaType(d);
         if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
-        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, list, d);
+        if (options.explain) j["explain"] = ExplainJson(outcome.explanation, d);
         out += Dump(j);
         return;
     }
@@ -304,7 +298,7 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         default: out.append(Label(d)).append(" (").append(Hex(outcome.code)).append(")"); break;
     }
     out += '\n';
-    if (options.explain) out += ExplainText(outcome.explanation, list, d);
+    if (options.explain) out += ExplainText(outcome.explanation, d);
 }
 
 std::string RenderFamilies(const Options &options) {
@@ -315,10 +309,10 @@ std::string RenderFamilies(const Options &options) {
         text +=
             "Families, in the order of the family table (the first slot of a family is used):\n"
             "  slot  family  input   name; media type\n";
-    for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
-        const orv::FamilySlot &f = orv::kFamilyTable[slot];
-        const bool used = FirstSlotOfFamily(slot);
-        const char *input = f.inputKind == orv::InputKind::Stream ? "stream" : "header";
+    ORVFamilySlot f;
+    for (int slot = 0; ORVFamilySlotAt(slot, &f) != 0; ++slot) {
+        const bool used = f.used != 0;
+        const char *input = f.input == ORV_INPUT_STREAM ? "stream" : "header";
         if (json) {
             Json j;
             j["table"] = "family";
@@ -342,8 +336,8 @@ std::string RenderFamilies(const Options &options) {
         text +=
             "\nBuilt-in type list, in the order tried (the first record that matches wins):\n"
             "  index  code    name; media type\n";
-    for (int index = 0; index < orv::kDefaultTypeCount; ++index) {
-        const uint16_t code = orv::DefaultTypeCode(index);
+    for (int index = 0; index < ORVBuiltInTypeCount(); ++index) {
+        const uint16_t code = ORVBuiltInTypeCode(index);
         if (json) {
             Json j;
             j["table"] = "builtin";

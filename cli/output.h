@@ -6,8 +6,8 @@
 #include <string>
 
 #include "identify.h"
+#include "input.h"
 #include "options.h"
-#include "paths.h"
 
 namespace cli {
 

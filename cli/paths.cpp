@@ -1,39 +1,56 @@
 // SPDX-License-Identifier: MIT
 #include "paths.h"
 
+#include <cstring>
 #include <utility>
 
-#include "paths_platform.h"
+#include "reader.h"
+#include "walk.h"
 
 namespace cli {
 
-bool ReadNames(const Options &options, std::string &names, std::string &error) {
-    if (!options.filesFrom) return true;
-    return ReadWhole(*options.filesFrom, names, error);
+bool OpenNames(const Options &options, BlockReader &names, std::string &error) {
+    return !options.filesFrom || names.Open(*options.filesFrom, error);
 }
 
-void WalkInputs(const Options &options, const std::string &names, const std::function<void(Input &&)> &sink) {
-    Walker walker(options.recursive, sink);
+bool WalkInputs(const Options &options, BlockReader &names, const std::function<void(Input &&)> &sink,
+                const std::function<void()> &idle, std::string &error) {
+    Walker walker(WalkRules{options.recursive, options.follow, options.noDereference, options.oneFileSystem},
+                  sink);
     for (const std::string &path : options.paths) {
         if (path == "-")
             sink(Input{path, InputKind::Stdin, {}});
         else
             walker.Add(path);
     }
+    if (!names.open()) return true;
     // Names from the list are taken as they are: "-" there is a file of that
     // name, not standard input.
     const char separator = options.nulSeparated ? '\0' : '\n';
-    size_t start = 0;
-    while (start < names.size()) {
-        size_t end = names.find(separator, start);
-        if (end == std::string::npos) end = names.size();
-        size_t stop = end;
+    auto add = [&](std::string &name) {
         // A list written on Windows ends its lines with CR LF: the CR is no
         // part of the name. NUL-separated names are taken exactly.
-        if (!options.nulSeparated && stop > start && names[stop - 1] == '\r') --stop;
-        if (stop > start) walker.Add(names.substr(start, stop - start));
-        start = end + 1;
+        if (!options.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty()) walker.Add(name);
+        name.clear();
+    };
+    std::string name;  // the name being read, cut by the end of a block
+    static thread_local char block[1 << 16];
+    for (;;) {
+        if (names.WouldWait()) idle();
+        const int64_t n = names.Read(block, sizeof block, error);
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (const char *p = block, *end = block + n; p < end;) {
+            const auto *stop = static_cast<const char *>(std::memchr(p, separator, static_cast<size_t>(end - p)));
+            name.append(p, stop != nullptr ? stop : end);
+            if (stop == nullptr) break;
+            add(name);
+            p = stop + 1;
+        }
     }
+    add(name);
+    return true;
 }
 
 }  // namespace cli

@@ -8,33 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "options.h"
+#include "reader.h"
 
 namespace cli {
 
-enum class InputKind {
-    File,   // a path to identify
-    Stdin,  // standard input
-    Error,  // found but cannot be identified: `message` says why (exit 2)
-    Note,   // skipped on purpose: `message` says why (no effect on the exit status)
-};
-
-struct Input {
-    std::string path;
-    InputKind kind = InputKind::File;
-    std::string message;
-    bool regular = false;  // the folder's entry said regular file: no need to measure it again
-};
-
-// The names of --files-from, read whole before anything is identified so
-// that a list that cannot be read stops the run before any output. True with
-// nothing read when there is no such list; false, with a message, when it
-// cannot be read.
-bool ReadNames(const Options &options, std::string &names, std::string &error);
+// The list of --files-from, opened before anything is identified so that a
+// list that cannot be opened stops the run before any output. True when
+// there is no such list; false, with a message, when it cannot be opened.
+bool OpenNames(const Options &options, BlockReader &names, std::string &error);
 
 // Walks the inputs in a stable order, handing each to `sink` as it is found:
-// command-line paths first, then the `names` read by ReadNames, each folder's
-// entries sorted by name.
-void WalkInputs(const Options &options, const std::string &names, const std::function<void(Input &&)> &sink);
+// command-line paths first, then the names of the list as they are read
+// (a block at a time, so that the first answers come while the list is
+// still being written), each folder's entries sorted by name. `idle` runs
+// before a read of the list that would wait. False, with a message, when
+// the list could not be read to its end.
+bool WalkInputs(const Options &options, BlockReader &names, const std::function<void(Input &&)> &sink,
+                const std::function<void()> &idle, std::string &error);
 
 }  // namespace cli

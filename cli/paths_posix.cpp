@@ -12,25 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "paths_platform.h"
+#include "descriptors.h"
+#include "long_path_posix.h"
+#include "walk.h"
 
 namespace cli {
 
 namespace {
-
-// Reads all of a file descriptor; false with errno set on a read error.
-bool ReadAll(int fd, std::string &bytes) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-}
 
 std::string Join(const std::string &folder, const char *name) {
     std::string path = folder;
@@ -42,21 +30,34 @@ std::string Reason(int error) { return std::strerror(error); }
 
 class PosixWalker {
 public:
-    PosixWalker(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
+    PosixWalker(const WalkRules &rules, const std::function<void(Input &&)> &sink) : rules_(rules), sink_(sink) {}
 
     void Add(const std::string &path) {
-        if (!recursive_) return Push(path, InputKind::File);
         struct stat st;
+        if (rules_.noDereference && StatLong(path, st, false) == 0 && S_ISLNK(st.st_mode))
+            return PushLink(path, true);
+        if (!rules_.recursive) return Push(path, InputKind::File, {}, false, true);
         // Anything that cannot be measured here is reported by the
-        // identification, which opens the path itself.
-        if (::stat(path.c_str(), &st) != 0) return Push(path, InputKind::File);
-        if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode));
+        // identification, which opens the path itself. A link named by the
+        // user is followed, to a folder too.
+        if (StatLong(path, st, true) != 0) return Push(path, InputKind::File, {}, false, true);
+        if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode), true);
+        device_ = st.st_dev;
         Folder(path, st);
     }
 
 private:
-    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
-        sink_(Input{std::move(path), kind, std::move(message), regular});
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
+              bool named = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular, named});
+    }
+
+    // A link that is not followed: its line names its target.
+    void PushLink(const std::string &path, bool named = false) {
+        std::string target;
+        if (!ReadLinkLong(path, target))
+            return Push(path, InputKind::Error, "cannot read the symbolic link (" + Reason(errno) + ")");
+        Push(path, InputKind::Link, std::move(target), false, named);
     }
 
     struct Entry {
@@ -65,17 +66,31 @@ private:
     };
 
     // Opens a folder to read its entries, with the flags opendir uses.
+    // Under the limit of open files, tried again once another is closed.
     static int OpenFolder(const std::string &path) {
-        return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        for (;;) {
+            const unsigned long freed = DescriptorsFreed();
+            const int fd = OpenLong(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 || errno != EMFILE || !AwaitDescriptor(freed, false)) return fd;
+        }
+    }
+
+    static void CloseFolder(int fd) {
+        ::close(fd);
+        DescriptorFreed();
     }
 
     // Walks the folder at `path`, measured as `st`; `fd` is the folder
     // opened already, or -1.
     void Folder(const std::string &path, const struct stat &st, int fd = -1) {
-        // Symbolic links are followed, so a link to a folder above it would
-        // walk forever; every folder is walked once, known by device and inode.
+        if (rules_.oneFileSystem && st.st_dev != device_) {
+            if (fd >= 0) CloseFolder(fd);
+            return Push(path, InputKind::Note, "on another file system, not entered");
+        }
+        // A followed link to a folder above it would walk forever, so every
+        // folder is walked once, known by device and inode.
         if (!walked_.insert({st.st_dev, st.st_ino}).second) {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0) CloseFolder(fd);
             return Push(path, InputKind::Note,
                         "folder already walked (a symbolic link loop or a second name), not followed");
         }
@@ -83,7 +98,7 @@ private:
         if (fd < 0) return Push(path, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
         std::vector<Entry> entries;
         const int readError = ReadEntries(fd, entries);
-        ::close(fd);
+        CloseFolder(fd);
         std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
         for (const Entry &entry : entries) {
@@ -99,23 +114,21 @@ private:
                         Folder(child, cst, childFd);
                         continue;
                     }
-                    if (childFd >= 0) ::close(childFd);
+                    if (childFd >= 0) CloseFolder(childFd);
                     break;  // measured by name below, which tells why it cannot be walked
                 }
+                case DT_LNK: Link(child); continue;
                 case DT_FIFO:
                 case DT_SOCK:
                 case DT_CHR:
                 case DT_BLK: Push(child, InputKind::Note, "not a regular file, skipped"); continue;
-                default: break;  // links and unknown types are measured
+                default: break;  // unknown types are measured
             }
             struct stat cst;
-            if (::stat(child.c_str(), &cst) != 0) {
-                const int error = errno;
-                struct stat lst;
-                if (error == ENOENT && ::lstat(child.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
-                    Push(child, InputKind::Error, "broken symbolic link");
-                else
-                    Push(child, InputKind::Error, "cannot open (" + Reason(error) + ")");
+            if (StatLong(child, cst, false) != 0) {
+                Push(child, InputKind::Error, "cannot open (" + Reason(errno) + ")");
+            } else if (S_ISLNK(cst.st_mode)) {
+                Link(child);
             } else if (S_ISDIR(cst.st_mode)) {
                 Folder(child, cst);
             } else if (S_ISREG(cst.st_mode)) {
@@ -125,6 +138,21 @@ private:
             }
         }
         if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + Reason(readError) + ")");
+    }
+
+    // A symbolic link met in a folder: a link to a file is identified by
+    // its target's content; a link to a folder is entered only with -L.
+    void Link(const std::string &child) {
+        if (rules_.noDereference) return PushLink(child);
+        struct stat cst;
+        if (StatLong(child, cst, true) != 0) {
+            const int error = errno;
+            return Push(child, InputKind::Error,
+                        error == ENOENT ? "broken symbolic link" : "cannot open (" + Reason(error) + ")");
+        }
+        if (S_ISDIR(cst.st_mode)) return rules_.follow ? Folder(child, cst) : PushLink(child);
+        if (S_ISREG(cst.st_mode)) return Push(child, InputKind::File, {}, true);
+        Push(child, InputKind::Note, "not a regular file, skipped");
     }
 
     // Reads a folder's entries but "." and ".."; 0, or the error that ended
@@ -143,8 +171,9 @@ private:
         }
     }
 
-    bool recursive_;
+    WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
+    dev_t device_ = 0;  // the file system of the folder named (-x)
     std::set<std::pair<dev_t, ino_t>> walked_;
     // Shared by every folder: a folder's entries are all read before any
     // folder below it is opened.
@@ -157,34 +186,11 @@ struct Walker::State : PosixWalker {
     using PosixWalker::PosixWalker;
 };
 
-Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
-    : state_(std::make_unique<State>(recursive, sink)) {}
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+    : state_(std::make_unique<State>(rules, sink)) {}
 
 Walker::~Walker() = default;
 
 void Walker::Add(const std::string &path) { state_->Add(path); }
-
-bool ReadWhole(const std::string &from, std::string &names, std::string &error) {
-    if (from == "-") {
-        if (!ReadAll(STDIN_FILENO, names)) {
-            error = "standard input: " + Reason(errno);
-            return false;
-        }
-        return true;
-    }
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = from + ": " + Reason(errno);
-        return false;
-    }
-    const bool ok = ReadAll(fd, names);
-    const int readError = errno;
-    ::close(fd);
-    if (!ok) {
-        error = from + ": " + Reason(readError);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace cli

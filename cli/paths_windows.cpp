@@ -6,40 +6,66 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "paths_platform.h"
-#include "system.h"
+#include "walk.h"
 #include "windows_text.h"
 
 namespace cli {
 
 struct Walker::State {
-    State(bool recursive, const std::function<void(Input &&)> &sink) : recursive_(recursive), sink_(sink) {}
+    State(const WalkRules &rules, const std::function<void(Input &&)> &sink) : rules_(rules), sink_(sink) {}
 
     void Add(const std::string &path) {
-        if (!recursive_) return Push(path, InputKind::File);
         bool ok;
         const std::wstring wide = Wide(path, &ok);
         const DWORD attributes = ok ? ::GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+        if (rules_.noDereference && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return PushLink(path, true);
+        if (!rules_.recursive) return Push(path, InputKind::File, {}, false, true);
         // Anything that cannot be measured here is reported by the
-        // identification, which opens the path itself.
+        // identification, which opens the path itself. A link or junction
+        // named by the user is followed.
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return Push(path, InputKind::File);
+            return Push(path, InputKind::File, {}, false, true);
+        volume_.reset();
         Folder(path);
     }
 
 private:
-    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false) {
-        sink_(Input{std::move(path), kind, std::move(message), regular});
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
+              bool named = false) {
+        sink_(Input{std::move(path), kind, std::move(message), regular, named});
     }
 
     struct Entry {
         std::string name;
         DWORD attributes;
     };
+
+    // A link or junction not followed: its line names where it leads.
+    void PushLink(const std::string &path, bool named = false) {
+        HANDLE h = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        wchar_t target[32768];
+        const DWORD n = h != INVALID_HANDLE_VALUE ? ::GetFinalPathNameByHandleW(h, target, 32768, 0) : 0;
+        const DWORD error = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        if (n == 0 || n >= 32768)
+            return Push(path, InputKind::Error, "cannot read the symbolic link (" + SystemMessage(error) + ")");
+        // Shown as the user writes a path: without the \\?\ the call puts first.
+        std::string shown = Utf8(target, static_cast<int>(n));
+        if (shown.rfind("\\\\?\\UNC\\", 0) == 0)
+            shown = "\\" + shown.substr(7);
+        else if (shown.rfind("\\\\?\\", 0) == 0)
+            shown = shown.substr(4);
+        Push(path, InputKind::Link, std::move(shown), false, named);
+    }
 
     static std::string Join(const std::string &folder, const std::string &name) {
         std::string path = folder;
@@ -71,6 +97,9 @@ private:
         DWORD error;
         if (!Identify(wide, id, error))
             return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
+        if (rules_.oneFileSystem && volume_ && *volume_ != id.first)
+            return Push(path, InputKind::Note, "on another file system, not entered");
+        if (!volume_) volume_ = id.first;
         if (!walked_.insert(id).second)
             return Push(path, InputKind::Note,
                         "folder already walked (a link or junction loop or a second name), not followed");
@@ -92,41 +121,31 @@ private:
 
         for (const Entry &entry : entries) {
             std::string child = Join(path, entry.name);
-            if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            const bool link = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (link && rules_.noDereference)
+                PushLink(child);
+            else if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && link && !rules_.follow)
+                PushLink(child);  // a junction or a link to a folder: entered with -L only
+            else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
                 Folder(child);
             else
                 // A link to a file is measured by the identification.
-                Push(std::move(child), InputKind::File, {}, !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+                Push(std::move(child), InputKind::File, {}, !link);
         }
         if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + SystemMessage(readError) + ")");
     }
 
-    bool recursive_;
+    WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
+    std::optional<DWORD> volume_;  // the volume of the folder named (-x)
     std::set<std::pair<DWORD, uint64_t>> walked_;
 };
 
-Walker::Walker(bool recursive, const std::function<void(Input &&)> &sink)
-    : state_(std::make_unique<State>(recursive, sink)) {}
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+    : state_(std::make_unique<State>(rules, sink)) {}
 
 Walker::~Walker() = default;
 
 void Walker::Add(const std::string &path) { state_->Add(path); }
-
-bool ReadWhole(const std::string &from, std::string &names, std::string &error) {
-    const bool standardInput = from == "-";
-    std::FILE *f = standardInput ? stdin : OpenRead(from);
-    if (f == nullptr) {
-        error = from + ": " + std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) names.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    if (!standardInput) std::fclose(f);
-    if (failed) error = (standardInput ? "standard input" : from) + ": read error";
-    return !failed;
-}
 
 }  // namespace cli

@@ -19,12 +19,15 @@ extern const char *const kPlatformNote;
 // (no CR before LF), and a console shows UTF-8.
 void PrepareProcess();
 
+// Address space held back while threads are started, and given back when
+// one cannot be (the address space is spent): what the threads that could
+// be made still need to allocate.
+void HoldReserve();
+void FreeReserve();
+
 // The command line as UTF-8 strings, the program's name first.
 std::vector<std::string> Arguments(int argc, char **argv);
 
 bool IsTerminal(std::FILE *stream);
-
-// A file opened for reading bytes, by a UTF-8 path; null with errno set.
-std::FILE *OpenRead(const std::string &path);
 
 }  // namespace cli

@@ -76,6 +76,10 @@ void PrepareProcess() {
         ::SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+// A thread's stack is reserved where the system finds room: nothing to hold.
+void HoldReserve() {}
+void FreeReserve() {}
+
 std::vector<std::string> Arguments(int, char **) {
     // The narrow argv holds the ANSI code page's rendering, which loses any
     // character outside it: the wide command line holds the names as typed.
@@ -93,16 +97,6 @@ bool IsTerminal(std::FILE *stream) {
     HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode;
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
-}
-
-std::FILE *OpenRead(const std::string &path) {
-    bool ok;
-    const std::wstring wide = Wide(path, &ok);
-    if (!ok || wide.empty()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return _wfopen(wide.c_str(), L"rb");
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvtype's identify and file-type's fileTypeFromBuffer over the same
-// in-memory corpus files in one process: files per second for each, then
+// in-memory corpus files in one process, in alternated blocks: files per
+// second for each and the speed-up of every block (median and worst), then
 // both answers for every file and which formats each one names.
 // An answer "names" a format when it is a match other than 0x1200, the
 // record that takes whatever no other one does.
@@ -19,19 +20,50 @@ const seconds = Number(process.env.BENCH_SECONDS ?? 2);
 const files = corpus().map((file) => ({ ...file, bytes: fs.readFileSync(file.path) }));
 const hex = (code) => `0x${code.toString(16).toUpperCase().padStart(4, '0')}`;
 
-async function rate(run) {
-  for (const file of files) await run(file.bytes); // warm-up
-  let count = 0;
+// The two sides alternate in blocks (the first side alternates too), so a
+// load that comes and goes on a shared machine touches both alike; each
+// block gives one speed-up, and the median and the worst block are shown.
+const blocks = Number(process.env.BENCH_BLOCKS ?? 20);
+async function pass(run) {
   const start = performance.now();
-  while (performance.now() - start < seconds * 1000) {
-    for (const file of files) await run(file.bytes);
-    count += files.length;
-  }
-  return count / ((performance.now() - start) / 1000);
+  for (const file of files) await run(file.bytes);
+  return performance.now() - start;
 }
-
-const orvRate = await rate((bytes) => identify(bytes));
-const fileTypeRate = await rate((bytes) => fileTypeFromBuffer(bytes));
+async function block(run) {
+  let passes = 0;
+  let elapsed = 0;
+  while (elapsed < (seconds * 1000) / blocks / 2 || passes === 0) {
+    elapsed += await pass(run);
+    passes += 1;
+  }
+  return elapsed / (passes * files.length); // ms a file
+}
+const orvSide = (bytes) => identify(bytes);
+const fileTypeSide = (bytes) => fileTypeFromBuffer(bytes);
+await pass(orvSide); // warm-up
+await pass(fileTypeSide);
+const speedUps = [];
+let orvTotal = 0;
+let fileTypeTotal = 0;
+for (let b = 0; b < blocks; b += 1) {
+  let orvTime;
+  let fileTypeTime;
+  if (b % 2 === 0) {
+    orvTime = await block(orvSide);
+    fileTypeTime = await block(fileTypeSide);
+  } else {
+    fileTypeTime = await block(fileTypeSide);
+    orvTime = await block(orvSide);
+  }
+  orvTotal += orvTime;
+  fileTypeTotal += fileTypeTime;
+  speedUps.push(fileTypeTime / orvTime);
+}
+const sorted = [...speedUps].sort((a, b) => a - b);
+const medianSpeedUp = sorted[Math.floor(sorted.length / 2)];
+const worstSpeedUp = sorted[0];
+const orvRate = (1000 * blocks) / orvTotal;
+const fileTypeRate = (1000 * blocks) / fileTypeTotal;
 
 const rows = [];
 for (const file of files) {
@@ -79,5 +111,7 @@ console.log(`files named: orvtype ${count((r) => r.orvNames)}, file-type ${count
   `of ${rows.length}`);
 console.log(`identify:           ${Math.round(orvRate).toLocaleString('en')} files/s`);
 console.log(`fileTypeFromBuffer: ${Math.round(fileTypeRate).toLocaleString('en')} files/s`);
+console.log(`identify over fileTypeFromBuffer, ${blocks} alternated blocks: median ${medianSpeedUp.toFixed(1)}x, ` +
+  `worst block ${worstSpeedUp.toFixed(1)}x`);
 console.log(`(${files.length} files, ${files.reduce((n, f) => n + f.bytes.length, 0).toLocaleString('en')} bytes, ` +
   `Node ${process.version}, file-type ${JSON.parse(fs.readFileSync(new URL('./node_modules/file-type/package.json', import.meta.url))).version})`);

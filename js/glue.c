@@ -39,6 +39,9 @@ typedef struct HostSource {
  * the end within [0, INT32_MAX]. The size itself is the host's claim, which
  * the library does not measure, so its conditions on a measured size do not
  * apply: the wrapper sends only sources larger than any size those look at.
+ * The C++ hosts share one adapter (orvtype::StreamCallback in
+ * orvtype_static.h); this one is C, built alone for the page, and reads
+ * through the page's import orv_host_read, so it stays its own.
  */
 static uint64_t HostCallback(uint64_t handle, uint32_t operation, void *data, uint32_t count) {
     HostSource *source = (HostSource *)(uintptr_t)handle;

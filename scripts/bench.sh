@@ -5,8 +5,13 @@
 #   1. the library, file by file and over the whole corpus (Google Benchmark);
 #   2. the system calls of one identification (counters and strace);
 #   3. by path against the floor, alternated in one process;
-#   4. the tools over a folder of about 10,000 files: orvtype -r against file -b,
-#      one process, single-threaded and in parallel (hyperfine).
+#   4. from memory against libmagic's magic_buffer, alternated blocks in one
+#      process, over the corpus and over files of /usr/share;
+#   5. the plot of per-file time against file size and list length
+#      (docs/bench-plot.svg, or ORV_BENCH_PLOT);
+#   6. orvtype -j 1 against file -b -f over files of /usr/share, alternated
+#      blocks, then the tools over a folder of about 10,000 files: orvtype -r
+#      against file -b, single-threaded and in parallel (hyperfine).
 # Options after the script's name go to the benchmark program, e.g.
 #   scripts/bench.sh --benchmark_repetitions=3
 # Settings: ORV_CORPUS_DIR (default ../shared/corpus beside the project),
@@ -26,7 +31,7 @@ build_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 build="$root/build/bench"
 counts="$root/build/bench-counts"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target orvtype_bench orvtype_path_vs_floor orvtype_cli -j "$build_jobs" >/dev/null
+cmake --build "$build" --target orvtype_bench orvtype_path_vs_floor orvtype_alternate orvtype_cli -j "$build_jobs" >/dev/null
 # The counters cost a little, so they live in a build of their own.
 cmake -S "$root" -B "$counts" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF \
   -DORV_BUILD_CLI=OFF -DORV_TESTING_HOOKS=ON >/dev/null
@@ -53,7 +58,49 @@ echo "== By path against the floor, alternated in one process"
 mapfile -t corpus_files < <(cut -f1 "$corpus/manifest.tsv" | tail -n +2 | sed "s|^|$corpus/|")
 "$build/bench/orvtype_path_vs_floor" 40 "${corpus_files[@]}"
 
+# Files of /usr/share (ORV_BENCH_SHARE), the first ORV_BENCH_FILES of them in
+# sorted order: what a desktop holds, beside the corpus of known formats.
+share="${ORV_BENCH_SHARE:-/usr/share}"
+want="${ORV_BENCH_FILES:-10000}"
+share_list="$(mktemp "${TMPDIR:-/tmp}/orvtype-share.XXXXXX")"
+trap 'rm -f "$share_list"' EXIT
+{ find "$share" -type f -size +0 -readable 2>/dev/null || true; } | sort | awk -v n="$want" 'NR <= n' >"$share_list"
+mapfile -t share_files <"$share_list"
+
+echo
+echo "== From memory against libmagic's magic_buffer, alternated blocks in one process"
+"$build/bench/orvtype_alternate" magic 11 "${corpus_files[@]}"
+"$build/bench/orvtype_alternate" magic 5 "${share_files[@]}"
+
+echo
+echo "== Per-file time against file size and against list length (docs/bench-plot.svg)"
+"$build/bench/orvtype_alternate" series "$build/series.csv" "${corpus_files[@]}"
+python3 "$root/scripts/bench-plot.py" "$build/series.csv" "${ORV_BENCH_PLOT:-$root/docs/bench-plot.svg}"
+
 [[ "${ORV_BENCH_SKIP_TOOLS:-0}" == 1 ]] && exit 0
+echo
+echo "== orvtype -j 1 against file -b -f over ${#share_files[@]} files of $share, alternated blocks"
+# Each block runs both tools over the whole list, the one that goes first
+# alternating; the speed-up of each block, then the median and the worst.
+tool="$build/cli/orvtype"
+now() { date +%s%N; }
+ratios=()
+for ((b = 0; b < ${ORV_BENCH_BLOCKS:-7}; b++)); do
+  if ((b % 2 == 0)); then
+    t0=$(now); "$tool" -j 1 --files-from "$share_list" >/dev/null || true; t1=$(now)
+    file -b -f "$share_list" >/dev/null; t2=$(now)
+    orv=$((t1 - t0)) other=$((t2 - t1))
+  else
+    t0=$(now); file -b -f "$share_list" >/dev/null; t1=$(now)
+    "$tool" -j 1 --files-from "$share_list" >/dev/null || true; t2=$(now)
+    other=$((t1 - t0)) orv=$((t2 - t1))
+  fi
+  ratios+=("$(awk -v a="$other" -v b="$orv" 'BEGIN { printf "%.1f", a / b }')")
+  printf '  block %d: orvtype %.0f ms, file %.0f ms, %sx\n' "$b" "$((orv / 1000000))" "$((other / 1000000))" "${ratios[-1]}"
+done
+printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END {
+  printf "  orvtype -j 1 over file -b -f: median %.1fx, worst block %.1fx\n", v[int((NR + 1) / 2)], v[1] }'
+
 echo
 echo "== The tools over a folder made from the corpus"
 tool="$build/cli/orvtype"
@@ -63,7 +110,7 @@ if ! "$tool" --help 2>&1 | grep -q -- '--jobs'; then
 fi
 command -v hyperfine >/dev/null || { echo "  skipped: hyperfine is not installed"; exit 0; }
 folder="$(mktemp -d "${TMPDIR:-/tmp}/orvtype-bench.XXXXXX")"
-trap 'rm -rf "$folder"' EXIT
+trap 'rm -rf "$folder" "$share_list"' EXIT
 want="${ORV_BENCH_FILES:-10000}"
 mapfile -t files < <(cut -f1 "$corpus/manifest.tsv" | tail -n +2)
 copies=$(( (want + ${#files[@]} - 1) / ${#files[@]} ))

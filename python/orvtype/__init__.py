@@ -497,6 +497,11 @@ class _StreamHost:
         self.error = None
         self.callback = _StreamCallback(self._dispatch)
 
+    # The C++ hosts (the tool, the tests, the bench) share one adapter of the
+    # callback protocol, orvtype::StreamCallback in orvtype_static.h; this one
+    # stays Python's own, as it runs in the interpreter over a Python file
+    # object, keeps an exception to raise after the call, and gives each open
+    # its own handle.
     def _dispatch(self, handle, operation, data, count):
         try:
             if operation == _OP_CLOSE:

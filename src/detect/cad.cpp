@@ -127,15 +127,15 @@ uint16_t DetectDwg(HeaderView h) {
 // the first "SECTION". Any other group code first means it is not DXF.
 uint16_t DetectDxf(HeaderView h) {
     if (h.startsWith("AutoCAD Binary DXF")) return 1;
-    // Needed: a text DXF is accepted only at a "SECTION" value line, which
-    // lies in the header. Most headers have no "SECTION" at all, and the
-    // line walk below costs more than looking for it.
-    if (!HasSection(h)) return 0;
-
     int64_t pos = 0;
     DxfLine codeLine = DxfReadLine(h, &pos);
     int32_t code = codeLine.complete ? DxfGroupCode(h, codeLine) : 0;
     if (!h.has(pos) || !codeLine.complete) return 0;
+    // Needed: a text DXF opens with group code 0 or 999, and is accepted
+    // only at a "SECTION" value line, which lies in the header. Most headers
+    // fail the first; of the rest most have no "SECTION" at all, and the
+    // line walk below costs more than looking for it.
+    if ((code != 0 && code != 999) || !HasSection(h)) return 0;
     for (;;) {
         if (!codeLine.complete) return 0;
         if (code != 0 && code != 999) return 0;

@@ -32,6 +32,16 @@ constexpr bool OneOf(int c, std::initializer_list<int> values) {
     return false;
 }
 
+// The index of the lowest-addressed nonzero byte of a word loaded from
+// memory (not 0).
+inline int LowestByteSet(uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_clzll(word) / 8;
+#else
+    return __builtin_ctzll(word) / 8;
+#endif
+}
+
 class HeaderView {
 public:
     constexpr HeaderView() = default;
@@ -95,6 +105,24 @@ public:
         if (from >= to) return -1;
         const void *hit = std::memchr(data_ + from, c, static_cast<size_t>(to - from));
         return hit == nullptr ? -1 : static_cast<const uint8_t *>(hit) - data_;
+    }
+
+    // The first offset in [from, to) whose byte is not c, or -1; eight bytes
+    // a step over a run of c.
+    int64_t findNot(int c, int64_t from, int64_t to) const {
+        if (from < 0) from = 0;
+        if (to > length_) to = length_;
+        const uint64_t pattern = 0x0101010101010101ull * static_cast<uint8_t>(c);
+        int64_t p = from;
+        for (; p + 8 <= to; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, data_ + p, 8);
+            const uint64_t differ = word ^ pattern;
+            if (differ != 0) return p + LowestByteSet(differ);
+        }
+        for (; p < to; ++p)
+            if (data_[p] != static_cast<uint8_t>(c)) return p;
+        return -1;
     }
 
     // The same for the first byte that is c1 or c2.

@@ -5,6 +5,7 @@
 // HP-GL mnemonic.
 #include <array>
 #include <iterator>
+#include <string_view>
 
 #include "detect/detectors.h"
 #include "detect/header_view.h"
@@ -73,7 +74,19 @@ static_assert(CodesInRange());
 
 constexpr int kEtx = 3, kDc1 = 0x11, kEsc = 27;
 
-constexpr bool IsSeparator(int c) { return OneOf(c, {kEtx, '\n', '\r', 26, ' ', ',', ';'}); }
+// Byte classes, looked up once a byte: the separators skipped between
+// instructions, and what ends an instruction's parameters (a letter or ESC
+// stops before it, a ";" stays for the separator skip).
+enum : uint8_t { kSeparator = 1, kParameterStop = 2, kSemicolon = 4 };
+constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> c{};
+    for (int b : {kEtx, int{'\n'}, int{'\r'}, 26, int{' '}, int{','}, int{';'}})
+        c[static_cast<size_t>(b)] |= kSeparator;
+    for (int b = 0; b < 256; ++b)
+        if (IsAlpha(b) || b == kEsc) c[static_cast<size_t>(b)] |= kParameterStop;
+    c[';'] |= kSemicolon;
+    return c;
+}();
 
 // DT cannot make these the label terminator; given one, it restores ETX.
 constexpr bool RefusedTerminator(int c) { return OneOf(c, {0, 5, '\n', '\r', 16, kEsc, ';'}); }
@@ -96,20 +109,38 @@ constexpr std::array<int16_t, kMnemonicPairs> kMnemonicIndex = [] {
     return index;
 }();
 
-// The code of the instruction spelt by a and b (already upper-cased), or 0.
-int16_t MnemonicCode(int a, int b) {
-    if (!IsUpper(a) || !IsUpper(b)) return 0;
-    return kMnemonicIndex[static_cast<size_t>(a - 'A') * 26 + static_cast<size_t>(b - 'A')];
+// Each byte's letter number with case folded (0 to 25), or kNotALetter.
+constexpr uint8_t kNotALetter = 26;
+constexpr std::array<uint8_t, 256> kLetter = [] {
+    std::array<uint8_t, 256> l{};
+    for (int b = 0; b < 256; ++b)
+        l[static_cast<size_t>(b)] = static_cast<uint8_t>(IsAlpha(b) ? ToUpper(b) - 'A' : kNotALetter);
+    return l;
+}();
+
+// The code of the instruction spelt by the bytes a and b, either case, or 0.
+int16_t MnemonicCode(uint8_t a, uint8_t b) {
+    const size_t x = kLetter[a], y = kLetter[b];
+    if (x == kNotALetter || y == kNotALetter) return 0;
+    return kMnemonicIndex[x * 26 + y];
 }
 
 // The first offset in [from, to) from p whose byte is c1 or c2, or -1.
 int32_t FindFrom(const HeaderView &h, int32_t p, int32_t from, int32_t to, int c1, int c2) {
-    for (int32_t k = from; k < to; ++k) {
-        int c = h.at(p + k);
-        if (c == c1 || c == c2) return k;
-    }
-    return -1;
+    const int64_t at = h.findEither(c1, c2, int64_t{p} + from, int64_t{p} + to);
+    return at >= 0 ? static_cast<int32_t>(at - p) : -1;
 }
+
+// How an escape sequence is skipped, by its third byte.
+enum : uint8_t { kByFirst, kShort, kToEscape, kToColon, kDigits };
+constexpr std::array<uint8_t, 256> kEscapeRule = [] {
+    std::array<uint8_t, 256> r{};
+    for (const char c : std::string_view("(ABEJKLORUYZ")) r[static_cast<uint8_t>(c)] = kShort;
+    r[')'] = kToEscape;
+    for (const char c : std::string_view("@HIMNT")) r[static_cast<uint8_t>(c)] = kToColon;
+    for (const char c : std::string_view("PQS")) r[static_cast<uint8_t>(c)] = kDigits;
+    return r;
+}();
 
 // Skips the escape sequence whose ESC is at p; returns the new position,
 // which may lie past the end. The third byte decides first, whatever the
@@ -118,17 +149,17 @@ int32_t FindFrom(const HeaderView &h, int32_t p, int32_t from, int32_t to, int c
 int32_t SkipEscape(const HeaderView &h, int32_t p) {
     const int32_t r = h.size() - p;  // bytes from the ESC on, at least 3
     const int c1 = h.at(p + 1), c2 = h.at(p + 2);
-    if (OneOf(c2, {'(', 'A', 'B', 'E', 'J', 'K', 'L', 'O', 'R', 'U', 'Y', 'Z'}))
-        return p + (OneOf(h.at(p + 3), {':', ';'}) ? 4 : 3);
-    if (c2 == ')') {
+    const uint8_t rule = c2 >= 0 ? kEscapeRule[static_cast<size_t>(c2)] : uint8_t{kByFirst};
+    if (rule == kShort) return p + (OneOf(h.at(p + 3), {':', ';'}) ? 4 : 3);
+    if (rule == kToEscape) {
         int32_t k = FindFrom(h, p, 3, r, kEsc, kEsc);
         return k >= 0 ? p + k : h.size();
     }
-    if (OneOf(c2, {'@', 'H', 'I', 'M', 'N', 'T'})) {
+    if (rule == kToColon) {
         int32_t k = FindFrom(h, p, 3, r, ':', ':');
         return p + (k >= 0 ? k + 1 : r + 1);
     }
-    if (OneOf(c2, {'P', 'Q', 'S'})) {
+    if (rule == kDigits) {
         int32_t k = 3;
         while (k < r && IsDigit(h.at(p + k))) ++k;
         return p + (OneOf(h.at(p + k), {':', ';'}) ? k + 1 : k);
@@ -147,13 +178,30 @@ int32_t SkipEscape(const HeaderView &h, int32_t p) {
 // Parameters run to the next letter or ESC, or up to a ";", which stays for
 // the separator skip. True when the end of the header is reached.
 bool SkipParameters(const HeaderView &h, int32_t &p) {
-    for (;;) {
-        if (p >= h.size()) return true;
-        const int c = h.at(p);
-        if (IsAlpha(c) || c == kEsc) return false;
-        ++p;
-        if (h.at(p) == ';') return false;
-    }
+    const int32_t n = h.size();
+    if (p >= n) return true;
+    const uint8_t *d = h.data();
+    if ((kClass[d[p]] & kParameterStop) != 0) return false;
+    // The byte at p is a parameter whatever it is; from the next on, a ";"
+    // ends them too.
+    int32_t q = p + 1;
+    while (q < n && (kClass[d[q]] & (kParameterStop | kSemicolon)) == 0) ++q;
+    p = q;
+    return q >= n;
+}
+
+// A label's text runs to the terminator (a byte value, or -1 for none the
+// header can hold): the position past it.
+int32_t PastLabel(const HeaderView &h, int32_t p, int terminator) {
+    const int64_t end = terminator >= 0 ? h.find(terminator, p, h.size()) : -1;
+    return (end >= 0 ? static_cast<int32_t>(end) : h.size()) + 1;
+}
+
+// Encoded polyline data runs to the next ";", which stays as a separator.
+int32_t ToSemicolon(const HeaderView &h, int32_t p) {
+    if (p >= h.size()) return p;
+    const int64_t end = h.find(';', p, h.size());
+    return end >= 0 ? static_cast<int32_t>(end) : h.size();
 }
 
 }  // namespace
@@ -161,36 +209,32 @@ bool SkipParameters(const HeaderView &h, int32_t &p) {
 uint16_t DetectHpgl(HeaderView h) {
     const int32_t n = h.size();
     if (n == 0) return 0;
+    const uint8_t *d = h.data();
 
     int terminator = kEtx;
     int32_t p = h.at(0) == kDc1 ? 2 : 0;
     if (p >= n) return 1;
 
     for (;;) {
-        while (p < n - 2 && IsSeparator(h.at(p))) ++p;
+        while (p < n - 2 && (kClass[d[p]] & kSeparator) != 0) ++p;
         if (p > n - 3) return 1;  // fewer than three bytes left
 
         if (h.at(p) == kEsc) {
             p = SkipEscape(h, p);
         } else {
-            const int a = h.at(p), b = h.at(p + 1);
-            const int16_t code = MnemonicCode(ToUpper(a), ToUpper(b));
+            const uint8_t a = d[p], b = d[p + 1];  // p <= n - 3
+            const int16_t code = MnemonicCode(a, b);
             if (code == 0) return a == '@' && b == '@' ? 1 : 0;
             p += 2;
 
             bool skipParameters = false;
             switch (code) {
-                case kLabel:
-                    while (p < n && h.at(p) != terminator) ++p;
-                    ++p;  // past the terminator
-                    break;
+                case kLabel: p = PastLabel(h, p, terminator); break;
                 case kSymbolMode:
                     ++p;
                     if (h.at(p - 1) != ';' && h.at(p) == ';') ++p;
                     break;
-                case kEncodedPolyline:
-                    while (p < n && h.at(p) != ';') ++p;  // the ";" is a separator
-                    break;
+                case kEncodedPolyline: p = ToSemicolon(h, p); break;
                 case kDefineTerminator: {
                     const int t = h.at(p);
                     // A ";" right after DT restores ETX and is left in place;

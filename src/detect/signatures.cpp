@@ -126,8 +126,8 @@ uint16_t DetectPict(HeaderView h) {
     uint16_t result = 0;
     int32_t start = 522;
     for (int pass = 0; pass < 2; ++pass) {
-        int32_t i = start;
-        while (i < n && h.at(i) == 0x00) ++i;
+        const int64_t nonzero = h.findNot(0x00, start, n);
+        const int32_t i = nonzero >= 0 ? static_cast<int32_t>(nonzero) : n;
         if (i > n - 2) return 0;
         if (h.equals(i, "\x11\x02\xFF") || h.equals(i, "\x11\x01")) result = 1;
         if (pass == 0 && h.at(0) == 0x00 && h.at(1) != 0x00) {

@@ -59,16 +59,6 @@ const FamilySlot *FindSlot(const FamilySlot *slots, int count, uint16_t family) 
     return nullptr;
 }
 
-// The first record from `index` on whose bit is set; 128 when none is.
-int NextRecord(const RecordMask &mask, int index) {
-    for (int word = index / 64; word < 2; ++word) {
-        const uint64_t bits = mask[static_cast<size_t>(word)] &
-                              (index > word * 64 ? ~0ull << (index - word * 64) : ~0ull);
-        if (bits != 0) return word * 64 + __builtin_ctzll(bits);
-    }
-    return 128;
-}
-
 }  // namespace
 
 // Records of one family that follow each other (the presentation's six, the
@@ -87,8 +77,30 @@ uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, W
     return WalkTypeList(probe, list, listLength, observer, slots, slotCount);
 }
 
+namespace {
+
+// The built-in list with nobody watching: the runs that can accept this
+// header's first byte, one detector call a run; every other record answers 0.
+uint16_t WalkDefaultRuns(Probe &probe, const HeaderView &header) {
+    uint64_t live = header.empty() ? kDefaultLiveRunsWithoutHeader : kDefaultLiveRuns[header.data()[0]];
+    while (live != 0) {
+        const RecordRun &run = kDefaultRuns[static_cast<size_t>(__builtin_ctzll(live))];
+        live &= live - 1;
+        const uint16_t result = run.header != nullptr ? run.header(header) : run.stream(probe);
+        if (result == 0) continue;
+        for (int k = 0; k < run.count; ++k)
+            if (run.subtypes[k] == 0 || run.subtypes[k] == result) return static_cast<uint16_t>(run.first + k);
+    }
+    return kNoMatch;
+}
+
+}  // namespace
+
 uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
                       const FamilySlot *slots, int slotCount) {
+    if (observer == nullptr && list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength &&
+        (slots == nullptr || (slots == kFamilyTable.data() && slotCount == kFamilySlotCount)))
+        return WalkDefaultRuns(probe, probe.header());
     if (slots == nullptr) {
         slots = kFamilyTable.data();
         slotCount = kFamilySlotCount;
@@ -98,24 +110,14 @@ uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, Wal
     // found at compile time.
     const bool builtIn = slots == kFamilyTable.data() && slotCount == kFamilySlotCount &&
                          list == kDefaultTypeList.data() && listLength == kDefaultTypeListLength;
-    // Nobody watching, the built-in list steps straight to the next record
-    // that can accept this header's first byte: the others answer 0.
-    const RecordMask *live = nullptr;
-    if (builtIn && observer == nullptr)
-        live = header.empty() ? &kDefaultLiveWithoutHeader : &kDefaultLive[header.data()[0]];
     const FamilySlot *previous = nullptr;
     uint16_t previousResult = 0;
     int32_t offset = 0;
     uint16_t index = 0;
+    int lastTested = -1;
     // An index is kept in 16 bits and 0xFFFF means no match, so the walk ends
     // before a record that would need it rather than wrap to index 0.
     while (static_cast<int64_t>(offset) + 4 <= listLength && index != kNoMatch) {
-        if (live != nullptr) {
-            const int next = NextRecord(*live, index);
-            if (next >= kDefaultTypeCount) break;
-            index = static_cast<uint16_t>(next);
-            offset = next * 4;  // the built-in records are 4 bytes each
-        }
         const uint8_t *record = list + offset;
         const uint16_t length = LoadLe16(record);
         const uint16_t code = LoadLe16(record + 2);
@@ -141,12 +143,21 @@ uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, Wal
             observer->OnStep(WalkStep{index, code, offset, slot != nullptr ? static_cast<int>(slot - slots) : -1,
                                       called, result, accepted});
         }
-        if (accepted) return index;
+        lastTested = index;
+        if (accepted) {
+            if (observer != nullptr) observer->OnEnd(WalkObserver::End::Accepted, index);
+            return index;
+        }
 
-        if (length == 0 || static_cast<int64_t>(offset) + length > listLength) break;
+        if (length == 0 || static_cast<int64_t>(offset) + length > listLength) {
+            if (observer != nullptr)
+                observer->OnEnd(length == 0 ? WalkObserver::End::LengthZero : WalkObserver::End::PastEnd, index);
+            return kNoMatch;
+        }
         offset += length;
         ++index;
     }
+    if (observer != nullptr) observer->OnEnd(WalkObserver::End::EndOfList, lastTested);
     return kNoMatch;
 }
 

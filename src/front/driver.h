@@ -30,6 +30,12 @@ public:
     // The source is open: its size as measured and the header length.
     virtual void OnSource(int32_t size, int32_t headerLength) = 0;
     virtual void OnStep(const WalkStep &step) = 0;
+    // The walk is over: why, and the last record tested (-1: none was).
+    enum class End { Accepted, EndOfList, LengthZero, PastEnd };
+    virtual void OnEnd(End end, int lastIndex) {
+        (void)end;
+        (void)lastIndex;
+    }
 };
 
 // The source, opened: the stream and its header. The header lies in the
@@ -42,7 +48,7 @@ struct Source {
     int32_t headerLength = 0;
     int32_t delivered = 0;  // the header bytes that arrived; the rest read as zero
     int32_t size = 0;       // the size query's result
-    uint8_t window[kFileBufferSize];
+    uint8_t window[kHeadWindowSize];
 };
 
 // Opens the source by the precedence callback, memory, file; false when no

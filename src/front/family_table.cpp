@@ -91,26 +91,51 @@ constexpr std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots = [] {
 
 namespace {
 
-constexpr RecordMask LiveRecords(int firstByte) {
-    RecordMask mask{};
+struct Runs {
+    std::array<RecordRun, kMaxRecordRuns> runs{};
+    int count = 0;
+};
+
+constexpr Runs BuildRuns() {
+    Runs r;
     for (int i = 0; i < kDefaultTypeCount; ++i) {
         const FamilySlot *slot = kDefaultSlots[static_cast<size_t>(i)];
-        const bool live = slot != nullptr &&
-                          (slot->inputKind == InputKind::Stream ||
-                           (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte))));
-        if (live) mask[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+        if (slot == nullptr) continue;  // answers 0: no run
+        RecordRun *last = r.count > 0 ? &r.runs[static_cast<size_t>(r.count - 1)] : nullptr;
+        const bool joins = last != nullptr && last->first + last->count == i &&
+                           kDefaultSlots[last->first] == slot && last->count < kMaxPlaces;
+        if (!joins) {
+            if (r.count == kMaxRecordRuns) return Runs{};  // too many: caught below
+            last = &r.runs[static_cast<size_t>(r.count++)];
+            *last = RecordRun{slot->header, slot->stream, static_cast<uint8_t>(i), 0, {}};
+        }
+        last->subtypes[last->count++] = static_cast<uint8_t>(kDefaultCodes[static_cast<size_t>(i)] & 0xFF);
+    }
+    return r;
+}
+constexpr Runs kRuns = BuildRuns();
+static_assert(kRuns.count > 0 && kRuns.count <= kMaxRecordRuns, "the built-in list's runs fit a 64-bit mask");
+
+constexpr uint64_t LiveRuns(int firstByte) {
+    uint64_t mask = 0;
+    for (int r = 0; r < kRuns.count; ++r) {
+        const FamilySlot *slot = kDefaultSlots[kRuns.runs[static_cast<size_t>(r)].first];
+        const bool live = slot->inputKind == InputKind::Stream ||
+                          (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte)));
+        if (live) mask |= 1ull << r;
     }
     return mask;
 }
 
 }  // namespace
 
-constexpr std::array<RecordMask, 256> kDefaultLive = [] {
-    std::array<RecordMask, 256> live{};
-    for (int b = 0; b < 256; ++b) live[static_cast<size_t>(b)] = LiveRecords(b);
+constexpr std::array<RecordRun, kMaxRecordRuns> kDefaultRuns = kRuns.runs;
+constexpr std::array<uint64_t, 256> kDefaultLiveRuns = [] {
+    std::array<uint64_t, 256> live{};
+    for (int b = 0; b < 256; ++b) live[static_cast<size_t>(b)] = LiveRuns(b);
     return live;
 }();
-constexpr RecordMask kDefaultLiveWithoutHeader = LiveRecords(-1);
+constexpr uint64_t kDefaultLiveRunsWithoutHeader = LiveRuns(-1);
 
 uint16_t DefaultTypeCode(int index) {
     return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[static_cast<size_t>(index)] : 0xFFFF;

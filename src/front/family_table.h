@@ -51,15 +51,25 @@ extern const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList;
 // at compile time (null: the family has none).
 extern const std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots;
 
-// For each first byte of a header, the records of the built-in list that can
-// accept a source whose header starts with it, one bit a record: a record
-// without a slot, or of a Header-kind slot whose first-byte set lacks the
-// byte, answers 0 for it. kDefaultLiveWithoutHeader: the records that can
-// accept a source with no header (the Stream-kind ones).
-using RecordMask = std::array<uint64_t, 2>;
-static_assert(kDefaultTypeCount <= 128, "a record mask holds 128 records");
-extern const std::array<RecordMask, 256> kDefaultLive;
-extern const RecordMask kDefaultLiveWithoutHeader;
+// Records of the built-in list that follow each other with one family (the
+// presentation's six, the drawing versions...) ask its detector the same
+// question, so the walk without an observer visits them as one run: one call,
+// then the first record of the run that takes the answer. A run of a
+// Header-kind family holds its detector and is only reached with a header.
+struct RecordRun {
+    HeaderDetector header;         // Header kind, else null
+    StreamDetector stream;         // Stream kind, else null
+    uint8_t first;                 // the index of the run's first record
+    uint8_t count;                 // its records
+    uint8_t subtypes[kMaxPlaces];  // each record's subtype (0: any)
+};
+// The runs in list order (at most 64), and for each first byte of a header
+// the runs that can accept it, one bit a run (bit r: run r); the same
+// without a header.
+constexpr int kMaxRecordRuns = 64;
+extern const std::array<RecordRun, kMaxRecordRuns> kDefaultRuns;
+extern const std::array<uint64_t, 256> kDefaultLiveRuns;
+extern const uint64_t kDefaultLiveRunsWithoutHeader;
 
 // The type code of record `index` of the built-in list.
 uint16_t DefaultTypeCode(int index);

@@ -56,7 +56,8 @@ HeldBytes MemoryHeld(const ByteStream *s) {
 
 constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch, MemoryHeld, true};
 
-// ---- File: read through windows of 12288 bytes, one positioned read each.
+// ---- File: read through windows of 12288 bytes (12800 at 0), one
+// positioned read each.
 
 // The file's end is known from open, except for a file too long for the
 // 32-bit positions (its size reads 0x7FFFFFFF, and bytes lie beyond).
@@ -66,27 +67,41 @@ bool Holds(const FileWindow &w, int64_t position) {
     return w.length > 0 && position >= w.base && position < static_cast<int64_t>(w.base) + w.length;
 }
 
+// Reads the window at `base`: the bytes read, or -1.
+int32_t FileReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t length) {
+    const int32_t n = FileReadAt(s->handle, base, w->bytes, length);
+    w->base = base;
+    w->length = n < 0 ? 0 : n;
+    return n;
+}
+
+bool MakeMoving(ByteStream *s) {
+    if (s->moving.bytes == nullptr) s->moving.bytes = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+    return s->moving.bytes != nullptr;
+}
+
 // Fills a window that holds `position`: the bytes read, 0 at the end, -1 on
 // failure. The head window is filled from 0 by the first fill inside its
 // reach, every other fill goes to the moving window, made on the first such
-// fill.
+// fill. A window within reach of the known end ends there, so that the looks
+// at an archive's end record and at the directory before it share one read.
 int32_t FileFill(ByteStream *s, int32_t position) {
-    FileWindow *w = &s->moving;
-    if (s->head.length == 0 && position < kFileBufferSize) {
-        w = &s->head;
-        position = 0;
-    } else if (w->bytes == nullptr) {
-        w->bytes = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
-        if (w->bytes == nullptr) return -1;
+    int32_t n;
+    if (s->head.length == 0 && position < kHeadWindowSize) {
+        n = FileReadWindow(s, &s->head, 0, kHeadWindowSize);
+        if (n <= 0 || Holds(s->head, position)) return n;
+    } else {
+        if (!MakeMoving(s)) return -1;
+        if (s->size < INT32_MAX && s->size - position < kFileBufferSize) {
+            n = FileReadWindow(s, &s->moving, s->size > kFileBufferSize ? s->size - kFileBufferSize : 0,
+                               kFileBufferSize);
+            if (n <= 0 || Holds(s->moving, position)) return n;
+        }
     }
-    const int32_t n = FileReadAt(s->handle, position, w->bytes, kFileBufferSize);
-    if (n < 0) {
-        w->length = 0;
-        return -1;
-    }
-    w->base = position;
-    w->length = n;
-    return n;
+    // A read that stopped short of the position (the file is shorter than at
+    // the open): the window at the position itself.
+    if (!MakeMoving(s)) return -1;
+    return FileReadWindow(s, &s->moving, position, kFileBufferSize);
 }
 
 int32_t FileReadBytes(ByteStream *s, void *destination, int32_t count) {
@@ -233,7 +248,7 @@ bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
     s->handle = FileOpenRead(path, &s->size);
     if (s->handle == kNoFile) return false;
     s->ownsHead = window == nullptr;
-    s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+    s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kHeadWindowSize));
     if (s->head.bytes == nullptr) {
         FileClose(s->handle);
         *s = ByteStream{};

@@ -23,6 +23,9 @@ enum StreamOperation : uint32_t {
 };
 
 constexpr int32_t kFileBufferSize = 12288;
+// The window at 0 reaches 512 bytes further: the ZIP test's look for a
+// member behind a long stub (4 bytes at 12784) lands in the first read.
+constexpr int32_t kHeadWindowSize = kFileBufferSize + 512;
 
 struct ByteStream;
 
@@ -85,7 +88,7 @@ struct ByteStream {
 // nothing left open. Which one a caller's arguments mean is the front's
 // decision (front/driver.cpp), made once.
 //
-// A file by path. Its head window is `window` (kFileBufferSize bytes, which
+// A file by path. Its head window is `window` (kHeadWindowSize bytes, which
 // must outlive the stream) when given, else a buffer of its own.
 bool StreamOpenFile(ByteStream *stream, const char *path, uint8_t *window = nullptr);
 

@@ -162,7 +162,8 @@ class Recursion(Fixture):
         os.symlink(".", os.path.join(top, "z", "self"))        # another
         os.symlink("sub/b.gif", os.path.join(top, "link.gif"))  # a file by link
         os.symlink("nowhere", os.path.join(top, "m-dangling"))
-        status, out, err = run(["-r", "top"], cwd=self.dir)
+        # -L enters links to folders: the loops are met.
+        status, out, err = run(["-r", "-L", "top"], cwd=self.dir)
         self.assertEqual(self.lines(out), [
             "top/a.png: PNG image (0x6800)",
             "top/link.gif: GIF image (0x6200)",
@@ -381,13 +382,13 @@ class Jobs(Fixture):
         for i in range(3000):
             self.make("tree/d%02d/f%04d" % (i % 37, i), datas[i % len(datas)] + bytes([i % 251]))
         os.symlink("..", os.path.join(self.dir, "tree", "d05", "loop"))
-        serial = run(["-r", "-j", "1", "tree"], cwd=self.dir)
-        parallel = run(["-r", "-j", "8", "tree"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-L", "-j", "8", "tree"], cwd=self.dir)
         self.assertEqual(len(serial[1].splitlines()), 3000)
         self.assertEqual(parallel, serial)
         self.assertNotIn("\r", serial[2])  # no progress line in a pipe
-        serial = run(["-r", "-j", "1", "--json", "tree"], cwd=self.dir)
-        parallel = run(["-r", "-j", "8", "--json", "tree"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "--json", "tree"], cwd=self.dir)
+        parallel = run(["-r", "-L", "-j", "8", "--json", "tree"], cwd=self.dir)
         self.assertEqual(parallel, serial)
 
     def test_deep_tree_with_many_jobs_keeps_the_walk_order(self):
@@ -402,12 +403,12 @@ class Jobs(Fixture):
             os.symlink("nowhere", os.path.join(self.dir, path, "m-dangling"))
             path += "/d%02d" % depth
         os.symlink(os.path.join(self.dir, "deep"), os.path.join(self.dir, path + "-up"))
-        serial = run(["-r", "-j", "1", "deep"], cwd=self.dir)
+        serial = run(["-r", "-L", "-j", "1", "deep"], cwd=self.dir)
         self.assertEqual(len(serial[1].splitlines()), 60 * 91)
         self.assertEqual(serial[1].count(b"broken symbolic link"), 60)
         self.assertIn("folder already walked", serial[2])
         for jobs in ("3", "32"):
-            self.assertEqual(run(["-r", "-j", jobs, "deep"], cwd=self.dir), serial)
+            self.assertEqual(run(["-r", "-L", "-j", jobs, "deep"], cwd=self.dir), serial)
 
 
 class Lines(Fixture):
@@ -759,6 +760,217 @@ class Description(Fixture):
                      ["--list", "0x6800,0x6100", "--mime"] + paths):
             with self.subTest(args=args[:4]):
                 self.assertEqual(opens_per_path(args, paths, self.dir), {p: 1 for p in paths})
+
+
+def limited(nofile=None, nproc=None, address_space=None):
+    """A preexec function that lowers the tool's limits before it runs."""
+    def apply():
+        if address_space is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+        if nofile is not None:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
+        if nproc is not None:
+            resource.setrlimit(resource.RLIMIT_NPROC, (nproc, nproc))
+    return apply
+
+
+def as_nobody():
+    """setpriv's words to run as nobody when root (limits on processes and
+    permissions do not bind root), or none."""
+    if os.geteuid() != 0:
+        return []
+    if shutil.which("setpriv") is None:
+        raise unittest.SkipTest("running as root without setpriv")
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class Faults(Fixture):
+    """The tool under faults of its surroundings: limits, races, odd files,
+    a full output."""
+
+    def tree(self, count, name="top/f%04d.png"):
+        for i in range(count):
+            self.make(name % i, PNG)
+        return ["%s: PNG image (0x6800)" % (name % i) for i in range(count)]
+
+    def test_a_walk_never_waits_on_an_entry_that_became_a_fifo(self):
+        # The folder is read whole before its first entry is identified; the
+        # last entry turns into a FIFO while the tool waits on a full pipe.
+        self.tree(3000, "top/%04d-with-a-long-name-that-fills-the-output-pipe-soon.png")
+        self.make("top/zz", PNG)
+        proc = subprocess.Popen([BINARY, "-r", "-j", "1", "top"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        self.addCleanup(proc.kill)
+        first = os.read(proc.stdout.fileno(), 1)
+        zz = os.path.join(self.dir, "top", "zz")
+        os.unlink(zz)
+        os.mkfifo(zz)
+        try:
+            out, err = proc.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.fail("the walk waits on a FIFO it found")
+        lines = self.lines(first + out)
+        self.assertEqual((proc.returncode, len(lines)), (0, 3000))
+        self.assertIn("top/zz: not a regular file, skipped", err.decode())
+
+    def test_threads_that_cannot_be_made_lose_no_result(self):
+        expected = self.tree(40)
+        os.chmod(self.dir, 0o755)
+        proc = subprocess.run(as_nobody() + [BINARY, "-r", "-j", "8", "top"], cwd=self.dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                              preexec_fn=limited(nproc=1))
+        if proc.returncode == 126 or b"setpriv" in proc.stderr:
+            self.skipTest("nobody cannot run the tool here")
+        self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected))
+        self.assertEqual(proc.stderr.decode().count("\n"), 1, proc.stderr)
+        self.assertIn("thread", proc.stderr.decode())
+        # Threads whose stacks the address space cannot hold.
+        with open(BINARY, "rb") as f:
+            if b"AddressSanitizer" in f.read():
+                return  # its shadow memory needs the address space itself
+        expected = self.tree(2000)
+        proc = subprocess.run([BINARY, "-r", "-j", "64", "top"], cwd=self.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60, preexec_fn=limited(address_space=200 << 20))
+        self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected), proc.stderr[-300:])
+
+    def test_few_descriptors_answer_as_many_whatever_the_jobs(self):
+        # Three descriptors are the standard streams: one is left. A leaked
+        # descriptor per input, or per folder reached again through a link,
+        # fails the run.
+        # Many folders, so that the walk opens one while inputs are open.
+        expected = self.tree(200, "top/d%04d.png")
+        expected += self.tree(400, "top/e%04d/f.png")
+        for i in range(20):
+            os.symlink(".", os.path.join(self.dir, "top", "loop%02d" % i))
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                proc = subprocess.run([BINARY, "-r", "-L", "-j", jobs, "top"], cwd=self.dir,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                                      preexec_fn=limited(nofile=4))
+                self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected), proc.stderr[:300])
+
+    def test_names_are_read_as_a_stream(self):
+        self.make("a.png", PNG)
+        self.make("b.gif", GIF)
+        for jobs in ("1", "4"):
+            with self.subTest(jobs=jobs):
+                proc = subprocess.Popen([BINARY, "--files-from", "-", "-j", jobs], cwd=self.dir,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                self.addCleanup(proc.kill)
+                proc.stdin.write(b"a.png\n")
+                proc.stdin.flush()
+                # The first answer while the list is still being written.
+                ready = threading.Event()
+                line = []
+                t = threading.Thread(target=lambda: (line.append(proc.stdout.readline()), ready.set()))
+                t.start()
+                answered = ready.wait(10)
+                proc.stdin.write(b"b.gif\n")
+                proc.stdin.close()
+                t.join()
+                rest = proc.stdout.read()
+                proc.wait(30)
+                self.assertTrue(answered, "no answer before the list ended")
+                self.assertEqual(line[0] + rest, b"a.png: PNG image (0x6800)\nb.gif: GIF image (0x6200)\n")
+
+    def test_links_entered_only_when_asked(self):
+        self.make("top/a.png", PNG)
+        self.make("other/b.gif", GIF)
+        os.symlink("../other", os.path.join(self.dir, "top", "d"))
+        os.symlink("a.png", os.path.join(self.dir, "top", "l"))
+        cases = [
+            ([], ["top/a.png: PNG image (0x6800)", "top/d: symbolic link to ../other",
+                  "top/l: PNG image (0x6800)"]),
+            (["-L"], ["top/a.png: PNG image (0x6800)", "top/d/b.gif: GIF image (0x6200)",
+                      "top/l: PNG image (0x6800)"]),
+            (["-P"], ["top/a.png: PNG image (0x6800)", "top/d: symbolic link to ../other",
+                      "top/l: symbolic link to a.png"]),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                status, out, _ = run(["-r"] + options + ["top"], cwd=self.dir)
+                self.assertEqual((status, self.lines(out)), (0, expected))
+        status, out, _ = run(["-P", "top/l"], cwd=self.dir)
+        self.assertEqual((status, out), (0, b"top/l: symbolic link to a.png\n"))
+
+    def test_proc_self_is_not_walked_for_ever(self):
+        if not os.path.isdir("/proc/self/fd"):
+            self.skipTest("no /proc")
+        proc = subprocess.run([BINARY, "-r", "/proc/self/"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20)
+        self.assertIn(proc.returncode, (0, 1, 2))
+
+    def test_one_file_system(self):
+        if not os.path.isdir("/proc/self"):
+            self.skipTest("no /proc")
+        os.makedirs(os.path.join(self.dir, "top"))
+        self.make("top/a.png", PNG)
+        os.symlink("/proc/self", os.path.join(self.dir, "top", "p"))
+        status, out, _ = run(["-r", "-L", "-x", "top"], cwd=self.dir)
+        self.assertEqual((status, self.lines(out)), (0, ["top/a.png: PNG image (0x6800)"]))
+
+    def test_deep_and_long_paths(self):
+        # 2,000 folders of 3-character names: paths of 8,000 bytes, past
+        # what a path may hold in one system call.
+        top = os.open(self.dir, os.O_RDONLY)
+        fd = os.dup(top)
+        for depth in range(2000):
+            os.mkdir("d%02d" % (depth % 100), dir_fd=fd)
+            nfd = os.open("d%02d" % (depth % 100), os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = nfd
+            if depth % 400 == 399:
+                with open(os.open("x.png", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+                    f.write(PNG)
+        os.close(fd)
+        os.close(top)
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
+        status, out, err = run(["-r", "-j", "2", "d00"], cwd=self.dir)
+        lines = self.lines(out)
+        self.assertEqual((status, len(lines)), (0, 5), err[:300])
+        for line in lines:
+            self.assertTrue(line.endswith("/x.png: PNG image (0x6800)"), line[-80:])
+        self.assertEqual(max(len(line) for line in lines),
+                         len("d00") + 1999 * 4 + len("/x.png: PNG image (0x6800)"))
+
+    def test_a_failed_write_ends_the_run(self):
+        self.tree(1500, "top/%04d-with-a-long-name-that-fills-the-output.png")
+        fifo = os.path.join(self.dir, "zz")
+        os.mkfifo(fifo)
+        with open(os.devnull, "wb") as null, open("/dev/full", "wb") as full:
+            try:
+                proc = subprocess.run([BINARY, "-r", "top", "zz"], cwd=self.dir, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=20)
+            except subprocess.TimeoutExpired:
+                self.fail("the run went on past a failed write")
+            self.assertEqual(proc.returncode, 2)
+            self.assertEqual(proc.stderr.decode().count("\n"), 1, proc.stderr)
+            for args in (["--help"], ["--version"], ["--families"]):
+                with self.subTest(args=args):
+                    proc = subprocess.run([BINARY] + args, stdout=full, stderr=subprocess.PIPE, timeout=20)
+                    self.assertEqual(proc.returncode, 2)
+                    self.assertIn("standard output", proc.stderr.decode())
+                    proc = subprocess.run([BINARY] + args, stdout=null, timeout=20)
+                    self.assertEqual(proc.returncode, 0)
+
+    def test_the_spool_stops_reading_where_it_should(self):
+        if shutil.disk_usage(self.dir).free < 3 << 30:
+            self.skipTest("the temporary folder has less than 3 GiB free")
+        proc = subprocess.Popen([BINARY, "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                env=dict(os.environ, TMPDIR=self.dir))
+        self.addCleanup(proc.kill)
+        block, taken = b"y\n" * (1 << 19), 0
+        try:
+            while taken < 5 << 30:
+                proc.stdin.write(block)
+                taken += len(block)
+        except (BrokenPipeError, OSError):
+            pass
+        out = proc.communicate()[0] if proc.poll() is None else proc.stdout.read()
+        proc.wait(60)
+        self.assertEqual(out, b"-: text, us-ascii (0x1200)\n")
+        # What a source can present, and what the pipe held when it stopped.
+        self.assertLessEqual(taken, 0x7FFFFFFF + (4 << 20))
 
 
 if __name__ == "__main__":

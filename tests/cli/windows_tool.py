@@ -64,8 +64,8 @@ def cases(folder):
     sub = os.path.join(folder, "sub")
     os.mkdir(sub)
     shutil.copy(name, sub)
-    # Seen from Windows, a link to a folder is that folder: this one leads
-    # back above itself.
+    # A link to a folder that leads back above itself: seen from Windows a
+    # symbolic link, entered with -L only.
     os.symlink("..", os.path.join(sub, "up"))
     folder_win = "Z:" + folder.replace("/", "\\")
 
@@ -75,7 +75,9 @@ def cases(folder):
         ("the same name from a list with CR LF", ["--files-from", listing], None, 0, f"({BMP_CODE})"),
         ("a folder walked, names joined with backslashes", ["-r", folder_win], None, 0,
          f"{folder_win}\\sub\\bild-\u00e4\u00f6\u00fc-\u65e5\u672c.bmp: Windows or OS/2 bitmap"),
-        ("a link back up ends the walk with a note", ["-r", folder_win], None, 0,
+        ("a link to a folder is not entered", ["-r", folder_win], None, 0,
+         f"{folder_win}\\sub\\up: symbolic link to {folder_win}\n"),
+        ("a link back up entered with -L ends the walk with a note", ["-r", "-L", folder_win], None, 0,
          f"{folder_win}\\sub\\up: folder already walked"),
         ("a folder without -r", [folder_win], None, 2, "is a directory"),
         ("the null device", ["NUL"], None, 2, "NUL: not a regular file"),

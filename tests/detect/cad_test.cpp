@@ -76,6 +76,11 @@ const std::vector<Case> &Cases() {
         {"dxf word as code 0", DetectDxf, ToBytes("HEADER\nSECTION\n"), 1},
         {"dxf empty first line is code 0", DetectDxf, ToBytes("\nSECTION\n"), 1},
         {"dxf SECTION then end of header", DetectDxf, ToBytes("0\nSECTION"), 0},
+        // The first group code decides before the look for SECTION: a first
+        // line the reader's buffer cuts, or any other code, fails.
+        {"dxf first line cut at 134 bytes", DetectDxf, ToBytes(std::string(134, '0') + "\n0\nSECTION\n"), 0},
+        {"dxf first line of 133 bytes", DetectDxf, ToBytes(std::string(133, '0') + "\nSECTION\n"), 1},
+        {"dxf code 0 without SECTION", DetectDxf, ToBytes("0\nHEADER\n0\nENDSEC\n"), 0},
         {"dxf SECTION then CR LF", DetectDxf, ToBytes("0\r\nSECTION\r\n"), 1},
         {"dxf SECTIONS counts", DetectDxf, ToBytes("0\nSECTIONS\n"), 1},
         {"dxf lower-case section", DetectDxf, ToBytes("0\nsection\n0\n"), 0},

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "detect/detectors.h"
@@ -47,6 +48,9 @@ TEST(Hpgl, Cases) {
         {"unknown pair with three bytes left", B("IN;XX;"), 0},
         {"parameters stop at a letter", B("PA10,20PD30,40;"), 1},
         {"parameters run to the end", B("PA10,20,30,40"), 1},
+        {"parameters stop at a ;", B("PA10,20;XX;"), 0},
+        {"a parameter's first byte may be a ;", B("PA;XX"), 1},
+        {"an unknown pair at the header's last three bytes", B("PA10,20;PU;XX;"), 0},
         {"parameters stop at ESC", B("PA10\x1b%0BIN;"sv), 1},
         {"BP and PW are mnemonics", B("BP;IN;PW0.35;PT0.3;"), 1},
         {"four bytes PAGE pass PA", B("PAGE"), 1},
@@ -137,6 +141,27 @@ TEST(Hpgl, Cases) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Hpgl(c.header), c.expected);
+    }
+}
+
+// Parameters are skipped a word at a time: whatever their length, and
+// whatever lies among them ("@" and DEL look like the bytes that end them),
+// they end at the first letter, ESC or ";" and never run past the header.
+TEST(Hpgl, ParametersEndAtEveryOffsetOfAWord) {
+    for (const char *filler : {"1", "@", "\x7f", "-2.5,"}) {
+        for (size_t count = 0; count < 20; ++count) {
+            std::string params;
+            while (params.size() < count) params += filler;
+            params.resize(count);
+            for (const auto &[end, expected] : {std::pair{"XX;", 0}, std::pair{"PU;", 1}, std::pair{";XX;", 0},
+                                                std::pair{"\x1b%0BXX;", 0}, std::pair{"", 1}}) {
+                const std::string text = "PA" + params + end;
+                EXPECT_EQ(orv::DetectHpgl(orv::HeaderView(reinterpret_cast<const uint8_t *>(text.data()),
+                                                          static_cast<int32_t>(text.size()))),
+                          expected)
+                    << text;
+            }
+        }
     }
 }
 

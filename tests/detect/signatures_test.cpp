@@ -165,6 +165,14 @@ const Case kCases[] = {
     {"pict macbinary", orv::DetectPict, Pict(700, 650, B({0x11, 0x02, 0xFF}), true), 1},
     {"pict macbinary 600 bytes", orv::DetectPict, Pict(600, 522, B({0x11, 0x02, 0xFF}), true), 0},
     {"pict nothing", orv::DetectPict, Pict(600, 522, B({0x12, 0x02})), 0},
+    // The header's last readable bytes: the opcode may end there.
+    {"pict v1 in the header's last two bytes", orv::DetectPict, Pict(600, 598, B({0x11, 0x01})), 1},
+    {"pict v2 in the header's last three bytes", orv::DetectPict, Pict(600, 597, B({0x11, 0x02, 0xFF})), 1},
+    {"pict v2 cut by the header's end", orv::DetectPict, Pict(600, 598, B({0x11, 0x02})), 0},
+    {"pict one nonzero last byte", orv::DetectPict, Pict(600, 599, B({0x11})), 0},
+    // The zero skip goes a word a step: a nonzero byte inside a word.
+    {"pict v1 mid-word after a long zero run", orv::DetectPict, Pict(2000, 1421, B({0x11, 0x01})), 1},
+    {"pict other byte mid-word", orv::DetectPict, Pict(2000, 1421, B({0x12, 0x11, 0x01})), 0},
     {"1600 chain", orv::DetectRecordsOfTypes1And2, B({1, 1, 0, 2, 1, 0, 1, 0}), 1},
     {"1600 02 02 7E", orv::DetectRecordsOfTypes1And2, B({2, 2, 2, 0x7E, 9, 9}), 1},
     {"1600 02 02 other", orv::DetectRecordsOfTypes1And2, B({2, 2, 2, 0x7F}), 0},

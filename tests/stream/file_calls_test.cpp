@@ -116,28 +116,35 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[64];
+    auto readAt = [&](int32_t position, int32_t count) {
+        ASSERT_EQ(orv::StreamSeek(s, position, 0), position);
+        ASSERT_EQ(orv::StreamRead(s, got, count), count);
+        EXPECT_EQ(0, std::memcmp(got, bytes.data() + position, static_cast<size_t>(count))) << position;
+    };
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
-    ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
-    EXPECT_EQ(0, std::memcmp(got, bytes.data(), 64));
+    readAt(0, 64);
     // The size query keeps the window: back into it, and on past its end.
     EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
     EXPECT_EQ(orv::StreamRead(s, got, 64), 0);
-    EXPECT_EQ(orv::StreamSeek(s, 12288 - 32, 0), 12288 - 32);
-    ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
-    EXPECT_EQ(0, std::memcmp(got, bytes.data() + 12288 - 32, 64));
-    // The tail, as a search for an archive's end record reads it.
+    // The head window reaches 12800: the ZIP test's look at 12784 and the
+    // bytes round 12288 are in the first read.
+    readAt(12288 - 32, 64);
+    readAt(12784, 4);
+    EXPECT_CALLS(Since(), 1, 0, 1, 0);
+    // The tail, as a search for an archive's end record reads it, and a
+    // directory 12000 bytes before the end: one window ending at the end.
     EXPECT_EQ(orv::StreamSeek(s, -64, 2), 40000 - 64);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 40000 - 64, 64));
     EXPECT_EQ(orv::StreamRead(s, got, 64), 0);
-    // Back to the start, then a read across the end of that window goes on
-    // in the next one.
-    EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
-    EXPECT_EQ(orv::StreamSeek(s, 12288 - 10, 0), 12278);
-    ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
-    EXPECT_EQ(0, std::memcmp(got, bytes.data() + 12278, 64));
-    // The windows at 0, 12256, the tail and 12288: the one at 0 is kept.
+    readAt(40000 - 12000, 64);
+    readAt(40000 - 12288, 1);
+    EXPECT_CALLS(Since(), 1, 0, 2, 0);
+    // A read across the end of the head window goes on in the next one; the
+    // one at 0 is kept.
+    readAt(orv::kHeadWindowSize - 10, 64);
+    readAt(0, 64);
+    readAt(40000 - 12289, 2);
     EXPECT_CALLS(Since(), 1, 0, 4, 0);
     EXPECT_EQ(orv::StreamClose(s), 0);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/sources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,42 +13,30 @@ namespace orvtest {
 
 Bytes ToBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
+bool CallbackHost::Open(const char *path) {
+    openedPath = path != nullptr ? path : "";
+    if (declineOpen) return false;
+    ++openHandles;
+    return true;
+}
+
+int64_t CallbackHost::ReadAt(int64_t at, void *to, uint32_t count) const {
+    const int64_t want = count < maxChunk ? count : maxChunk;
+    const int64_t n = at >= Size() ? 0 : std::min<int64_t>(want, Size() - at);
+    if (n > 0) std::memcpy(to, data.data() + at, static_cast<size_t>(n));
+    return n;
+}
+
 uint64_t CallbackHost::Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
     auto *host = reinterpret_cast<CallbackHost *>(handleOrContext);
     switch (operation) {
-        case ORV_OP_OPEN:
-            ++host->opens;
-            host->openedPath = data != nullptr ? static_cast<const char *>(data) : "";
-            if (host->declineOpen) return 0;
-            ++host->openHandles;
-            host->pos = 0;
-            return handleOrContext;
-        case ORV_OP_READ: {
-            ++host->reads;
-            int64_t size = static_cast<int64_t>(host->data.size());
-            int64_t want = count < host->maxChunk ? count : host->maxChunk;
-            int64_t n = host->pos >= size ? 0 : std::min<int64_t>(want, size - host->pos);
-            if (n > 0) std::memcpy(data, host->data.data() + host->pos, static_cast<size_t>(n));
-            host->pos += n;
-            return static_cast<uint64_t>(n);
-        }
-        case ORV_OP_SEEK: {
-            ++host->seeks;
-            int32_t offset = *static_cast<int32_t *>(data);
-            int64_t base = count == ORV_SEEK_SET   ? 0
-                           : count == ORV_SEEK_CUR ? host->pos
-                           : count == ORV_SEEK_END ? static_cast<int64_t>(host->data.size())
-                                                   : -1;
-            if (base < 0 || base + offset < 0) return static_cast<uint64_t>(-1);
-            host->pos = base + offset;
-            return static_cast<uint64_t>(host->pos);
-        }
-        case ORV_OP_CLOSE:
-            ++host->closes;
-            --host->openHandles;
-            return 0;
-        default: ++host->writes; return static_cast<uint64_t>(-1);
+        case ORV_OP_OPEN: ++host->opens; break;
+        case ORV_OP_READ: ++host->reads; break;
+        case ORV_OP_SEEK: ++host->seeks; break;
+        case ORV_OP_CLOSE: ++host->closes; break;
+        default: ++host->writes; break;
     }
+    return orvtype::StreamCallback<CallbackHost>(handleOrContext, operation, data, count);
 }
 
 Answers IdentifyEveryWay(const Bytes &bytes) {

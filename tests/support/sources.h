@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvtype/orvtype.h"
+#include "orvtype/orvtype_static.h"
 
 namespace orvtest {
 
@@ -34,10 +35,11 @@ private:
     std::string path_;
 };
 
-// A host's callback source over bytes held in memory.
+// A host's callback source over bytes held in memory, through the adapter
+// the tool and the bench use (orvtype::StreamCallback), counting the calls.
 struct CallbackHost {
     Bytes data;
-    int64_t pos = 0;
+    int64_t position = 0;
     uint32_t maxChunk = 0xFFFFFFFFu;  // deliver at most this many bytes a read
     bool declineOpen = false;
     int opens = 0, reads = 0, seeks = 0, closes = 0, writes = 0;
@@ -45,6 +47,10 @@ struct CallbackHost {
     std::string openedPath;
 
     explicit CallbackHost(Bytes bytes) : data(std::move(bytes)) {}
+    bool Open(const char *path);
+    int64_t ReadAt(int64_t at, void *to, uint32_t count) const;
+    int64_t Size() const { return static_cast<int64_t>(data.size()); }
+    void Close() { --openHandles; }
     static uint64_t Callback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count);
 };
 

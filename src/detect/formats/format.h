@@ -28,7 +28,7 @@ struct FormatMemo {
 
 // A format's view of the source: the header bytes that arrived, the size,
 // and reads elsewhere through the identification's own stream (a file's
-// first 12288 bytes cost no further I/O).
+// first window costs no further I/O).
 class FormatProbe {
 public:
     // `size`: the source's size as measured (file, memory) or as the host's

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What the walk of paths needs from each platform (paths_posix.cpp,
+// The walk of folders, one implementation a platform (paths_posix.cpp,
 // paths_windows.cpp).
 #pragma once
 
@@ -7,15 +7,23 @@
 #include <memory>
 #include <string>
 
-#include "paths.h"
+#include "input.h"
 
 namespace cli {
+
+// What -r, -L, -P and -x ask of the walk.
+struct WalkRules {
+    bool recursive = false;
+    bool follow = false;         // enter links to folders met in a walk
+    bool noDereference = false;  // every link gets its line, never read
+    bool oneFileSystem = false;  // stay on the file system of each folder named
+};
 
 // Hands each path to `sink`: a file as it is, a folder (with recursion)
 // walked in name order, every folder once however it is reached.
 class Walker {
 public:
-    Walker(bool recursive, const std::function<void(Input &&)> &sink);
+    Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink);
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
@@ -25,9 +33,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// Reads all of the file at `from` ("-": standard input); false with the
-// reason in `error`.
-bool ReadWhole(const std::string &from, std::string &names, std::string &error);
 
 }  // namespace cli
