@@ -81,9 +81,9 @@ def corpus_files():
 def figures():
     formats = len(rows())
     codes = builtin_codes()
-    checks = [("README.md", r"list of (\d+) type codes", codes),
+    checks = [("README.md", r"\((\d+) distinct type codes\)", codes),
               ("README.md", r"one of (\d+) formats beyond the list", formats),
-              ("docs/c-api.md", r"The built-in list's (\d+) type codes", codes),
+              ("docs/c-api.md", r"The built-in list's (\d+) distinct type codes", codes),
               ("docs/descriptions.md", r"The (\d+) formats beyond the built-in list", formats)]
     files = corpus_files()
     if files is not None:
