@@ -11,37 +11,25 @@
 
 #include "fuzz_common.h"
 #include "orvtype/orvtype.h"
+#include "orvtype/orvtype_static.h"
 
 namespace {
 
+// The input through the callback protocol, a few bytes a read.
 struct Host {
     const uint8_t *data;
-    int64_t size, pos = 0;
+    int64_t size;
     uint32_t chunk;
-};
-
-uint64_t HostCallback(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
-    auto *host = reinterpret_cast<Host *>(handleOrContext);
-    switch (operation) {
-        case ORV_OP_OPEN: return handleOrContext;
-        case ORV_OP_READ: {
-            const int64_t want = std::min<int64_t>(count, host->chunk);
-            const int64_t n = host->pos >= host->size ? 0 : std::min<int64_t>(want, host->size - host->pos);
-            if (n > 0) std::memcpy(data, host->data + host->pos, static_cast<size_t>(n));
-            host->pos += n;
-            return static_cast<uint64_t>(n);
-        }
-        case ORV_OP_SEEK: {
-            int32_t offset;
-            std::memcpy(&offset, data, sizeof offset);
-            const int64_t base = count == ORV_SEEK_SET ? 0 : count == ORV_SEEK_CUR ? host->pos : host->size;
-            if (base + offset < 0) return static_cast<uint64_t>(-1);
-            host->pos = base + offset;
-            return static_cast<uint64_t>(host->pos);
-        }
-        default: return 0;
+    int64_t position = 0;
+    bool Open(const char *) { return true; }
+    int64_t ReadAt(int64_t at, void *to, uint32_t count) {
+        const int64_t n = at >= size ? 0 : std::min<int64_t>({count, chunk, size - at});
+        if (n > 0) std::memcpy(to, data + at, static_cast<size_t>(n));
+        return n;
     }
-}
+    int64_t Size() const { return size; }
+    void Close() {}
+};
 
 bool Same(const char *a, const char *b) {
     return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
@@ -61,12 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     orvfuzz::Check(size == 0 || d.origin != ORV_ORIGIN_EMPTY, "bytes described as empty");
     orvfuzz::CheckNothingLive(live0);
 
-    Host host{data, static_cast<int64_t>(size), 0, 1 + static_cast<uint32_t>(size % 13)};
+    Host host{data, static_cast<int64_t>(size), 1 + static_cast<uint32_t>(size % 13)};
     ORVDescription c{};
     c.size = sizeof c;
-    const uint16_t byCallback = ORVDescribe(nullptr, "", nullptr, 0, &host, HostCallback, &c);
-    host.pos = 0;
-    orvfuzz::Check(byCallback == ORVGetFileType(nullptr, "", &host, HostCallback),
+    const uint16_t byCallback = ORVDescribe(nullptr, "", nullptr, 0, &host, orvtype::StreamCallback<Host>, &c);
+    orvfuzz::Check(byCallback == ORVGetFileType(nullptr, "", &host, orvtype::StreamCallback<Host>),
                    "the description changed the callback's code");
     orvfuzz::Check(c.code != d.code || (c.origin == d.origin && Same(c.format, d.format) &&
                                         Same(c.name, d.name) && Same(c.charset, d.charset)),

@@ -26,6 +26,15 @@ struct FormatMemo {
     uint64_t value = 0;
 };
 
+// A four-character code ("ftyp", "WAVE") as a big-endian 32-bit value, the
+// way box and chunk headers store it.
+constexpr uint32_t Tag(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
+}
+
 // A format's view of the source: the header bytes that arrived, the size,
 // and reads elsewhere through the identification's own stream (a file's
 // first window costs no further I/O).

@@ -9,13 +9,6 @@ namespace orv {
 
 namespace {
 
-constexpr uint32_t Tag(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
-}
-
 // An ISO base media file's ftyp box at `at`: its size covers the major
 // brand, the minor version and whole compatible brands, and stays small.
 struct Ftyp {

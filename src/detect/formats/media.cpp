@@ -6,13 +6,6 @@ namespace orv {
 
 namespace {
 
-constexpr uint32_t Tag(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
-}
-
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
 bool PrintableTag(HeaderView h, int64_t at) {
