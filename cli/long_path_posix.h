@@ -28,7 +28,8 @@ inline int ParentAt(const std::string &path, std::string &name) {
     last = last == std::string::npos ? 0 : path.rfind('/', last);
     name = path.substr(last + 1);
     while (!name.empty() && name.back() == '/') name.pop_back();
-    if (name.empty()) name = ".";
+    // assign, not = ".": at -O3 g++ 12 warns of an overlap that cannot happen.
+    if (name.empty()) name.assign(1, '.');
     int dir = AT_FDCWD;
     size_t at = 0;
     if (path[0] == '/') {
