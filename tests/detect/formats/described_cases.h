@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the tests of the formats beyond the built-in list share: fixtures
-// built in code, and a description of bytes in memory whose code must be
-// the identifying call's.
+// Fixtures built in code for the tests of the formats beyond the built-in
+// list, field by field; the cases run through format_cases.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "detect/formats/format_cases.h"
 #include "orvtype/orvtype.h"
 #include "support/sources.h"
 
@@ -57,39 +57,16 @@ private:
 
 // The description of bytes held in memory; its code is checked against
 // the identifying call's.
+// The cases' runner and record are the formats' own (format_cases.h).
+using orvtest::formats::FormatCase;
+
 inline ORVDescription DescribeBytes(const Bytes &bytes) {
-    ORVMemorySource source{bytes.data(), static_cast<uint32_t>(bytes.size())};
-    ORVDescription d{};
-    d.size = sizeof d;
-    const uint16_t code = ORVDescribe(nullptr, nullptr, nullptr, 0, &source, nullptr, &d);
-    EXPECT_EQ(code, ORVGetFileType(nullptr, nullptr, &source, nullptr));
-    EXPECT_EQ(code, d.code);
-    return d;
+    const orvtest::formats::Described r = orvtest::formats::DescribeMemory(bytes);
+    EXPECT_EQ(r.code, r.plain);
+    EXPECT_EQ(r.code, r.d.code);
+    return r.d;
 }
 
-// A fixture and the format it must be described as ("data", "text" or
-// another format's for a near miss).
-struct FormatCase {
-    const char *label;
-    Bytes bytes;
-    const char *format;
-    const char *name = nullptr;  // a variant's name, where the row gives one
-};
-
-// Every case, then its prefixes (each length up to 300, then every 97th):
-// a test that reads past what arrived shows under the sanitizers.
-inline void CheckCases(const std::vector<FormatCase> &cases) {
-    for (const FormatCase &c : cases) {
-        SCOPED_TRACE(c.label);
-        for (size_t n = 0; n < c.bytes.size(); n += n < 300 ? 1 : 97)
-            DescribeBytes(Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n)));
-        const ORVDescription d = DescribeBytes(c.bytes);
-        ASSERT_NE(d.format, nullptr) << c.label;
-        EXPECT_STREQ(d.format, c.format) << c.label << " (named " << (d.name ? d.name : "null") << ")";
-        if (c.name != nullptr) {
-            EXPECT_STREQ(d.name, c.name) << c.label;
-        }
-    }
-}
+inline void CheckCases(const std::vector<FormatCase> &cases) { orvtest::formats::ExpectCases(cases); }
 
 }  // namespace orvtest::cases

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,11 +38,21 @@ struct FormatCase {
     const char *name = nullptr;  // and its name, where given
 };
 
+// Each case from memory, through a host that delivers 3 bytes a read (the
+// same description), and each of its prefixes (every length up to 300, then
+// every 97th), so that a test reading past what arrived shows under the
+// sanitizers; every code must be ORVGetFileType's.
 inline void ExpectCases(const std::vector<FormatCase> &cases) {
     for (const FormatCase &c : cases) {
+        for (size_t n = 0; n < c.bytes.size(); n += n < 300 ? 1 : 97) {
+            const Described cut = DescribeMemory(
+                Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+            EXPECT_EQ(cut.code, cut.plain) << c.label << " cut to " << n;
+        }
         const Described r = DescribeMemory(c.bytes);
         EXPECT_EQ(r.code, r.plain) << c.label;
         EXPECT_EQ(r.code, r.d.code) << c.label;
+        ASSERT_NE(r.d.format, nullptr) << c.label;
         EXPECT_STREQ(r.d.format, c.id) << c.label << " (named " << (r.d.name ? r.d.name : "null") << ")";
         if (c.name != nullptr) {
             EXPECT_STREQ(r.d.name, c.name) << c.label;
