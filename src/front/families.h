@@ -102,6 +102,10 @@ constexpr int kMaxPlaces = 6;
 
 struct Family {
     uint16_t code;
+    // Which detector the family has (said here, not read from which pointer
+    // is set: a sanitizer build cannot compare a function's address with
+    // null at compile time).
+    InputKind input = InputKind::Header;
     // Header kind: the detector, and the first bytes it can accept (any
     // other gives 0 without a call; each set is implied by the detector's
     // own test, and left out when any byte can start the format).
@@ -343,6 +347,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{28, 0x00}},
      .why = families_detail::kWhyNever},
     {.code = codes::kRecordsOfTypes8To10,
+     .input = InputKind::Stream,
      .stream = DetectRecordsOfTypes8To10,
      .name = "record chain of types 8, 9 and 10",
      .id = "record-chain",
@@ -356,6 +361,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{30, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kDesigner,
+     .input = InputKind::Stream,
      .stream = DetectDesigner,
      .name = "Designer drawing",
      .id = "designer",
@@ -521,6 +527,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{57, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kPerfectOfficeType1,
+     .input = InputKind::Stream,
      .stream = DetectPerfectOfficeType1,
      .name = "PerfectOffice product file, type 1",
      .id = "perfectoffice",
@@ -543,6 +550,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{62, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kPresentation,
+     .input = InputKind::Stream,
      .stream = DetectPresentation,
      .name = "PowerPoint presentation",
      .mime = families_detail::kPpt,
@@ -578,6 +586,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{71, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kPerfectOfficeType15,
+     .input = InputKind::Stream,
      .stream = DetectPerfectOfficeType15,
      .name = "PerfectOffice product file, type 15",
      .id = "perfectoffice-15",
@@ -587,12 +596,14 @@ inline constexpr Family kFamilies[] = {
      .places = {{72, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kSummaryMarked,
+     .input = InputKind::Stream,
      .stream = DetectSummaryMarked,
      .name = "compound document with a marked summary stream",
      .id = "summary-marked",
      .places = {{1, 0x00}},
      .why = families_detail::kWhySummary},
     {.code = codes::kVisio,
+     .input = InputKind::Stream,
      .stream = DetectVisio,
      .name = "Visio document",
      .mime = "application/vnd.visio",
@@ -601,6 +612,7 @@ inline constexpr Family kFamilies[] = {
      .places = {{73, 0x00}},
      .why = families_detail::kWhyKept},
     {.code = codes::kZip,
+     .input = InputKind::Stream,
      .stream = DetectZip,
      .name = "ZIP archive",
      .mime = "application/zip",

@@ -10,7 +10,7 @@ constexpr std::array<FamilySlot, kFamilySlotCount> kFamilyTable = [] {
     std::array<FamilySlot, kFamilySlotCount> slots{};
     size_t i = 0;
     for (const Family &f : kFamilies) {
-        const FamilySlot slot = f.header != nullptr
+        const FamilySlot slot = f.input == InputKind::Header
                                     ? FamilySlot{f.code, InputKind::Header, f.header, nullptr, f.first}
                                     : FamilySlot{f.code, InputKind::Stream, nullptr, f.stream, {}};
         for (int k = 0; k < f.slots; ++k) slots[i++] = slot;

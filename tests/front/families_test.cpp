@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,14 +23,34 @@ std::string ReadText(const std::string &relative) {
     return text.str();
 }
 
+// The code "0xXXXX" (four upper-case hex digits) at `at`, or -1.
+long CodeAt(const std::string &text, size_t at) {
+    if (text.compare(at, 2, "0x") != 0 || at + 6 > text.size()) return -1;
+    long value = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 // The codes a document writes: 0xXXXX, and ranges "0xA–0xB" or "0xA to 0xB".
 std::vector<uint16_t> CodesIn(const std::string &text) {
     std::vector<uint16_t> codes;
-    const std::regex code(R"(0x([0-9A-F]{4})(?:(?:\xE2\x80\x93| to )0x([0-9A-F]{4}))?)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
-        const auto first = static_cast<uint16_t>(std::stoul((*it)[1], nullptr, 16));
-        const auto last = (*it)[2].matched ? static_cast<uint16_t>(std::stoul((*it)[2], nullptr, 16)) : first;
-        for (uint32_t c = first; c <= last; ++c) codes.push_back(static_cast<uint16_t>(c));
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 1)) {
+        const long first = CodeAt(text, at);
+        if (first < 0) continue;
+        long last = first;
+        for (const char *dash : {"\xE2\x80\x93", " to "}) {
+            const size_t n = std::char_traits<char>::length(dash);
+            if (text.compare(at + 6, n, dash) == 0 && CodeAt(text, at + 6 + n) >= 0) {
+                last = CodeAt(text, at + 6 + n);
+                at += 6 + n;
+            }
+        }
+        for (long c = first; c <= last; ++c) codes.push_back(static_cast<uint16_t>(c));
     }
     return codes;
 }
@@ -49,6 +68,7 @@ TEST(Families, EachRecordMakesItsSlotsAndPlaces) {
     for (const orv::Family &f : orv::kFamilies) {
         EXPECT_EQ(f.code & 0xFF, 0) << std::hex << f.code;
         EXPECT_NE(f.header == nullptr, f.stream == nullptr) << "one detector, of one kind: " << f.name;
+        EXPECT_EQ(f.input == orv::InputKind::Stream, f.stream != nullptr) << "the kind it says: " << f.name;
         ASSERT_EQ(orv::FamilyFind(f.code), &orv::kFamilyTable[static_cast<size_t>(slots)]) << f.name;
         slots += f.slots;
         for (const orv::Place &p : f.places) {
