@@ -245,14 +245,33 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
 
 }  // namespace
 
-Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
+void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, uint16_t &code,
+                   ORVDescription &description) {
+    Outcome out;
+    if (spool != kNoFile) {
+        RunFile(spool, 0, size, list, false, out);
+    } else {
+        static const uint8_t nothing = 0;
+        ORVMemorySource memory{size == 0 ? &nothing : data, static_cast<uint32_t>(size)};
+        Run("", &memory, nullptr, list, false, out);
+    }
+    code = out.code;
+    description = out.description;
+}
+
+Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options) {
+    const bool explain = options.explain;
     Outcome out;
     BeginInput();
     struct Turn {
         ~Turn() { EndInput(); }
     } turn;
     switch (input.kind) {
-        case InputKind::File: FromPath(input, list, explain, out); break;
+        case InputKind::File:
+            FromPath(input, list, explain, out);
+            if (options.lookInside && out.error.empty() && out.note.empty() && out.description.opened != 0)
+                LookInside(input.path, input.path, list, options, out.members);
+            break;
         case InputKind::Stdin: FromStdin(list, explain, out); break;
         case InputKind::Error: out.error = input.message; break;
         case InputKind::Note:

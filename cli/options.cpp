@@ -233,6 +233,14 @@ int ParseOptions(int argc, char **argv, Options &options) {
                             ->group(out);
 
     const std::string in = "Input";
+    app.add_flag("-z,--look-inside", options.lookInside,
+                 "Also print a line per member of an archive or of\n"
+                 "compressed data, named ARCHIVE//MEMBER")
+        ->group(in);
+    auto *depthOpt = app.add_option("--depth", options.depth,
+                                    "With -z, look into archives nested at most N\n"
+                                    "deep (default 4)")
+                         ->group(in);
     app.add_flag("-r,--recursive", options.recursive,
                  "Walk folders, no folder twice; a link to a folder\n"
                  "met in a walk gets the line \"symbolic link to\n"
@@ -293,6 +301,10 @@ int ParseOptions(int argc, char **argv, Options &options) {
     given.listGiven = listOpt->count() > 0;
     given.listFileGiven = listFileOpt->count() > 0;
     given.jobsGiven = jobsOpt->count() > 0;
+    if (depthOpt->count() > 0 && (options.depth < 1 || options.depth > 64)) return Usage("--depth: from 1 to 64");
+#ifndef ORV_HAVE_LIBARCHIVE
+    if (options.lookInside) return Usage("-z: this build cannot look inside archives (built without libarchive)");
+#endif
     return CheckOptions(given, options);
 }
 
