@@ -248,14 +248,20 @@ unsigned Members(struct archive *a, std::vector<std::string> &chain, const std::
         const bool raw = archive_format(a) == ARCHIVE_FORMAT_RAW;
         if (first && raw && archive_filter_count(a) <= 1)
             return count;  // plain data, neither archive nor compressed
-        if (archive_entry_filetype(entry) != AE_IFREG && !raw) continue;
+        // Files only; ar writes no type bits (0), and its tables of names
+        // and symbols are no members.
+        const unsigned type = archive_entry_filetype(entry);
+        if (!raw && type != AE_IFREG && type != 0) continue;
+        const char *stored = archive_entry_pathname(entry);
+        std::string name = stored != nullptr ? stored : "";
+        if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_AR &&
+            (name == "/" || name == "//" || name == "/SYM64/"))
+            continue;
         if (++count > kMaxMembers) {
             walk.members.push_back(
                 Member{chain, {}, "members past " + std::to_string(kMaxMembers) + " not read", {}, 0xFFFF, {}});
             return count;
         }
-        const char *stored = archive_entry_pathname(entry);
-        std::string name = stored != nullptr ? stored : "";
         if (raw && (name.empty() || name == "data")) name = WithoutSuffix(stem);
         if (!OneMember(a, entry, chain, name, level, walk)) return count;
     }
