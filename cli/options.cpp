@@ -214,7 +214,8 @@ int ParseOptions(int argc, char **argv, Options &options) {
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime, format, origin,\n"
                                  "extension, charset, reason, opened (and class for\n"
-                                 "0x1200, index with --list)")
+                                 "0x1200, index with --list; container and member\n"
+                                 "with -z)")
                         ->group(out);
     app.add_flag("--raw-names", options.rawNames,
                  "Print control bytes in names as they are, not as\n"
@@ -240,6 +241,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
     auto *depthOpt = app.add_option("--depth", options.depth,
                                     "With -z, look into archives nested at most N\n"
                                     "deep (default 4)")
+                         ->type_name("N")
                          ->group(in);
     app.add_flag("-r,--recursive", options.recursive,
                  "Walk folders, no folder twice; a link to a folder\n"
