@@ -4,6 +4,7 @@
 // identified as a loose file with its bytes would be. Archives inside are
 // walked too, within bounds of depth, bytes, ratio and count.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,10 +68,14 @@ struct SpoolReader {
     FileRef file;
     int64_t at = 0;
     uint8_t buffer[1 << 16];
+    int64_t base = 0;
+    int64_t size = INT64_MAX;  // bytes of the file from `base`
 
     static la_ssize_t Read(struct archive *, void *client, const void **block) {
         auto &r = *static_cast<SpoolReader *>(client);
-        const int64_t n = ReadAt(r.file, r.at, r.buffer, sizeof r.buffer);
+        const int64_t want = std::min<int64_t>(static_cast<int64_t>(sizeof r.buffer), r.size - r.at);
+        if (want <= 0) return 0;
+        const int64_t n = ReadAt(r.file, r.base + r.at, r.buffer, static_cast<size_t>(want));
         if (n < 0) return -1;
         r.at += n;
         *block = r.buffer;
@@ -269,6 +274,35 @@ unsigned Members(struct archive *a, std::vector<std::string> &chain, const std::
 }
 
 }  // namespace
+
+void LookInsideBytes(const ByteSource &source, const std::string &display, const TypeList &list,
+                     const Options &options, std::vector<Member> &members) {
+    auto open = [&source](struct archive *a, SpoolReader &reader) {
+        if (source.file == kNoFile) {
+            static const uint8_t nothing = 0;
+            return archive_read_open_memory(a, source.size == 0 ? &nothing : source.data,
+                                            static_cast<size_t>(source.size)) == ARCHIVE_OK;
+        }
+        reader.file = source.file;
+        reader.base = source.base;
+        reader.size = source.size;
+        return archive_read_open(a, &reader, nullptr, SpoolReader::Read, nullptr) == ARCHIVE_OK;
+    };
+    struct archive *a = NewReader();
+    if (a == nullptr) return;
+    ReaderRef ref{a};
+    SpoolReader reader{kNoFile, 0, {}};
+    if (!open(a, reader)) return;
+    Walk walk{list, options, members, a};
+    std::vector<std::string> chain{display};
+    if (!EmptyButCompressed(a, Members(a, chain, display, 1, walk))) return;
+    struct archive *raw = NewReader(true);
+    ReaderRef rawRef{raw};
+    SpoolReader again{kNoFile, 0, {}};
+    if (raw == nullptr || !open(raw, again)) return;
+    walk.top = raw;
+    Members(raw, chain, display, 1, walk);
+}
 
 void LookInside(const std::string &path, const std::string &display, const TypeList &list, const Options &options,
                 std::vector<Member> &members) {

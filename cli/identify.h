@@ -64,8 +64,19 @@ Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &o
 void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, uint16_t &code,
                    ORVDescription &description);
 
-// -z: the members of the archive at `path` (cli/archive.cpp); nothing when
-// it is not one.
+// Bytes to look inside: `data` in memory, or with `file` open, `size` bytes
+// of it from `base`.
+struct ByteSource {
+    const uint8_t *data;
+    FileRef file;
+    int64_t base;
+    int64_t size;
+};
+
+// -z: the members of the archive at `path`, or in `source` (cli/archive.cpp),
+// named under `display`; nothing when it is not one.
+void LookInsideBytes(const ByteSource &source, const std::string &display, const TypeList &list,
+                     const Options &options, std::vector<Member> &members);
 void LookInside(const std::string &path, const std::string &display, const TypeList &list, const Options &options,
                 std::vector<Member> &members);
 

@@ -136,6 +136,22 @@ class LookInside(unittest.TestCase):
                                  ("outer.zip//note.txt.gz", ["outer.zip"], "note.txt.gz"),
                                  ("outer.zip//note.txt.gz//note.txt", ["outer.zip", "note.txt.gz"], "note.txt")])
 
+    def test_standard_input_and_spooled_members(self):
+        need("zip")
+        # A member past the memory's bound is spooled; piped input is held as ever.
+        self.write("big.bin", bytes(range(256)) * (24 << 10))
+        self.write("note.txt", b"plain words\n")
+        self.sh("zip", "-q", "t.zip", "big.bin", "note.txt")
+        _, loose, _ = run(["big.bin", "note.txt"], self.dir)
+        want = ["-: ZIP archive (0x1F00)"] + ["-//" + line for line in loose.splitlines()]
+        with open(os.path.join(self.dir, "t.zip"), "rb") as f:
+            data = f.read()
+        piped = subprocess.run([BINARY, "-z", "-"], input=data, capture_output=True, timeout=60)
+        self.assertEqual(piped.stdout.decode().splitlines(), want)
+        with open(os.path.join(self.dir, "t.zip"), "rb") as f:
+            redirected = subprocess.run([BINARY, "-z", "-"], stdin=f, capture_output=True, timeout=60)
+        self.assertEqual(redirected.stdout.decode().splitlines(), want)
+
     def test_bounds(self):
         need("zip")
         # Zeros compress about 1000:1: past the ratio's bound once past its floor.
