@@ -92,6 +92,14 @@ struct Walk {
     bool stopped = false;  // a bound of the whole input was reached
 };
 
+Member Line(const std::vector<std::string> &chain, const std::string &name, const std::string &error) {
+    Member m;
+    m.container = chain;
+    m.name = name;
+    m.error = error;
+    return m;
+}
+
 // `rawOnly`: compressed data read as one stream, for data that another
 // format takes for an empty archive (tar takes zeros for its end).
 struct archive *NewReader(bool rawOnly = false) {
@@ -194,7 +202,7 @@ bool ReadMember(struct archive *a, Held &held, Walk &walk, std::string &error, b
 bool OneMember(struct archive *a, struct archive_entry *entry, std::vector<std::string> &chain,
                const std::string &name, unsigned level, Walk &walk) {
     const size_t at = walk.members.size();
-    walk.members.push_back(Member{chain, name, {}, {}, 0xFFFF, {}});
+    walk.members.push_back(Line(chain, name, {}));
     if (archive_entry_is_encrypted(entry) != 0) {
         walk.members[at].error = "encrypted";
         return true;
@@ -205,12 +213,11 @@ bool OneMember(struct archive *a, struct archive_entry *entry, std::vector<std::
     if (!ReadMember(a, held, walk, error, fatal)) {
         walk.members[at].error = archive_entry_is_data_encrypted(entry) != 0 ? "encrypted" : error;
         // The archive's own line, after the members read so far.
-        if (fatal)
-            walk.members.push_back(Member{chain, {}, "damaged archive (" + Reason(a) + ")", {}, 0xFFFF, {}});
+        if (fatal) walk.members.push_back(Line(chain, {}, "damaged archive (" + Reason(a) + ")"));
         return !fatal;
     }
     Member &m = walk.members[at];
-    IdentifyBytes(held.memory.data(), held.spool, held.size, walk.list, m.code, m.description);
+    IdentifyBytes(held.memory.data(), held.spool, held.size, walk.list, m);
 
     struct archive *inner = NewReader();
     ReaderRef ref{inner};
@@ -247,7 +254,7 @@ unsigned Members(struct archive *a, std::vector<std::string> &chain, const std::
         if (r < ARCHIVE_WARN) {
             // Not an archive at all, or damaged: the latter gets a line.
             if (first && archive_format(a) == 0) return count;
-            walk.members.push_back(Member{chain, {}, "damaged archive (" + Reason(a) + ")", {}, 0xFFFF, {}});
+            walk.members.push_back(Line(chain, {}, "damaged archive (" + Reason(a) + ")"));
             return count + 1;
         }
         const bool raw = archive_format(a) == ARCHIVE_FORMAT_RAW;
@@ -263,8 +270,7 @@ unsigned Members(struct archive *a, std::vector<std::string> &chain, const std::
             (name == "/" || name == "//" || name == "/SYM64/"))
             continue;
         if (++count > kMaxMembers) {
-            walk.members.push_back(
-                Member{chain, {}, "members past " + std::to_string(kMaxMembers) + " not read", {}, 0xFFFF, {}});
+            walk.members.push_back(Line(chain, {}, "members past " + std::to_string(kMaxMembers) + " not read"));
             return count;
         }
         if (raw && (name.empty() || name == "data")) name = WithoutSuffix(stem);

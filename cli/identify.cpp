@@ -272,8 +272,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
 
 }  // namespace
 
-void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, uint16_t &code,
-                   ORVDescription &description) {
+void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member) {
     Outcome out;
     if (spool != kNoFile) {
         RunFile(spool, 0, size, list, false, out);
@@ -282,8 +281,9 @@ void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeL
         ORVMemorySource memory{size == 0 ? &nothing : data, static_cast<uint32_t>(size)};
         Run("", &memory, nullptr, list, false, out);
     }
-    code = out.code;
-    description = out.description;
+    member.code = out.code;
+    member.index = out.index;
+    member.description = out.description;
 }
 
 Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options) {

@@ -43,6 +43,7 @@ struct Member {
     std::string error;                   // not empty: not identified, and why
     std::string limit;                   // not empty: identified, but not looked inside, and why
     uint16_t code = 0xFFFF;
+    uint16_t index = 0xFFFF;  // with a caller list: the record's index
     ORVDescription description{};
 };
 
@@ -61,8 +62,7 @@ Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &o
 
 // Identifies bytes held in memory, or, with `spool` open, the first `size`
 // bytes of that file (descriptions only, no walk).
-void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, uint16_t &code,
-                   ORVDescription &description);
+void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member);
 
 // Bytes to look inside: `data` in memory, or with `file` open, `size` bytes
 // of it from `base`.

@@ -332,6 +332,7 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         Outcome o;
         o.error = m.error;
         o.code = m.code;
+        o.index = m.index;
         o.description = m.description;
         RenderOne(in, o, plain, list, out, err, &m);
     }

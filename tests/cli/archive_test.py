@@ -135,6 +135,9 @@ class LookInside(unittest.TestCase):
                                  ("outer.zip//inner.tgz//note.txt", ["outer.zip", "inner.tgz"], "note.txt"),
                                  ("outer.zip//note.txt.gz", ["outer.zip"], "note.txt.gz"),
                                  ("outer.zip//note.txt.gz//note.txt", ["outer.zip", "note.txt.gz"], "note.txt")])
+        # Against a caller's list, a member's line has its record's index.
+        _, out, _ = run(["-z", "--list", "0x1F00,0x1200", "outer.zip"], self.dir)
+        self.assertEqual(out.splitlines()[1], "outer.zip//inner.tgz: [1] gzip compressed data (0x1200)")
 
     def test_standard_input_and_spooled_members(self):
         need("zip")
