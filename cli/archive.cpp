@@ -22,6 +22,8 @@ namespace cli {
 
 void LookInside(const std::string &, const std::string &, const TypeList &, const Options &,
                 std::vector<Member> &) {}
+void LookInsideBytes(const ByteSource &, const std::string &, const TypeList &, const Options &,
+                     std::vector<Member> &) {}
 
 #else
 
