@@ -156,6 +156,13 @@ public:
         Run("", &memory, nullptr, list, explain, out);
     }
 
+    // -z: the members of what was read.
+    void Inside(const std::string &display, const TypeList &list, const Options &options, Outcome &out) const {
+        const ByteSource source{memory_.data(), spool_, 0,
+                                spool_ != kNoFile ? size_ : static_cast<int64_t>(size_)};
+        LookInsideBytes(source, display, list, options, out.members);
+    }
+
 private:
     static constexpr size_t kInMemory = 1 << 20;
     static constexpr size_t kChunk = 1 << 16;
@@ -168,9 +175,24 @@ private:
     std::string dir_;
 };
 
-void FromPiped(FileRef in, const TypeList &list, bool explain, Outcome &out) {
+// Where -z looks inside an input: its name, and the options (null without -z).
+struct Inside {
+    std::string display;
+    const Options *options = nullptr;
+};
+
+void FromPiped(FileRef in, const TypeList &list, bool explain, Outcome &out, const Inside &inside) {
     Piped piped;
-    if (piped.Read(in, out)) piped.Identify(list, explain, out);
+    if (!piped.Read(in, out)) return;
+    piped.Identify(list, explain, out);
+    if (inside.options != nullptr) piped.Inside(inside.display, list, *inside.options, out);
+}
+
+// A seekable file from `base`, as it was just identified.
+void FileInside(FileRef file, int64_t base, int64_t size, const TypeList &list, Outcome &out,
+                const Inside &inside) {
+    if (inside.options == nullptr) return;
+    LookInsideBytes(ByteSource{nullptr, file, base, size}, inside.display, list, *inside.options, out.members);
 }
 
 void CannotOpen(Outcome &out, const std::string &error) {
@@ -178,7 +200,7 @@ void CannotOpen(Outcome &out, const std::string &error) {
     out.error = error;
 }
 
-void FromStdin(const TypeList &list, bool explain, Outcome &out) {
+void FromStdin(const TypeList &list, bool explain, Outcome &out, const Inside &inside) {
     const FileRef in = StandardInput();
     if (in == kNoFile) return CannotOpen(out, "no standard input");
     FileKind kind;
@@ -189,12 +211,13 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out) {
         out.error = "is a directory";
     } else if (kind == FileKind::Regular && offset >= 0) {
         RunFile(in, offset, size > offset ? size - offset : 0, list, explain, out);
+        FileInside(in, offset, size > offset ? size - offset : 0, list, out, inside);
     } else {
-        FromPiped(in, list, explain, out);
+        FromPiped(in, list, explain, out, inside);
     }
 }
 
-void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &out) {
+void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &out, const Inside &inside) {
     const std::string &path = input.path;
     // A regular file goes to the library by path at once: it opens the file
     // once, checks it and describes it, and opening it here as well would
@@ -202,7 +225,10 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     // open is sent down the way below, which tells why.
     if (input.regular || NamesRegularFile(path)) {
         Run(path.c_str(), nullptr, nullptr, list, explain, out);
-        if (out.description.opened != 0) return;
+        if (out.description.opened != 0) {
+            if (inside.options != nullptr) LookInside(path, inside.display, list, *inside.options, out.members);
+            return;
+        }
         out = Outcome{};
     }
     // Opened once first, for the reason when it cannot be read: the library
@@ -226,6 +252,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     } else if (kind == FileKind::Regular) {
         // Read through the descriptor just opened, not opened once more.
         RunFile(file, 0, size, list, explain, out);
+        FileInside(file, 0, size, list, out, inside);
     } else if (kind == FileKind::Pipe && !input.named) {
         // Found by a walk (a regular file that became a FIFO since): never
         // waited for.
@@ -234,7 +261,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
         // A FIFO named by the user is opened as other tools open it,
         // waiting for a writer, and read as standard input is.
         if (WaitForWriter(path, file, error))
-            FromPiped(file, list, explain, out);
+            FromPiped(file, list, explain, out, inside);
         else
             CannotOpen(out, error);
     } else {
@@ -245,15 +272,34 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
 
 }  // namespace
 
-Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain) {
+void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member) {
+    Outcome out;
+    if (spool != kNoFile) {
+        RunFile(spool, 0, size, list, false, out);
+    } else {
+        static const uint8_t nothing = 0;
+        ORVMemorySource memory{size == 0 ? &nothing : data, static_cast<uint32_t>(size)};
+        Run("", &memory, nullptr, list, false, out);
+    }
+    member.code = out.code;
+    member.index = out.index;
+    member.description = out.description;
+}
+
+Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options) {
+    const bool explain = options.explain;
     Outcome out;
     BeginInput();
     struct Turn {
         ~Turn() { EndInput(); }
     } turn;
     switch (input.kind) {
-        case InputKind::File: FromPath(input, list, explain, out); break;
-        case InputKind::Stdin: FromStdin(list, explain, out); break;
+        case InputKind::File:
+            FromPath(input, list, explain, out, Inside{input.path, options.lookInside ? &options : nullptr});
+            break;
+        case InputKind::Stdin:
+            FromStdin(list, explain, out, Inside{"-", options.lookInside ? &options : nullptr});
+            break;
         case InputKind::Error: out.error = input.message; break;
         case InputKind::Note:
         case InputKind::Link: break;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "input.h"
+#include "options.h"
 #include "orvtype/orvtype.h"
 #include "orvtype/orvtype_static.h"
 
@@ -33,6 +35,18 @@ struct Explanation {
     int32_t lastIndex = -1;               // the last record tested, or -1
 };
 
+// A member of an archive (-z), in the order read, nested ones after the
+// archive that holds them.
+struct Member {
+    std::vector<std::string> container;  // the chain of archives, the input first
+    std::string name;                    // the member's name in the last archive; empty: the archive itself
+    std::string error;                   // not empty: not identified, and why
+    std::string limit;                   // not empty: identified, but not looked inside, and why
+    uint16_t code = 0xFFFF;
+    uint16_t index = 0xFFFF;  // with a caller list: the record's index
+    ORVDescription description{};
+};
+
 struct Outcome {
     std::string error;             // not empty: the input could not be read, and why
     std::string action;            // what failed, when not in `error`: "cannot open"
@@ -41,8 +55,29 @@ struct Outcome {
     uint16_t index = 0xFFFF;       // with a caller list: the record's index
     ORVDescription description{};  // what the library names the source
     Explanation explanation;       // filled with --explain
+    std::vector<Member> members;   // with -z: what an archive holds
 };
 
-Outcome IdentifyInput(const Input &input, const TypeList &list, bool explain);
+Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options);
+
+// Identifies bytes held in memory, or, with `spool` open, the first `size`
+// bytes of that file (descriptions only, no walk).
+void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member);
+
+// Bytes to look inside: `data` in memory, or with `file` open, `size` bytes
+// of it from `base`.
+struct ByteSource {
+    const uint8_t *data;
+    FileRef file;
+    int64_t base;
+    int64_t size;
+};
+
+// -z: the members of the archive at `path`, or in `source` (cli/archive.cpp),
+// named under `display`; nothing when it is not one.
+void LookInsideBytes(const ByteSource &source, const std::string &display, const TypeList &list,
+                     const Options &options, std::vector<Member> &members);
+void LookInside(const std::string &path, const std::string &display, const TypeList &list, const Options &options,
+                std::vector<Member> &members);
 
 }  // namespace cli

@@ -101,6 +101,13 @@ public:
         } else if (outcome.code == 0xFFFF) {
             totals_.unrecognised = true;
         }
+        // Members count as inputs.
+        for (const cli::Member &m : outcome.members) {
+            if (!m.error.empty())
+                totals_.unreadable = true;
+            else if (m.code == 0xFFFF)
+                totals_.unrecognised = true;
+        }
         if (!out_.empty()) {
             progress_.BeforeStdout();
             WriteOut(out_);
@@ -217,7 +224,7 @@ private:
             Slot &slot = slots_[claimed_++ % kWindow];
             // The slot is not reused before it is printed, which is after this.
             lock.unlock();
-            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_.explain);
+            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_);
             lock.lock();
             slot.outcome = std::move(outcome);
             slot.done = true;
@@ -308,7 +315,7 @@ int main(int argc, char **argv) {
         walked = cli::WalkInputs(
             options, names,
             [&](cli::Input &&input) {
-                writer.Emit(input, cli::IdentifyInput(input, list, options.explain));
+                writer.Emit(input, cli::IdentifyInput(input, list, options));
                 ++done;
                 writer.ShowProgress(done, done);
             },

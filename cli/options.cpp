@@ -214,7 +214,8 @@ int ParseOptions(int argc, char **argv, Options &options) {
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime, format, origin,\n"
                                  "extension, charset, reason, opened (and class for\n"
-                                 "0x1200, index with --list)")
+                                 "0x1200, index with --list; container and member\n"
+                                 "with -z)")
                         ->group(out);
     app.add_flag("--raw-names", options.rawNames,
                  "Print control bytes in names as they are, not as\n"
@@ -233,6 +234,15 @@ int ParseOptions(int argc, char **argv, Options &options) {
                             ->group(out);
 
     const std::string in = "Input";
+    app.add_flag("-z,--look-inside", options.lookInside,
+                 "Also print a line per member of an archive or of\n"
+                 "compressed data, named ARCHIVE//MEMBER")
+        ->group(in);
+    auto *depthOpt = app.add_option("--depth", options.depth,
+                                    "With -z, look into archives nested at most N\n"
+                                    "deep (default 4)")
+                         ->type_name("N")
+                         ->group(in);
     app.add_flag("-r,--recursive", options.recursive,
                  "Walk folders, no folder twice; a link to a folder\n"
                  "met in a walk gets the line \"symbolic link to\n"
@@ -293,6 +303,10 @@ int ParseOptions(int argc, char **argv, Options &options) {
     given.listGiven = listOpt->count() > 0;
     given.listFileGiven = listFileOpt->count() > 0;
     given.jobsGiven = jobsOpt->count() > 0;
+    if (depthOpt->count() > 0 && (options.depth < 1 || options.depth > 64)) return Usage("--depth: from 1 to 64");
+#ifndef ORV_HAVE_LIBARCHIVE
+    if (options.lookInside) return Usage("-z: this build cannot look inside archives (built without libarchive)");
+#endif
     return CheckOptions(given, options);
 }
 

@@ -206,9 +206,21 @@ bool IsUtf8(const std::string &text) {
     return true;
 }
 
-void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
-            std::string &out, std::string &err) {
+namespace {
+
+void RenderOne(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
+               std::string &out, std::string &err, const Member *member) {
     const std::string &path = DisplayPath(input);
+    // A member's JSON names its archives and itself.
+    auto putMember = [member](Json &j) {
+        if (member == nullptr) return;
+        Json chain = Json::array();
+        for (const std::string &c : member->container) chain.push_back(IsUtf8(c) ? c : Lossy(c));
+        j["container"] = std::move(chain);
+        j["member"] = member->name.empty() ? Json(nullptr)
+                                           : Json(IsUtf8(member->name) ? member->name : Lossy(member->name));
+        if (!member->limit.empty()) j["limit"] = member->limit;
+    };
     if (input.kind == InputKind::Note || !outcome.note.empty()) {
         err += "orvtype: ";
         AppendName(err, path, options.rawNames);
@@ -247,6 +259,7 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
             j["error"] = outcome.error;
             j["opened"] = false;  // the library had no source to describe
             j["origin"] = OriginName(ORV_ORIGIN_NONE);
+            putMember(j);
             out += Dump(j);
             return;
         }
@@ -283,6 +296,7 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
         if (options.explain) j["explain"] = ExplainJson(outcome.explanation, d);
+        putMember(j);
         out += Dump(j);
         return;
     }
@@ -297,8 +311,31 @@ void Render(const Input &input, const Outcome &outcome, const Options &options, 
         case Form::Code: out += Hex(outcome.code); break;
         default: out.append(Label(d)).append(" (").append(Hex(outcome.code)).append(")"); break;
     }
+    if (member != nullptr && !member->limit.empty()) out.append(" [").append(member->limit).append("]");
     out += '\n';
     if (options.explain) out += ExplainText(outcome.explanation, d);
+}
+
+}  // namespace
+
+void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
+            std::string &out, std::string &err) {
+    RenderOne(input, outcome, options, list, out, err, nullptr);
+    if (outcome.members.empty()) return;
+    Options plain = options;
+    plain.explain = false;  // the walk is shown for the input only
+    for (const Member &m : outcome.members) {
+        Input in;
+        in.path = DisplayPath(input);
+        for (size_t i = 1; i < m.container.size(); ++i) in.path.append("//").append(m.container[i]);
+        if (!m.name.empty()) in.path.append("//").append(m.name);
+        Outcome o;
+        o.error = m.error;
+        o.code = m.code;
+        o.index = m.index;
+        o.description = m.description;
+        RenderOne(in, o, plain, list, out, err, &m);
+    }
 }
 
 std::string RenderFamilies(const Options &options) {

@@ -85,6 +85,7 @@ def cases(folder):
         ("a named pipe that does not exist", ["\\\\.\\pipe\\orvtype-none"], None, 2, "cannot open"),
         ("standard input from a pipe", ["-"], BMP, 0, f"-: Windows or OS/2 bitmap ({BMP_CODE})"),
         ("a large pipe, spooled", ["-"], large, None, "-: " + large_answer),
+        ("-z refused: built without libarchive", ["-z", name], None, 2, "without libarchive"),
     ]
     failures = []
     for what, args, stdin, status, text in table:
