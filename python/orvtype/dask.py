@@ -405,8 +405,8 @@ def _content_range(value):
     "bytes */T", else None."""
     if not value:
         return None
-    unit, _, spec = value.strip().partition(" ")
-    span, _, total = spec.partition("/")
+    unit, _, byte_range = value.strip().partition(" ")
+    span, _, total = byte_range.partition("/")
     if unit.lower() != "bytes" or not total:
         return None
     total = int(total) if total.isdigit() else None if total == "*" else -1
