@@ -20,6 +20,7 @@ import unittest
 import zipfile
 
 BINARY = None
+SANITIZED = False  # the tool was built with AddressSanitizer
 
 # Headers of the signature families; padded so that every test has its bytes.
 PNG = b"\x89PNG\r\n\x1a\n" + b"\0" * 24
@@ -814,6 +815,8 @@ class Faults(Fixture):
         self.assertIn("top/zz: not a regular file, skipped", err.decode())
 
     def test_threads_that_cannot_be_made_lose_no_result(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime needs the threads and address space this limits")
         expected = self.tree(40)
         os.chmod(self.dir, 0o755)
         proc = subprocess.run(as_nobody() + [BINARY, "-r", "-j", "8", "top"], cwd=self.dir,
@@ -825,15 +828,14 @@ class Faults(Fixture):
         self.assertEqual(proc.stderr.decode().count("\n"), 1, proc.stderr)
         self.assertIn("thread", proc.stderr.decode())
         # Threads whose stacks the address space cannot hold.
-        with open(BINARY, "rb") as f:
-            if b"AddressSanitizer" in f.read():
-                return  # its shadow memory needs the address space itself
         expected = self.tree(2000)
         proc = subprocess.run([BINARY, "-r", "-j", "64", "top"], cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=60, preexec_fn=limited(address_space=200 << 20))
         self.assertEqual((proc.returncode, self.lines(proc.stdout)), (0, expected), proc.stderr[-300:])
 
     def test_few_descriptors_answer_as_many_whatever_the_jobs(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime holds descriptors of its own")
         # Three descriptors are the standard streams: one is left. A leaked
         # descriptor per input, or per folder reached again through a link,
         # fails the run.
@@ -910,6 +912,8 @@ class Faults(Fixture):
         self.assertEqual((status, self.lines(out)), (0, ["top/a.png: PNG image (0x6800)"]))
 
     def test_deep_and_long_paths(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' stack frames are several times the size; the plain build walks it")
         # 2,000 folders of 3-character names: paths of 8,000 bytes, past
         # what a path may hold in one system call.
         top = os.open(self.dir, os.O_RDONLY)
@@ -975,6 +979,8 @@ class Faults(Fixture):
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
+    with open(BINARY, "rb") as binary:
+        SANITIZED = b"__asan_init" in binary.read()
     names = sys.argv[2:]
     loader = unittest.defaultTestLoader
     module = sys.modules[__name__]
