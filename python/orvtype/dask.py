@@ -348,8 +348,9 @@ class _TooLarge(Exception):
     pass
 
 
-class _HttpConnection(http.client.HTTPConnection):
-    """Tells its owner its socket, so that a cancel can shut it."""
+class _TellsItsSocket:
+    """A connection that tells its owner its socket, so that a cancel can
+    shut it."""
 
     def __init__(self, owner, *args, **kwargs):
         super().__init__(*args, **kwargs)
@@ -360,14 +361,12 @@ class _HttpConnection(http.client.HTTPConnection):
         self._owner._sock = self.sock
 
 
-class _HttpsConnection(http.client.HTTPSConnection):
-    def __init__(self, owner, *args, **kwargs):
-        super().__init__(*args, **kwargs)
-        self._owner = owner
+class _HttpConnection(_TellsItsSocket, http.client.HTTPConnection):
+    pass
 
-    def connect(self):
-        super().connect()
-        self._owner._sock = self.sock
+
+class _HttpsConnection(_TellsItsSocket, http.client.HTTPSConnection):
+    pass
 
 
 class _HttpHandler(urllib.request.HTTPHandler):
