@@ -2,6 +2,7 @@
 #include "compound/compound_file.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "compound/record.h"
@@ -34,17 +35,29 @@ thread_local CompoundCounts tCounts{true, 0, 0, 0};
 
 // An N x 512-byte table (none for 0 sectors); false when it cannot be had.
 bool NewTable(uint32_t sectors, SectorTable &table) {
-    table = {nullptr, 0};
+    table = {nullptr, 0, nullptr};
     if (sectors == 0) return true;
     auto *entries = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(sectors) * kSectorSize));
     if (entries == nullptr) return false;
-    table = {entries, static_cast<uint64_t>(sectors) * kEntriesPerTableSector};
+    table = {entries, static_cast<uint64_t>(sectors) * kEntriesPerTableSector, nullptr};
     return true;
 }
 
 void FreeTables(CompoundFile *doc) {
     MemFree(const_cast<uint32_t *>(doc->fat.entries));
-    MemFree(const_cast<uint32_t *>(doc->miniFat.entries));
+    if (doc->miniFat.entries != doc->miniFixed) MemFree(const_cast<uint32_t *>(doc->miniFat.entries));
+    MemFree(doc->fatReader.whole);
+    MemFree(doc->fatReader.ownedSectors);
+}
+
+void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
+    lazy.source = source;
+    lazy.size = size;
+    lazy.sectors = nullptr;
+    lazy.ownedSectors = nullptr;
+    lazy.count = lazy.misses = lazy.next = lazy.last = 0;
+    lazy.whole = nullptr;
+    for (uint32_t &k : lazy.held) k = kNoEntry;
 }
 
 bool ReadSector(const CompoundFile *doc, uint32_t sector, uint32_t *entries) {
@@ -78,10 +91,38 @@ bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
     return true;
 }
 
+// The FAT of a source whose size the library measured: its sector numbers
+// now, its sectors where a walk first needs them. Each sector must lie
+// within the source, as reading them all at open would demand.
+bool LoadFatLazily(CompoundFile *doc) {
+    const uint32_t n = doc->header.fatSectors;
+    LazyTable &lazy = doc->fatReader;
+    uint32_t *sectors = lazy.fixedSectors;
+    if (n > kFixedDifat) {
+        // Zeroed: a DIFAT chain that ends early leaves the rest at sector 0.
+        sectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
+        if (sectors == nullptr) return false;
+        lazy.ownedSectors = sectors;
+    }
+    if (!LoadDifat(doc, sectors)) return false;
+    for (uint32_t i = 0; i < n; ++i)
+        if (SectorPosition(sectors[i]) + kSectorSize > static_cast<uint64_t>(doc->size)) return false;
+    lazy.sectors = sectors;
+    lazy.count = n;
+    doc->fat = {nullptr, static_cast<uint64_t>(n) * kEntriesPerTableSector, &lazy};
+    // The directory is read next, and its chain's links: their FAT sector
+    // now, so that its window does not come between two of the directory's.
+    uint32_t link;
+    if (doc->header.firstDirSector < doc->fat.length) TableEntry(doc->fat, doc->header.firstDirSector, link);
+    return true;
+}
+
 bool LoadFat(CompoundFile *doc) {
     const uint32_t n = doc->header.fatSectors;
+    if (n == 0) return NewTable(0, doc->fat);
+    if (StreamSizeMeasured(doc->source)) return LoadFatLazily(doc);
+    // A host's size is its own claim: the table is read whole, now.
     if (!NewTable(n, doc->fat)) return false;
-    if (n == 0) return true;
     auto *difat = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
     bool ok = difat != nullptr && LoadDifat(doc, difat);
     auto *entries = const_cast<uint32_t *>(doc->fat.entries);
@@ -96,35 +137,39 @@ bool LoadFat(CompoundFile *doc) {
 void LoadMiniFat(CompoundFile *doc) {
     const uint32_t m = doc->header.miniFatSectors;
     if (m == 0 || static_cast<uint64_t>(m) * kSectorSize > static_cast<uint64_t>(doc->size)) return;
-    SectorTable table;
-    if (!NewTable(m, table)) return;
+    SectorTable table{doc->miniFixed, kEntriesPerTableSector, nullptr};
+    if (m > 1 && !NewTable(m, table)) return;
     auto *entries = const_cast<uint32_t *>(table.entries);
     uint32_t sector = doc->header.firstMiniFatSector;
     for (uint32_t j = 0; j < m; ++j) {
         if (!ReadSector(doc, sector, entries + static_cast<size_t>(j) * kEntriesPerTableSector) ||
             (j + 1 < m && !FollowChain(doc->fat, sector, 1))) {
-            MemFree(entries);
+            if (entries != doc->miniFixed) MemFree(entries);
             return;
         }
     }
     doc->miniFat = table;
 }
 
-// A growable array of 32-bit values from MemAlloc.
+// A growable array of 32-bit values: the first 32 in place, which every
+// walk of an ordinary document's directory needs at most, then from MemAlloc.
 struct U32Array {
-    uint32_t *data = nullptr;
-    uint64_t size = 0, capacity = 0;
+    uint32_t fixed[32];
+    uint32_t *data = fixed;
+    uint64_t size = 0, capacity = 32;
     U32Array() = default;
     U32Array(const U32Array &) = delete;
     U32Array &operator=(const U32Array &) = delete;
-    ~U32Array() { MemFree(data); }
+    ~U32Array() {
+        if (data != fixed) MemFree(data);
+    }
     bool Push(uint32_t value) {
         if (size == capacity) {
-            const uint64_t grown = capacity == 0 ? 64 : capacity * 2;
+            const uint64_t grown = capacity * 2;
             auto *bigger = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(grown) * sizeof(uint32_t)));
             if (bigger == nullptr) return false;
-            if (size > 0) std::memcpy(bigger, data, static_cast<size_t>(size) * sizeof(uint32_t));
-            MemFree(data);
+            std::memcpy(bigger, data, static_cast<size_t>(size) * sizeof(uint32_t));
+            if (data != fixed) MemFree(data);
             data = bigger;
             capacity = grown;
         }
@@ -162,10 +207,18 @@ class DirectoryWalk {
 public:
     explicit DirectoryWalk(const CompoundFile *doc) : doc_(doc) {
         capacity_ = (doc->fat.length + 1) * kEntriesPerSector;
-        visited_ = static_cast<uint8_t *>(MemAlloc(static_cast<size_t>((capacity_ + 7) / 8)));
+        const auto bytes = static_cast<size_t>((capacity_ + 7) / 8);
+        if (bytes <= sizeof fixedVisited_) {
+            visited_ = fixedVisited_;
+            std::memset(visited_, 0, bytes);
+        } else {
+            visited_ = static_cast<uint8_t *>(MemAlloc(bytes));
+        }
         ok_ = visited_ != nullptr && chain_.Push(doc->header.firstDirSector);
     }
-    ~DirectoryWalk() { MemFree(visited_); }
+    ~DirectoryWalk() {
+        if (visited_ != fixedVisited_) MemFree(visited_);
+    }
     DirectoryWalk(const DirectoryWalk &) = delete;
     DirectoryWalk &operator=(const DirectoryWalk &) = delete;
 
@@ -237,6 +290,8 @@ private:
 
     const CompoundFile *doc_;
     uint64_t capacity_ = 0;
+    // In place for a FAT of up to 15 sectors: documents of up to 960 KB.
+    uint8_t fixedVisited_[1024];
     uint8_t *visited_ = nullptr;
     U32Array chain_;
     bool chainEnded_ = false;
@@ -267,8 +322,11 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
         static_cast<uint64_t>(header.fatSectors) * kSectorSize > static_cast<uint64_t>(sourceSize))
         return nullptr;
 
-    auto *doc = static_cast<CompoundFile *>(MemAlloc(sizeof(CompoundFile)));
+    auto *doc = static_cast<CompoundFile *>(MemAllocBuffer(sizeof(CompoundFile)));
     if (doc == nullptr) return nullptr;
+    // Zeroed up to the buffers, which are filled before they are read.
+    std::memset(static_cast<void *>(doc), 0, offsetof(CompoundFile, miniFixed));
+    StartLazyTable(doc->fatReader, source, sourceSize);
     doc->source = source;
     // The size bounds every sector position; a callback stream records none
     // of its own.

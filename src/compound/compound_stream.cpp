@@ -19,7 +19,7 @@ int32_t StreamRead(CompoundStream *s, void *destination, int32_t count) {
     const bool regular = s->size >= kMiniStreamCutoff;
     const uint32_t sectorSize = regular ? kSectorSize : kMiniSectorSize;
     const SectorTable table = regular ? doc->fat : doc->miniFat;
-    if (table.entries == nullptr) return 0;
+    if (table.length == 0) return 0;
 
     // A chain of k links passes k + 1 distinct sectors unless it loops, and
     // the document holds no more than size / 512 sectors (size / 64 mini

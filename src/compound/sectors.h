@@ -40,12 +40,43 @@ static_assert(sizeof(CompoundHeader) == 76, "the header layout has no padding");
 // Sector n starts after the header: (n + 1) * 512, in 64 bits.
 constexpr uint64_t SectorPosition(uint32_t sector) { return (static_cast<uint64_t>(sector) + 1) * kSectorSize; }
 
+// The FAT of a document whose size the library measured (a file's, a memory
+// block's): each of its sectors is read where a chain first needs it, into
+// one of a few slots, since a walk touches few of them. The sectors' positions
+// were checked against that size at open, so a read can fail only as an I/O
+// error does. After as many misses as the table has sectors, it is read
+// whole, so that a chain hopping between sectors costs no more reads than
+// loading the table at open did.
+constexpr uint32_t kLazySlots = 16;
+constexpr uint32_t kFixedDifat = 109;  // the header's own FAT sector numbers
+struct LazyTable {
+    ByteStream *source;
+    int32_t size;
+    const uint32_t *sectors;  // the FAT's sector numbers, `count` of them
+    uint32_t *ownedSectors;   // `sectors` when they did not fit `fixedSectors`
+    uint32_t count;
+    uint32_t misses;
+    uint32_t next;              // the slot to fill next
+    uint32_t last;              // the slot that answered last
+    uint32_t *whole;            // owned; the whole table once read whole
+    uint32_t held[kLazySlots];  // which FAT sector a slot holds; kNoEntry for none
+    // Not zeroed at open: a slot's entries are read before they are used.
+    uint32_t fixedSectors[kFixedDifat];
+    uint32_t slots[kLazySlots][kEntriesPerTableSector];
+};
+
 // An allocation table and its entry count (0 when absent): the FAT holds
-// N x 128 entries, the mini FAT M x 128.
+// N x 128 entries, the mini FAT M x 128. Either every entry is in memory, or
+// `lazy` reads them as they are needed.
 struct SectorTable {
     const uint32_t *entries;
     uint64_t length;
+    LazyTable *lazy;  // borrowed from the document; null where `entries` holds all
 };
+
+// Entry `index` (below the table's length) of the table; false when a
+// sector of a lazily read table could not be read.
+bool TableEntry(SectorTable table, uint64_t index, uint32_t &value);
 
 // Follows `links` links from `sector`. False when a link starts outside the
 // table, or when more links are asked than the table has entries: such a
