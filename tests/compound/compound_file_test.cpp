@@ -517,6 +517,106 @@ TEST_F(CompoundTest, NoFatSectorsOpensWithTheFirstDirectorySectorOnly) {
     EXPECT_FALSE(doc.Read("d", got));  // entry 4 lies in the second directory sector
 }
 
+// Reads made through the file layer while `body` runs (counted with the
+// testing hooks only; the caller checks that they count).
+template <typename Body>
+uint64_t FileReadsOf(Body body) {
+    const orv::FileCallCounts before = orv::FileCallCountsGet();
+    body();
+    return orv::FileCallCountsGet().reads - before.reads;
+}
+
+bool FileReadsCounted() {
+    return FileReadsOf([] {
+               OpenDocument doc(Build(Streams({{"s", Pattern(10)}})).bytes, SourceKind::Path);
+           }) > 0;
+}
+
+TEST_F(CompoundTest, FatSectorsAreReadWhereAChainNeedsThem) {
+    // 40 FAT sectors, all but the first moved to the end of the file, each a
+    // window's length from the next: a reader of the whole table at open
+    // makes a read for each; the chains all lie in the first.
+    const Bytes data = Pattern(5000, 6);
+    Image img = Build(Document{Streams({{"s", data}}).entries, 40});
+    for (uint32_t i = 1; i < 40; ++i) {
+        const size_t from = Image::SectorOffset(img.fatSectors[i]);
+        const Bytes sector(img.bytes.begin() + from, img.bytes.begin() + from + 512);
+        img.bytes.resize(img.bytes.size() + 24 * 512);
+        const auto moved = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
+        img.bytes.insert(img.bytes.end(), sector.begin(), sector.end());
+        img.Put32(kHdrDifat + 4 * i, moved);
+    }
+    for (SourceKind kind : kAllSourceKinds) {
+        SCOPED_TRACE(SourceKindName(kind));
+        OpenDocument doc(img.bytes, kind);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read("s", got));
+        EXPECT_EQ(got, data);
+    }
+    if (!FileReadsCounted()) GTEST_SKIP() << "file reads are counted with the testing hooks only";
+    // The header's window holds the first FAT sector, the directory and the
+    // stream.
+    EXPECT_LE(FileReadsOf([&] {
+                  OpenDocument doc(img.bytes, SourceKind::Path);
+                  Bytes got;
+                  EXPECT_TRUE(doc.Read("s", got));
+              }),
+              2u);
+    // A FAT sector beyond the end still refuses the open, before any read of
+    // the table.
+    Image cut = img;
+    cut.Put32(kHdrDifat + 4 * 39, static_cast<uint32_t>(img.bytes.size() / 512 - 1));
+    for (SourceKind kind : kAllSourceKinds) {
+        OpenDocument doc(cut.bytes, kind);
+        EXPECT_EQ(doc.file, nullptr) << SourceKindName(kind);
+    }
+}
+
+TEST_F(CompoundTest, AChainHoppingBetweenFatSectorsCostsNoMoreThanTheWholeTable) {
+    // A stream of 20 sectors, each link described in a FAT sector of its own,
+    // read 512 bytes at a time: each read follows the chain from its start,
+    // visiting more FAT sectors than a document keeps at hand.
+    const Bytes data = Pattern(20 * 512, 8);
+    Image img = Build(Document{Streams({{"s", data}}).entries, 22});
+    const std::vector<uint32_t> chain = img.Chain(1);
+    ASSERT_EQ(chain.size(), 20u);
+    std::vector<uint32_t> spread;
+    for (uint32_t j = 0; j < 20; ++j) spread.push_back(128 * (j + 1) + 64);
+    img.bytes.resize(Image::SectorOffset(spread.back() + 1), 0);
+    for (uint32_t j = 0; j < 20; ++j) {
+        std::copy_n(img.bytes.begin() + static_cast<long>(Image::SectorOffset(chain[j])), 512,
+                    img.bytes.begin() + static_cast<long>(Image::SectorOffset(spread[j])));
+        img.SetFat(spread[j], j + 1 < 20 ? spread[j + 1] : kEndOfChain);
+    }
+    img.PutEntry32(1, kEntStart, spread[0]);
+    // The table itself moves behind the stream, out of the header's window,
+    // each of its sectors a window from the next.
+    for (uint32_t i = 0; i < 22; ++i) {
+        const auto from = static_cast<long>(Image::SectorOffset(img.fatSectors[i]));
+        const Bytes sector(img.bytes.begin() + from, img.bytes.begin() + from + 512);
+        img.bytes.resize(img.bytes.size() + 24 * 512);
+        img.Put32(kHdrDifat + 4 * i, static_cast<uint32_t>(img.bytes.size() / 512 - 1));
+        img.bytes.insert(img.bytes.end(), sector.begin(), sector.end());
+    }
+    auto readBySectors = [&](SourceKind kind) {
+        OpenDocument doc(img.bytes, kind);
+        orv::CompoundStream s;
+        Bytes got;
+        if (doc.file == nullptr || !orv::CompoundOpenStream(doc.file, "s", &s)) return got;
+        uint8_t buffer[512];
+        for (int32_t n; (n = orv::StreamRead(&s, buffer, 512)) > 0;) got.insert(got.end(), buffer, buffer + n);
+        return got;
+    };
+    for (SourceKind kind : kAllSourceKinds) EXPECT_EQ(readBySectors(kind), data) << SourceKindName(kind);
+    if (!FileReadsCounted()) GTEST_SKIP() << "file reads are counted with the testing hooks only";
+    // The header, the stream's 20 sectors and the table's 22, each a window
+    // apart: a reader of the whole table at open makes 43 reads; read where
+    // needed, the table costs at most twice its 22 (96 reads if every hop
+    // read its FAT sector again).
+    EXPECT_LE(FileReadsOf([&] { readBySectors(SourceKind::Path); }), 1u + 20 + 2 * 22);
+}
+
 // Layouts built to hurt the reader end quickly, without a crash, and leave
 // every answer that does not depend on the damage as it was.
 class HostileCompoundTest : public CompoundTest {
