@@ -32,6 +32,19 @@ Bytes Cut(Bytes b, size_t size) {
     return b;
 }
 
+// The document opens from every kind of source and its stream `name` reads
+// as `data`.
+void ExpectStreamOnEverySource(const Bytes &document, const char *name, const Bytes &data) {
+    for (SourceKind kind : kAllSourceKinds) {
+        SCOPED_TRACE(SourceKindName(kind));
+        OpenDocument doc(document, kind);
+        ASSERT_NE(doc.file, nullptr);
+        Bytes got;
+        ASSERT_TRUE(doc.Read(name, got));
+        EXPECT_EQ(got, data);
+    }
+}
+
 TEST_F(CompoundTest, StreamsOfEverySizeReadTheirBytesOverEverySource) {
     const Bytes tiny = Pattern(100, 1), mini = Pattern(4095, 2), regular = Pattern(4096, 3),
                 large = Pattern(9000, 4);
@@ -201,14 +214,7 @@ TEST_F(CompoundTest, MoreThan109FatSectorsAreFoundThroughTheDifatChain) {
                      img.bytes.begin() + Image::SectorOffset(other));
     img.Put32(kHdrDifat, other);
     img.Put32(Image::SectorOffset(img.difatSectors[0]), first);
-    for (SourceKind kind : kAllSourceKinds) {
-        SCOPED_TRACE(SourceKindName(kind));
-        OpenDocument doc(img.bytes, kind);
-        ASSERT_NE(doc.file, nullptr);
-        Bytes got;
-        ASSERT_TRUE(doc.Read("s", got));
-        EXPECT_EQ(got, data);
-    }
+    ExpectStreamOnEverySource(img.bytes, "s", data);
     // The second DIFAT sector is reached through the first one's last value.
     Image broken = img;
     broken.Put32(Image::SectorOffset(img.difatSectors[0]) + 508, 0x00FFFFFF);
@@ -546,14 +552,7 @@ TEST_F(CompoundTest, FatSectorsAreReadWhereAChainNeedsThem) {
         img.bytes.insert(img.bytes.end(), sector.begin(), sector.end());
         img.Put32(kHdrDifat + 4 * i, moved);
     }
-    for (SourceKind kind : kAllSourceKinds) {
-        SCOPED_TRACE(SourceKindName(kind));
-        OpenDocument doc(img.bytes, kind);
-        ASSERT_NE(doc.file, nullptr);
-        Bytes got;
-        ASSERT_TRUE(doc.Read("s", got));
-        EXPECT_EQ(got, data);
-    }
+    ExpectStreamOnEverySource(img.bytes, "s", data);
     if (!FileReadsCounted()) GTEST_SKIP() << "file reads are counted with the testing hooks only";
     // The header's window holds the first FAT sector, the directory and the
     // stream.
