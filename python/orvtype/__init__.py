@@ -840,7 +840,11 @@ class _Archives:
         self.open_filename = bind("read_open_filename", c_int, p, ctypes.c_char_p, c_size_t)
         self.open_memory = bind("read_open_memory", c_int, p, p, c_size_t)
         self.read_callback = ffi.READ_CALLBACK
-        self.open = bind("read_open", c_int, p, p, p, ffi.READ_CALLBACK, p)
+        self.seek_callback = ctypes.CFUNCTYPE(ctypes.c_int64, p, p, ctypes.c_int64, c_int)
+        self.set_read = bind("read_set_read_callback", c_int, p, self.read_callback)
+        self.set_seek = bind("read_set_seek_callback", c_int, p, self.seek_callback)
+        self.set_data = bind("read_set_callback_data", c_int, p, p)
+        self.open1 = bind("read_open1", c_int, p)
         self.next_header = bind("read_next_header", c_int, p, ctypes.POINTER(p))
         self.data_block = bind("read_data_block", c_int, p, ctypes.POINTER(p),
                                ctypes.POINTER(c_size_t), ctypes.POINTER(ctypes.c_int64))
@@ -994,7 +998,8 @@ class _Reader:
                 buffer = ctypes.create_string_buffer(1)  # a non-null address no byte follows
             self.keep = buffer
             return self.calls.open_memory(self.a, ctypes.addressof(buffer), len(held.memory)) == _ARCHIVE_OK
-        # Read front to back with no seek, as the tool reads its spool.
+        # Seekable as a file is: a format that reads its directory at the
+        # end (7-Zip) needs it.
         held.spool.flush()
         fd, size, block = held.spool.fileno(), held.size, ctypes.create_string_buffer(1 << 16)
         at = [0]
@@ -1009,9 +1014,19 @@ class _Reader:
             out[0] = ctypes.addressof(block)
             return len(data)
 
-        callback = self.calls.read_callback(read)
-        self.keep = (block, callback)
-        return self.calls.open(self.a, None, None, callback, None) == _ARCHIVE_OK
+        def seek(_archive, _client, offset, whence):
+            start = {os.SEEK_SET: 0, os.SEEK_CUR: at[0], os.SEEK_END: size}.get(whence)
+            if start is None or start + offset < 0:
+                return _ARCHIVE_FATAL
+            at[0] = start + offset
+            return at[0]
+
+        calls = self.calls
+        self.keep = (block, calls.read_callback(read), calls.seek_callback(seek))
+        calls.set_read(self.a, self.keep[1])
+        calls.set_seek(self.a, self.keep[2])
+        calls.set_data(self.a, None)
+        return calls.open1(self.a) == _ARCHIVE_OK
 
     def close(self):
         if self.a:

@@ -181,3 +181,24 @@ def past_bytes_then_text(folder):
     with open(os.path.join(folder, past_bytes(folder)), "rb") as f:
         big = f.read()
     return tar_of(folder, "big.tar", [("big.gz", big), ("note.txt", b"plain words\n")])
+
+
+def spooled_member(folder):
+    """t.zip: big.bin, past the 4 MiB a member is held in memory, and note.txt."""
+    need("zip")
+    write(folder, "big.bin", bytes(range(256)) * (24 << 10))
+    write(folder, "note.txt", b"plain words\n")
+    sh(folder, "zip", "-q", "t.zip", "big.bin", "note.txt")
+    return "t.zip"
+
+
+def seek_only_inside(folder):
+    """seven.tar: t.7z (noise past 4 MiB, then note.txt), then note.txt.
+    7-Zip keeps its directory at the end: t.7z, spooled, is read with seeks."""
+    need("7z")
+    write(folder, "noise.bin", random.Random(3).randbytes(5 << 20))
+    write(folder, "note.txt", b"plain words\n")
+    sh(folder, "7z", "a", "-bd", "t.7z", "noise.bin", "note.txt")
+    with open(os.path.join(folder, "t.7z"), "rb") as f:
+        seven = f.read()
+    return tar_of(folder, "seven.tar", [("t.7z", seven), ("note.txt", b"plain words\n")])

@@ -109,9 +109,7 @@ class LookInside(unittest.TestCase):
     def test_standard_input_and_spooled_members(self):
         need("zip")
         # A member past the memory's bound is spooled; piped input is held as ever.
-        self.write("big.bin", bytes(range(256)) * (24 << 10))
-        self.write("note.txt", b"plain words\n")
-        self.sh("zip", "-q", "t.zip", "big.bin", "note.txt")
+        make.spooled_member(self.dir)
         _, loose, _ = run(["big.bin", "note.txt"], self.dir)
         want = ["-: ZIP archive (0x1F00)"] + ["-//" + line for line in loose.splitlines()]
         with open(os.path.join(self.dir, "t.zip"), "rb") as f:
@@ -121,6 +119,24 @@ class LookInside(unittest.TestCase):
         with open(os.path.join(self.dir, "t.zip"), "rb") as f:
             redirected = subprocess.run([BINARY, "-z", "-"], stdin=f, capture_output=True, timeout=60)
         self.assertEqual(redirected.stdout.decode().splitlines(), want)
+
+    def test_spooled_archive_is_read_with_seeks(self):
+        # 7-Zip's directory is at its end: past the bytes held in memory, nested
+        # or piped, it is spooled and read back with seeks.
+        need("7z")
+        make.seek_only_inside(self.dir)
+        status, out, err = run(["-z", "--stats", "seven.tar"], self.dir)
+        self.assertEqual((status, out.splitlines()), (0, [
+            "seven.tar: POSIX tar archive (0x1200)",
+            "seven.tar//t.7z: 7-zip archive (0x1200)",
+            "seven.tar//t.7z//noise.bin: data (0x1200)",
+            "seven.tar//t.7z//note.txt: text, us-ascii (0x1200)",
+            "seven.tar//note.txt: text, us-ascii (0x1200)"]))
+        self.assertEqual(err, "orvtype: 1 input, 4 members, 2 spooled to a temporary file\n")
+        with open(os.path.join(self.dir, "t.7z"), "rb") as f:
+            piped = subprocess.run([BINARY, "-z", "-"], input=f.read(), capture_output=True, timeout=60)
+        self.assertEqual(piped.stdout.decode().splitlines(), [
+            "-: 7-zip archive (0x1200)", "-//noise.bin: data (0x1200)", "-//note.txt: text, us-ascii (0x1200)"])
 
     def test_bounds(self):
         need("zip")
