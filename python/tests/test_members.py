@@ -42,6 +42,7 @@ CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.
     ("encrypted zip", make.encrypted_zip, 4),
     ("truncated tarball", make.truncated_tarball, 4),
     ("control bytes in a name", make.odd_name, 4),
+    ("a name not UTF-8", make.latin_name, 4),
     ("spooled member", make.spooled_member, 4),
     ("spooled 7z read with seeks", make.seek_only_inside, 4),
     ("past 1 GiB", make.past_bytes_then_text, 4),
@@ -88,8 +89,7 @@ def test_rows_name_members_and_errors(tmp_path, monkeypatch):
         "path": "locked.zip//note.txt", "error": "encrypted", "opened": False, "origin": "none",
         "container": ["locked.zip"], "member": "note.txt"}
     # A member name that is not UTF-8: the path's exact bytes beside it.
-    make.tar_of(str(tmp_path), "latin.tar", [("caf\xe9.txt".encode("latin-1").decode("utf-8", "surrogateescape"),
-                                              b"plain words\n")])
+    make.latin_name(str(tmp_path))
     row = list(orvtype.describe_members("latin.tar"))[1]
     assert row["member"] == "caf\ufffd.txt"
     assert bytes(row["path_bytes"]) == b"latin.tar//caf\xe9.txt"

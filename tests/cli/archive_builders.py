@@ -161,6 +161,12 @@ def cpio_of_empty_files(count):
     return b"".join(parts)
 
 
+def latin_name(folder):
+    """latin.tar: a member named in Latin-1, not UTF-8 (caf\xe9.txt)."""
+    name = b"caf\xe9.txt".decode("utf-8", "surrogateescape")
+    return tar_of(folder, "latin.tar", [(name, b"plain words\n")])
+
+
 def tar_of(folder, archive, members):
     """A tar (Python's, whatever tar is installed) of (name, bytes) pairs."""
     with tarfile.open(os.path.join(folder, archive), "w", format=tarfile.PAX_FORMAT) as tar:
