@@ -5,6 +5,7 @@
 // walked too, within bounds of depth, bytes, ratio and count.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ struct Held {
                 spool = OpenSpool(folder, error);
                 if (spool == kNoFile)
                     return error = "cannot create a temporary file in " + folder + " (" + error + ")", false;
-                if (!WriteAll(spool, memory.data(), memory.size(), error)) return false;
+                if (!WriteAll(spool, memory.data(), memory.size(), error))
+                    return error = "cannot spool the member (" + error + ")", false;
                 memory.clear();
                 memory.shrink_to_fit();
             }
@@ -65,13 +67,14 @@ struct Held {
     }
 };
 
-// The spool read back by a nested archive.
+// The spool read back by a nested archive, seekable as a file is: a format
+// that reads its directory at the end (7-Zip) needs it.
 struct SpoolReader {
     FileRef file;
     int64_t at = 0;
     uint8_t buffer[1 << 16];
     int64_t base = 0;
-    int64_t size = INT64_MAX;  // bytes of the file from `base`
+    int64_t size = 0;  // bytes of the file from `base`
 
     static la_ssize_t Read(struct archive *, void *client, const void **block) {
         auto &r = *static_cast<SpoolReader *>(client);
@@ -82,6 +85,23 @@ struct SpoolReader {
         r.at += n;
         *block = r.buffer;
         return static_cast<la_ssize_t>(n);
+    }
+
+    static la_int64_t Seek(struct archive *, void *client, la_int64_t offset, int whence) {
+        auto &r = *static_cast<SpoolReader *>(client);
+        const int64_t from = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? r.at
+                             : whence == SEEK_END ? r.size
+                                                  : -1;
+        if (from < 0 || (offset > 0 && offset > INT64_MAX - from) || from + offset < 0) return ARCHIVE_FATAL;
+        return r.at = from + offset;
+    }
+
+    bool Open(struct archive *a) {
+        archive_read_set_read_callback(a, Read);
+        archive_read_set_seek_callback(a, Seek);
+        archive_read_set_callback_data(a, this);
+        return archive_read_open1(a) == ARCHIVE_OK;
     }
 };
 
@@ -148,7 +168,8 @@ bool OpenHeld(struct archive *a, const Held &held, SpoolReader &reader) {
                                         held.memory.size()) == ARCHIVE_OK;
     }
     reader.file = held.spool;
-    return archive_read_open(a, &reader, nullptr, SpoolReader::Read, nullptr) == ARCHIVE_OK;
+    reader.size = held.size;
+    return reader.Open(a);
 }
 
 unsigned Members(struct archive *a, std::vector<std::string> &chain, const std::string &stem, unsigned level,
@@ -219,6 +240,7 @@ bool OneMember(struct archive *a, struct archive_entry *entry, std::vector<std::
         return !fatal;
     }
     Member &m = walk.members[at];
+    m.spooled = held.spool != kNoFile;
     IdentifyBytes(held.memory.data(), held.spool, held.size, walk.list, m);
 
     struct archive *inner = NewReader();
@@ -294,7 +316,7 @@ void LookInsideBytes(const ByteSource &source, const std::string &display, const
         reader.file = source.file;
         reader.base = source.base;
         reader.size = source.size;
-        return archive_read_open(a, &reader, nullptr, SpoolReader::Read, nullptr) == ARCHIVE_OK;
+        return reader.Open(a);
     };
     struct archive *a = NewReader();
     if (a == nullptr) return;

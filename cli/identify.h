@@ -42,6 +42,7 @@ struct Member {
     std::string name;                    // the member's name in the last archive; empty: the archive itself
     std::string error;                   // not empty: not identified, and why
     std::string limit;                   // not empty: identified, but not looked inside, and why
+    bool spooled = false;                // held in a temporary file, past the bytes kept in memory
     uint16_t code = 0xFFFF;
     uint16_t index = 0xFFFF;  // with a caller list: the record's index
     ORVDescription description{};

@@ -81,6 +81,7 @@ void WriteOut(const std::string &text) {
 struct Totals {
     bool unreadable = false;
     bool unrecognised = false;
+    size_t inputs = 0, members = 0, spooled = 0;  // for --stats
 };
 
 // Prints the results, one input at a time, in input order; only one thread
@@ -101,8 +102,11 @@ public:
         } else if (outcome.code == 0xFFFF) {
             totals_.unrecognised = true;
         }
+        if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++totals_.inputs;
+        totals_.members += outcome.members.size();
         // Members count as inputs.
         for (const cli::Member &m : outcome.members) {
+            totals_.spooled += m.spooled;
             if (!m.error.empty())
                 totals_.unreadable = true;
             else if (m.code == 0xFFFF)
@@ -336,5 +340,13 @@ int main(int argc, char **argv) {
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
     const Totals &totals = writer.totals();
+    if (options.stats) {
+        auto count = [](size_t n, const char *what) {
+            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        };
+        std::fprintf(stderr, "orvtype: %s, %s, %zu spooled to a temporary file\n",
+                     count(totals.inputs, "input").c_str(), count(totals.members, "member").c_str(),
+                     totals.spooled);
+    }
     return !walked || totals.unreadable ? 2 : totals.unrecognised ? 1 : 0;
 }

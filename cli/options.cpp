@@ -243,6 +243,12 @@ int ParseOptions(int argc, char **argv, Options &options) {
                                     "deep (default 4)")
                          ->type_name("N")
                          ->group(in);
+    app.add_flag("--stats", options.stats,
+                 "At the end, print on standard error the count of\n"
+                 "inputs, of members read with -z, and of members\n"
+                 "spooled to a temporary file (past the 4 MiB held\n"
+                 "in memory)")
+        ->group(in);
     app.add_flag("-r,--recursive", options.recursive,
                  "Walk folders, no folder twice; a link to a folder\n"
                  "met in a walk gets the line \"symbolic link to\n"

@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::vector<uint16_t>> list;  // a caller list of type codes
     bool lookInside = false;                    // -z: a line per member of an archive
     unsigned depth = 4;                         // -z: archives nested at most this deep
+    bool stats = false;                         // counts on stderr at the end
 };
 
 // Parses the command line. Returns -1 when the run goes on, otherwise the

@@ -12,6 +12,10 @@
 #   6. orvtype -j 1 against file -b -f over files of /usr/share, alternated
 #      blocks, then the tools over a folder of about 10,000 files: orvtype -r
 #      against file -b, single-threaded and in parallel (hyperfine).
+# `scripts/bench.sh archives [CORPUS]` measures only -z: a tarball and a ZIP
+# of the corpus, each read three ways in alternated rounds (orvtype -z;
+# file -z; extracting to a temporary folder, then orvtype -r), medians
+# reported, with the members spooled past the bytes held in memory.
 # Options after the script's name go to the benchmark program, e.g.
 #   scripts/bench.sh --benchmark_repetitions=3
 # Settings: ORV_CORPUS_DIR (default ../shared/corpus beside the project),
@@ -19,6 +23,77 @@
 # ORV_BENCH_FILES (size of the folder, default 10000), ORV_BENCH_SKIP_TOOLS=1.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+archives() {
+  "$root/scripts/install-deps.sh"
+  local corpus="${1:-${ORV_CORPUS_DIR:-$root/../shared/corpus}}"
+  [[ -d "$corpus" ]] || { echo "bench: no corpus at $corpus" >&2; exit 2; }
+  corpus="$(cd "$corpus" && pwd)"
+  local build="$root/build/bench" rounds="${ORV_BENCH_ROUNDS:-11}"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target orvtype_cli -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
+  local tool="$build/cli/orvtype"
+  work="$(mktemp -d "${TMPDIR:-/tmp}/orvtype-archives.XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+  tar czf "$work/corpus.tar.gz" -C "$corpus" .
+  (cd "$corpus" && zip -qr "$work/corpus.zip" .)
+  echo "== -z over the corpus ($(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1)), $(nproc) cores, $rounds rounds"
+  local archive ways way t0 i r
+  for archive in corpus.tar.gz corpus.zip; do
+    local a="$work/$archive"
+    local out=/dev/null
+    way_z() { "$tool" -z "$a" >"$out" || true; }
+    way_file() { file -z "$a" >"$out"; }
+    way_extract() {
+      mkdir "$work/x"
+      if [[ "$a" == *.zip ]]; then unzip -q "$a" -d "$work/x"; else tar xzf "$a" -C "$work/x"; fi
+      "$tool" -r "$work/x" >"$out" || true
+      rm -rf "$work/x"
+    }
+    ways=(z file extract)
+    declare -A times=([z]="" [file]="" [extract]="")
+    for ((r = 0; r < rounds; r++)); do
+      # Each round starts with the next way: none always runs first.
+      for ((i = 0; i < 3; i++)); do
+        way="${ways[(r + i) % 3]}"
+        t0=$(date +%s%N)
+        "way_$way"
+        times[$way]+="$(( ($(date +%s%N) - t0) / 1000 )) "
+      done
+    done
+    local stats
+    stats="$({ "$tool" -z --stats "$a" 2>&1 >/dev/null || true; } | sed "s/^orvtype: //")"
+    printf '  %s (%s): %s\n' "$archive" "$(du -h "$a" | cut -f1)" "$stats"
+    for way in "${ways[@]}"; do
+      out="$work/lines"
+      "way_$way"
+      local label
+      case $way in
+        z) label="orvtype -z ARCHIVE" ;;
+        file) label="file -z ARCHIVE" ;;
+        extract) label="extract, orvtype -r (-j $(nproc))" ;;
+      esac
+      printf '    %-34s median %8.1f ms, %5d lines\n' "$label" \
+        "$(tr ' ' '\n' <<<"${times[$way]}" | sed '/^$/d' | median | awk '{ print $1 / 1000 }')" \
+        "$(wc -l <"$out")"
+    done
+    printf '    file -z prints: %s\n' "$(file -z -b "$a")"
+    [[ "$archive" == *.zip ]] &&
+      echo "    (file -z looks into compressed data only, never into an archive: it names the tarball's" \
+        "tar, and the ZIP after gzip's complaint, each in one line)"
+    unset times
+  done
+}
+
+if [[ "${1:-}" == "archives" ]]; then
+  shift
+  archives "$@"
+  exit 0
+fi
+
 "$root/scripts/install-deps.sh" ci
 
 corpus="${ORV_CORPUS_DIR:-$root/../shared/corpus}"

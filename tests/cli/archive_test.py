@@ -3,7 +3,6 @@
 as the loose file with its bytes is, within the walk's bounds. Archives are
 made here with Debian's archivers; a test skips where one is absent.
 Usage: archive_test.py ORVTYPE [TEST...]"""
-import gzip
 import json
 import os
 import shutil
@@ -12,7 +11,10 @@ import sys
 import tempfile
 import unittest
 
+import archive_builders as make
+
 BINARY = None
+SANITIZED = False
 CORPUS = os.environ.get("ORV_CORPUS_DIR", "")
 
 
@@ -30,9 +32,10 @@ SAME = ("code", "name", "mime", "format", "origin", "extension", "charset", "rea
 
 
 def need(*tools):
-    for tool in tools:
-        if shutil.which(tool) is None:
-            raise unittest.SkipTest(tool + " is not installed")
+    try:
+        make.need(*tools)
+    except make.Missing as missing:
+        raise unittest.SkipTest(str(missing))
 
 
 class LookInside(unittest.TestCase):
@@ -44,54 +47,22 @@ class LookInside(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir)
 
     def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-        return name
+        return make.write(self.dir, name, data)
 
     def sh(self, *args):
-        subprocess.run(args, cwd=self.dir, check=True, capture_output=True)
-
-    def members(self):
-        """Loose files: small ones built here and a few from the corpus."""
-        names = [self.write("note.txt", b"plain words\n"), self.write("data.json", b'{"a": [1, 2]}\n'),
-                 self.write("blob.bin", bytes(range(256)) * 4)]
-        manifest = os.path.join(CORPUS, "manifest.tsv")
-        if CORPUS and os.path.exists(manifest):
-            seen = set()
-            with open(manifest) as f:
-                for line in f.read().splitlines()[1:]:
-                    path = line.split("\t")[0]
-                    folder = path.split("/")[0]
-                    full = os.path.join(CORPUS, path)
-                    if folder in seen or not os.path.isfile(full) or os.path.getsize(full) > 200000:
-                        continue
-                    seen.add(folder)
-                    name = "c%d_%s" % (len(seen), os.path.basename(path))
-                    shutil.copyfile(full, os.path.join(self.dir, name))
-                    names.append(name)
-                    if len(seen) == 8:
-                        break
-        return names
+        make.sh(self.dir, *args)
 
     def test_each_member_is_described_as_the_loose_file(self):
-        names = self.members()
+        names = make.loose_files(self.dir, CORPUS)
         _, out, _ = run(["--json"] + names, self.dir)
         loose = {j["path"]: j for j in json_lines(out)}
-        makers = [("t.zip", ["zip", "-q", "t.zip"] + names, "zip"),
-                  ("t.tar.gz", ["tar", "czf", "t.tar.gz"] + names, "tar"),
-                  ("t.tar.xz", ["tar", "cJf", "t.tar.xz"] + names, "xz"),
-                  ("t.7z", ["7z", "a", "-bd", "t.7z"] + names, "7z"),
-                  ("t.a", ["ar", "rc", "t.a"] + names, "ar")]
-        for archive, command, tool in makers:
-            with self.subTest(archive=archive):
-                if shutil.which(tool) is None:
+        for kind, _, _ in make.MAKERS:
+            with self.subTest(archive=kind):
+                try:
+                    archive = make.archive_of(self.dir, kind, names)
+                except make.Missing:
                     continue
-                self.sh(*command)
                 self.check_members(archive, names, loose)
-        if shutil.which("cpio"):
-            subprocess.run(["cpio", "-o", "-H", "newc", "-F", "t.cpio"], cwd=self.dir, check=True,
-                           input="\n".join(names).encode(), capture_output=True)
-            self.check_members("t.cpio", names, loose)
 
     def check_members(self, archive, names, loose):
         status, out, _ = run(["-z", "--json", archive], self.dir)
@@ -118,11 +89,7 @@ class LookInside(unittest.TestCase):
 
     def test_lone_compressed_data_and_nesting(self):
         need("zip", "tar")
-        self.write("note.txt", b"plain words\n")
-        with gzip.open(os.path.join(self.dir, "note.txt.gz"), "wb") as f:
-            f.write(b"plain words\n")
-        self.sh("tar", "czf", "inner.tgz", "note.txt")
-        self.sh("zip", "-q", "outer.zip", "inner.tgz", "note.txt.gz")
+        make.nested(self.dir)
         _, loose, _ = run(["note.txt"], self.dir)
         label = loose.split(": ", 1)[1]
         _, out, _ = run(["-z", "note.txt.gz"], self.dir)
@@ -142,9 +109,7 @@ class LookInside(unittest.TestCase):
     def test_standard_input_and_spooled_members(self):
         need("zip")
         # A member past the memory's bound is spooled; piped input is held as ever.
-        self.write("big.bin", bytes(range(256)) * (24 << 10))
-        self.write("note.txt", b"plain words\n")
-        self.sh("zip", "-q", "t.zip", "big.bin", "note.txt")
+        make.spooled_member(self.dir)
         _, loose, _ = run(["big.bin", "note.txt"], self.dir)
         want = ["-: ZIP archive (0x1F00)"] + ["-//" + line for line in loose.splitlines()]
         with open(os.path.join(self.dir, "t.zip"), "rb") as f:
@@ -155,19 +120,33 @@ class LookInside(unittest.TestCase):
             redirected = subprocess.run([BINARY, "-z", "-"], stdin=f, capture_output=True, timeout=60)
         self.assertEqual(redirected.stdout.decode().splitlines(), want)
 
+    def test_spooled_archive_is_read_with_seeks(self):
+        # 7-Zip's directory is at its end: past the bytes held in memory, nested
+        # or piped, it is spooled and read back with seeks.
+        need("7z")
+        make.seek_only_inside(self.dir)
+        status, out, err = run(["-z", "--stats", "seven.tar"], self.dir)
+        self.assertEqual((status, out.splitlines()), (0, [
+            "seven.tar: POSIX tar archive (0x1200)",
+            "seven.tar//t.7z: 7-zip archive (0x1200)",
+            "seven.tar//t.7z//noise.bin: data (0x1200)",
+            "seven.tar//t.7z//note.txt: text, us-ascii (0x1200)",
+            "seven.tar//note.txt: text, us-ascii (0x1200)"]))
+        self.assertEqual(err, "orvtype: 1 input, 4 members, 2 spooled to a temporary file\n")
+        with open(os.path.join(self.dir, "t.7z"), "rb") as f:
+            piped = subprocess.run([BINARY, "-z", "-"], input=f.read(), capture_output=True, timeout=60)
+        self.assertEqual(piped.stdout.decode().splitlines(), [
+            "-: 7-zip archive (0x1200)", "-//noise.bin: data (0x1200)", "-//note.txt: text, us-ascii (0x1200)"])
+
     def test_bounds(self):
         need("zip")
         # Zeros compress about 1000:1: past the ratio's bound once past its floor.
-        with gzip.open(os.path.join(self.dir, "zeros.gz"), "wb", 9) as f:
-            for _ in range(64):
-                f.write(bytes(1 << 20))
+        make.ratio_bomb(self.dir)
         status, out, _ = run(["-z", "zeros.gz", "--code"], self.dir)
         self.assertEqual(status, 2)
         self.assertRegex(out.splitlines()[1], r"^zeros\.gz//zeros: not read: more than 1000 bytes decompressed")
         # Nested past --depth: the last one walked names the deeper archive only.
-        self.write("n0", b"plain words\n")
-        for i in range(1, 6):
-            self.sh("zip", "-q", "n%d.zip" % i, "n%d.zip" % (i - 1) if i > 1 else "n0")
+        make.depth_chain(self.dir)
         status, out, _ = run(["-z", "--depth", "2", "n5.zip"], self.dir)
         self.assertEqual(status, 0)
         lines = out.splitlines()
@@ -175,17 +154,42 @@ class LookInside(unittest.TestCase):
         self.assertRegex(lines[2], r"^n5\.zip//n4\.zip//n3\.zip: ZIP archive \(0x1F00\) \[not looked inside: nested deeper than 2\]$")
         self.assertEqual(run(["-z", "--depth", "0", "n5.zip"], self.dir)[0], 2)
 
+    def test_bounds_of_bytes_and_members(self):
+        if SANITIZED:
+            self.skipTest("a GiB decompressed and 100,000 members take the sanitizers' build too long")
+        # Past 1 GiB (and under the ratio): the rest of that input is not
+        # read, the next input is.
+        make.past_bytes_then_text(self.dir)
+        make.lone_gzip(self.dir)
+        status, out, _ = run(["-z", "big.tar", "note.txt.gz"], self.dir)
+        self.assertEqual(status, 2)
+        self.assertEqual(out.splitlines(), [
+            "big.tar: POSIX tar archive (0x1200)",
+            "big.tar//big.gz: gzip compressed data (0x1200)",
+            "big.tar//big.gz//big: not read: more than 1 GiB decompressed from the input",
+            "note.txt.gz: gzip compressed data (0x1200)",
+            "note.txt.gz//note.txt: text, us-ascii (0x1200)"])
+        # Past 100,000 members: a line for the archive, and the walk goes on
+        # with the member after it.
+        make.past_members(self.dir)
+        status, out, _ = run(["-z", "outer.tar"], self.dir)
+        lines = out.splitlines()
+        self.assertEqual(status, 2)
+        self.assertEqual(len(lines), 100004)
+        self.assertEqual(lines[:3], ["outer.tar: POSIX tar archive (0x1200)",
+                                     "outer.tar//many.cpio: cpio archive (new ASCII) (0x1200)",
+                                     "outer.tar//many.cpio//m000000: empty (0xFFFF)"])
+        self.assertEqual(lines[-3:], ["outer.tar//many.cpio//m099999: empty (0xFFFF)",
+                                      "outer.tar//many.cpio: members past 100000 not read",
+                                      "outer.tar//note.txt: text, us-ascii (0x1200)"])
+
     def test_encrypted_damaged_and_odd_names(self):
         need("zip", "tar")
-        self.write("note.txt", b"plain words\n")
-        self.sh("zip", "-q", "-P", "secret", "locked.zip", "note.txt")
+        make.encrypted_zip(self.dir)
         status, out, _ = run(["-z", "locked.zip"], self.dir)
         self.assertEqual((status, out.splitlines()[1]), (2, "locked.zip//note.txt: encrypted"))
 
-        self.write("noise", os.urandom(1 << 20))
-        self.sh("tar", "czf", "whole.tgz", "note.txt", "noise")
-        with open(os.path.join(self.dir, "whole.tgz"), "rb") as f:
-            self.write("cut.tgz", f.read()[: 1 << 19])
+        make.truncated_tarball(self.dir)
         status, out, _ = run(["-z", "cut.tgz"], self.dir)
         lines = out.splitlines()
         self.assertEqual(status, 2)
@@ -193,9 +197,8 @@ class LookInside(unittest.TestCase):
         self.assertTrue(lines[2].startswith("cut.tgz//noise: cannot read ("), lines)
         self.assertRegex(lines[3], r"^cut\.tgz: damaged archive \(.+\)$")
 
-        odd = "a\nb\x01.txt"
-        self.write(odd, b"plain words\n")
-        self.sh("tar", "cf", "odd.tar", odd)
+        odd = make.ODD_NAME
+        make.odd_name(self.dir)
         _, out, _ = run(["-z", "odd.tar"], self.dir)
         self.assertEqual(out.splitlines()[1], "odd.tar//a\\012b\\001.txt: text, us-ascii (0x1200)")
         _, out, _ = run(["-z", "--json", "odd.tar"], self.dir)
@@ -204,6 +207,8 @@ class LookInside(unittest.TestCase):
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
+    with open(BINARY, "rb") as binary:
+        SANITIZED = b"__asan_init" in binary.read()
     names = sys.argv[2:]
     loader = unittest.defaultTestLoader
     module = sys.modules[__name__]
