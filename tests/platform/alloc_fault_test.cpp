@@ -217,19 +217,23 @@ TEST(AllocationFailure, FileStreamWithoutAWindowOfItsCaller) {
 
 // A presentation: "PowerPoint Document" in the mini stream, and a summary
 // stream of regular sectors beside it that is not the marked kind.
-Bytes Presentation() {
+// A presentation, its FAT of `fatSectors` sectors (beyond 109, the DIFAT
+// chain lists the rest, and a file's or memory's list of them is allocated).
+Bytes Presentation(uint32_t fatSectors = 0) {
     namespace cfb = orvtest::cfb;
-    return cfb::Build(cfb::Streams({{"\x05SummaryInformation", cfb::Pattern(5000)},
-                                    {"PowerPoint Document", {0x0F, 0x00, 0xE8, 0x03, 0, 0, 0, 0}}}))
-        .bytes;
+    const cfb::Document streams = cfb::Streams({{"\x05SummaryInformation", cfb::Pattern(5000)},
+                                                {"PowerPoint Document", {0x0F, 0x00, 0xE8, 0x03, 0, 0, 0, 0}}});
+    return cfb::Build(cfb::Document{streams.entries, fatSectors}).bytes;
 }
 
 TEST(AllocationFailure, CompoundDocumentEveryWay) {
-    const Bytes doc = Presentation();
-    ASSERT_EQ(orvtest::IdentifyEveryWay(doc).memory, 0xE308);
-    const uint64_t n = CheckEveryWay("presentation", doc);
-    EXPECT_GT(n, 0u);
-    std::printf("allocations made by path, memory and callback: %llu\n", static_cast<unsigned long long>(n));
+    for (uint32_t fatSectors : {0u, 110u}) {
+        const Bytes doc = Presentation(fatSectors);
+        ASSERT_EQ(orvtest::IdentifyEveryWay(doc).memory, 0xE308);
+        const uint64_t n = CheckEveryWay("presentation, " + std::to_string(fatSectors) + " FAT sectors", doc);
+        EXPECT_GT(n, 0u);
+        std::printf("allocations made by path, memory and callback: %llu\n", static_cast<unsigned long long>(n));
+    }
     ReportSites();
 }
 
