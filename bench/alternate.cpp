@@ -4,7 +4,12 @@
 //   alternate magic ROUNDS FILE...   ORVGetFileType over the bytes against
 //       libmagic's magic_buffer over the same bytes, block by block (the
 //       side that goes first alternates); each block gives one speed-up,
-//       and the median and the worst block are printed.
+//       and the median and the worst block are printed. In a block each
+//       side runs passes over the files for at least 20 ms, the time one
+//       pass of magic_buffer over a few hundred files already takes, so
+//       both are timed in the cache state their own work leaves; the first
+//       pass of ORVGetFileType after magic_buffer's, the library's code and
+//       tables evicted, is reported apart.
 //   alternate series CSV FILE...     per-file time by path against the
 //       file's size, and per-file time from memory against the length of a
 //       caller's list (the built-in list's first N records), as CSV rows
@@ -66,6 +71,27 @@ double TimeMagic(magic_t magic, const std::vector<File> &files) {
     return Seconds(t0, Clock::now());
 }
 
+// Passes of `pass` for at least kBlockSeconds: the seconds a pass. The
+// first pass's own time goes to `first` when given.
+constexpr double kBlockSeconds = 0.02;
+template <typename Pass>
+double Block(Pass pass, double *first = nullptr) {
+    double total = 0;
+    int passes = 0;
+    do {
+        const double t = pass();
+        if (passes == 0 && first != nullptr) *first = t;
+        total += t;
+        ++passes;
+    } while (total < kBlockSeconds);
+    return total / passes;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 int Magic(int rounds, const std::vector<File> &files) {
     magic_t magic = magic_open(MAGIC_NONE);
     if (magic == nullptr || magic_load(magic, nullptr) != 0) {
@@ -74,27 +100,32 @@ int Magic(int rounds, const std::vector<File> &files) {
     }
     TimeOrv(files);  // warm-up
     TimeMagic(magic, files);
-    std::vector<double> speedUps;
+    std::vector<double> speedUps, coldSpeedUps;
     double orvTotal = 0;
+    const auto orvPass = [&] { return TimeOrv(files); };
+    const auto magicPass = [&] { return TimeMagic(magic, files); };
     for (int r = 0; r < rounds; ++r) {
-        double orv, other;
+        double orv, other, cold = 0;
         if (r % 2 == 0) {
-            orv = TimeOrv(files);
-            other = TimeMagic(magic, files);
+            orv = Block(orvPass, &cold);
+            other = Block(magicPass);
         } else {
-            other = TimeMagic(magic, files);
-            orv = TimeOrv(files);
+            other = Block(magicPass);
+            orv = Block(orvPass, &cold);
         }
         orvTotal += orv;
         speedUps.push_back(other / orv);
+        // Only where magic_buffer ran just before.
+        if (r % 2 == 1) coldSpeedUps.push_back(other / cold);
     }
     magic_close(magic);
     std::sort(speedUps.begin(), speedUps.end());
     std::printf(
         "%zu files, %d alternated blocks: from memory %.0f x magic_buffer (median), worst block %.0f x; "
-        "%.2f us a file%s\n",
+        "%.2f us a file; the first pass after magic_buffer's %.0f x (median)%s\n",
         files.size(), rounds, speedUps[speedUps.size() / 2], speedUps.front(),
-        orvTotal * 1e6 / rounds / static_cast<double>(files.size()), gSink == 0 ? " (nothing read)" : "");
+        orvTotal * 1e6 / rounds / static_cast<double>(files.size()),
+        coldSpeedUps.empty() ? 0.0 : Median(coldSpeedUps), gSink == 0 ? " (nothing read)" : "");
     return 0;
 }
 

@@ -16,7 +16,7 @@ if (!haveCorpus) {
   console.error(`no corpus at ${corpusDir}`);
   process.exit(1);
 }
-const seconds = Number(process.env.BENCH_SECONDS ?? 2);
+const seconds = Number(process.env.BENCH_SECONDS ?? 6);
 const files = corpus().map((file) => ({ ...file, bytes: fs.readFileSync(file.path) }));
 const hex = (code) => `0x${code.toString(16).toUpperCase().padStart(4, '0')}`;
 
@@ -24,9 +24,12 @@ const hex = (code) => `0x${code.toString(16).toUpperCase().padStart(4, '0')}`;
 // load that comes and goes on a shared machine touches both alike; each
 // block gives one speed-up, and the median and the worst block are shown.
 const blocks = Number(process.env.BENCH_BLOCKS ?? 20);
+// identify answers synchronously and is timed as a caller runs it;
+// fileTypeFromBuffer's promise is awaited file by file.
 async function pass(run) {
   const start = performance.now();
-  for (const file of files) await run(file.bytes);
+  if (run === orvSide) for (const file of files) run(file.bytes);
+  else for (const file of files) await run(file.bytes);
   return performance.now() - start;
 }
 async function block(run) {

@@ -49,6 +49,9 @@ function isDetached(buffer) {
 
 // A byte view of the caller's data; the tag test also holds across realms.
 function bytesOf(bytes, fn) {
+  // The common case first: a Uint8Array of this realm that holds bytes (a
+  // view of a detached buffer has none).
+  if (bytes instanceof Uint8Array && bytes.length > 0) return bytes;
   const tag = tagOf(bytes);
   if (tag !== '[object Uint8Array]' && tag !== '[object ArrayBuffer]') {
     throw fail(TypeError, `${fn}: bytes must be a Uint8Array, an ArrayBuffer or a Buffer`);
@@ -120,10 +123,11 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   const wasm = instance.exports;
   wasm._initialize?.();
 
-  // The memory's buffer is replaced whenever it grows.
+  // The memory's buffer is replaced whenever it grows, and the old one
+  // detached: a view of it then holds no bytes.
   let heapView = new Uint8Array(wasm.memory.buffer);
   function heap() {
-    if (heapView.buffer !== wasm.memory.buffer) heapView = new Uint8Array(wasm.memory.buffer);
+    if (heapView.length === 0) heapView = new Uint8Array(wasm.memory.buffer);
     return heapView;
   }
 
@@ -172,6 +176,9 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     return string(wasm.typeMime(code)) ?? undefined;
   };
 
+  // The name and media type of each code answered so far.
+  const answers = new Map();
+
   // What a call asks: the list (null: the built-in one) and whether it
   // describes. Its answer, from the code (and the description) it left.
   function answer(call, code) {
@@ -197,7 +204,12 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     }
     if (call.list !== null) return code === NO_MATCH ? -1 : code;
     if (code === NO_MATCH) return undefined;
-    return { code, name: typeName(code), mime: typeMime(code) };
+    let known = answers.get(code);
+    if (known === undefined) {
+      known = { name: typeName(code), mime: typeMime(code) };
+      answers.set(code, known);
+    }
+    return { code, name: known.name, mime: known.mime };
   }
 
   // Runs `use(list, listLength)` with the call's list in a block of `extra`
@@ -206,11 +218,13 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     const codes = call.list ?? [];
     const listLength = 4 * codes.length;
     return withBlock(listLength + extra, call.fn, (block) => {
-      // Records of 4 bytes, little-endian: the record length, then the code.
-      const view = new DataView(wasm.memory.buffer, block, listLength);
-      for (let i = 0; i < codes.length; i++) {
-        view.setUint16(4 * i, 4, true);
-        view.setUint16(4 * i + 2, codes[i], true);
+      if (listLength > 0) {
+        // Records of 4 bytes, little-endian: the record length, then the code.
+        const view = new DataView(wasm.memory.buffer, block, listLength);
+        for (let i = 0; i < codes.length; i++) {
+          view.setUint16(4 * i, 4, true);
+          view.setUint16(4 * i + 2, codes[i], true);
+        }
       }
       return use(block, listLength);
     });
@@ -335,13 +349,15 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     });
   }
 
+  const identifying = call('identify', false);
+  const describing = call('describe', true);
   return {
-    identify: (bytes) => runBytes(call('identify', false), bytes),
+    identify: (bytes) => runBytes(identifying, bytes),
     identifyInstalled(bytes, codes) {
       bytesOf(bytes, 'identifyInstalled');
       return runBytes(call('identifyInstalled', false, codesOf(codes)), bytes);
     },
-    describe: (bytes) => runBytes(call('describe', true), bytes),
+    describe: (bytes) => runBytes(describing, bytes),
     typeName,
     typeMime,
     libraryVersion: (() => {
