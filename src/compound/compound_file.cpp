@@ -57,6 +57,7 @@ void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
     lazy.ownedSectors = nullptr;
     lazy.count = lazy.misses = lazy.next = lazy.last = 0;
     lazy.whole = nullptr;
+    lazy.broken = false;
     for (uint32_t &k : lazy.held) k = kNoEntry;
 }
 

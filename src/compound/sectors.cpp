@@ -86,7 +86,12 @@ bool LazyEntry(LazyTable &lazy, uint64_t index, uint32_t &value) {
         while (slot < kLazySlots && lazy.held[slot] != k) ++slot;
         if (slot == kLazySlots) {
             if (++lazy.misses > lazy.count) {
-                if (!ReadWhole(lazy)) return false;
+                // Once only: a table that could not be read whole is not
+                // read again at every later miss.
+                if (lazy.broken || !ReadWhole(lazy)) {
+                    lazy.broken = true;
+                    return false;
+                }
                 value = lazy.whole[index];
                 return true;
             }

@@ -59,6 +59,7 @@ struct LazyTable {
     uint32_t next;              // the slot to fill next
     uint32_t last;              // the slot that answered last
     uint32_t *whole;            // owned; the whole table once read whole
+    bool broken;                // reading it whole failed: no entry is had any more
     uint32_t held[kLazySlots];  // which FAT sector a slot holds; kNoEntry for none
     // Not zeroed at open: a slot's entries are read before they are used.
     uint32_t fixedSectors[kFixedDifat];

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "compound/compound_file.h"
+#include "platform/memory_fault.h"
 #include "support/compound_builder.h"
 #include "support/compound_fixtures.h"
 #include "support/hooks.h"
@@ -614,6 +615,20 @@ TEST_F(CompoundTest, AChainHoppingBetweenFatSectorsCostsNoMoreThanTheWholeTable)
     // needed, the table costs at most twice its 22 (96 reads if every hop
     // read its FAT sector again).
     EXPECT_LE(FileReadsOf([&] { readBySectors(SourceKind::Path); }), 1u + 20 + 2 * 22);
+
+    // With no memory for the whole table, the read ends, and the table is
+    // not asked for again at every later hop.
+    OpenDocument doc(img.bytes, SourceKind::Memory);
+    orv::CompoundStream stream;
+    ASSERT_TRUE(doc.file != nullptr && orv::CompoundOpenStream(doc.file, "s", &stream));
+    orv::MemFaultArm(1, UINT64_MAX);
+    uint8_t buffer[512];
+    int32_t total = 0;
+    for (int k = 0; k < 20; ++k) total += std::max(orv::StreamRead(&stream, buffer, 512), 0);
+    const orv::MemFaultCounts shortage = orv::MemFaultCountsGet();
+    orv::MemFaultArm(0);
+    EXPECT_LT(total, 20 * 512);
+    EXPECT_EQ(shortage.calls, 1u);
 }
 
 // Layouts built to hurt the reader end quickly, without a crash, and leave
