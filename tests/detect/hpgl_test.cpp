@@ -51,6 +51,10 @@ TEST(Hpgl, Cases) {
         {"parameters stop at a ;", B("PA10,20;XX;"), 0},
         {"a parameter's first byte may be a ;", B("PA;XX"), 1},
         {"an unknown pair at the header's last three bytes", B("PA10,20;PU;XX;"), 0},
+        // Separators are skipped up to the header's last two bytes, which
+        // cannot hold an instruction.
+        {"separators up to the header's last two bytes", B("IN;; XX"), 1},
+        {"separators then an unknown pair in the last three bytes", B("IN;; XX;"), 0},
         {"parameters stop at ESC", B("PA10\x1b%0BIN;"sv), 1},
         {"BP and PW are mnemonics", B("BP;IN;PW0.35;PT0.3;"), 1},
         {"four bytes PAGE pass PA", B("PAGE"), 1},

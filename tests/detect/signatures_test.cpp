@@ -181,6 +181,9 @@ const Case kCases[] = {
     {"1600 length byte missing", orv::DetectRecordsOfTypes1And2, B({1}), 0},
     {"1600 data byte missing", orv::DetectRecordsOfTypes1And2, B({1, 0, 2, 5}), 0},
     {"1600 length past end", orv::DetectRecordsOfTypes1And2, B({1, 200, 0}), 1},
+    // The ending record's examined bytes may be the header's last.
+    {"1600 02 02 7E ends the header", orv::DetectRecordsOfTypes1And2, B({1, 0, 2, 2, 2, 0x7E}), 1},
+    {"1600 02 02 7E cut by the header's end", orv::DetectRecordsOfTypes1And2, B({1, 0, 2, 2, 2}), 0},
     {"wmf placeable", orv::DetectWindowsMetafile, Pad(B({0xD7, 0xCD, 0xC6, 0x9A}), 40), 1},
     {"wmf placeable 30 bytes", orv::DetectWindowsMetafile, Pad(B({0xD7, 0xCD, 0xC6, 0x9A}), 30), 0},
     {"emf", orv::DetectWindowsMetafile, At(40, T(" EMF"), 44, 1), 1},
