@@ -61,12 +61,6 @@ void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
     for (uint32_t &k : lazy.held) k = kNoEntry;
 }
 
-bool ReadSector(const CompoundFile *doc, uint32_t sector, uint32_t *entries) {
-    return SeekDocument(doc->source, doc->size, SectorPosition(sector)) &&
-           StreamReadLongs(doc->source, entries, kEntriesPerTableSector) ==
-               static_cast<int32_t>(kEntriesPerTableSector);
-}
-
 // The FAT sector numbers: the first 109 in the header, the rest from the
 // DIFAT chain, 127 to a sector.
 bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
@@ -128,7 +122,8 @@ bool LoadFat(CompoundFile *doc) {
     bool ok = difat != nullptr && LoadDifat(doc, difat);
     auto *entries = const_cast<uint32_t *>(doc->fat.entries);
     for (uint32_t i = 0; ok && i < n; ++i)
-        ok = ReadSector(doc, difat[i], entries + static_cast<size_t>(i) * kEntriesPerTableSector);
+        ok = ReadTableSector(doc->source, doc->size, difat[i],
+                             entries + static_cast<size_t>(i) * kEntriesPerTableSector);
     MemFree(difat);
     return ok;
 }
@@ -143,7 +138,8 @@ void LoadMiniFat(CompoundFile *doc) {
     auto *entries = const_cast<uint32_t *>(table.entries);
     uint32_t sector = doc->header.firstMiniFatSector;
     for (uint32_t j = 0; j < m; ++j) {
-        if (!ReadSector(doc, sector, entries + static_cast<size_t>(j) * kEntriesPerTableSector) ||
+        if (!ReadTableSector(doc->source, doc->size, sector,
+                             entries + static_cast<size_t>(j) * kEntriesPerTableSector) ||
             (j + 1 < m && !FollowChain(doc->fat, sector, 1))) {
             if (entries != doc->miniFixed) MemFree(entries);
             return;

@@ -10,19 +10,14 @@ namespace orv {
 
 namespace {
 
-bool ReadTableSector(const LazyTable &lazy, uint32_t k, uint32_t *into) {
-    return SeekDocument(lazy.source, lazy.size, SectorPosition(lazy.sectors[k])) &&
-           StreamReadLongs(lazy.source, into, kEntriesPerTableSector) ==
-               static_cast<int32_t>(kEntriesPerTableSector);
-}
-
 // The table read whole, as a table whose walk hops between its sectors
 // needs; false when memory or a sector could not be had.
 bool ReadWhole(LazyTable &lazy) {
     auto *all = static_cast<uint32_t *>(MemAllocBuffer(static_cast<size_t>(lazy.count) * kSectorSize));
     if (all == nullptr) return false;
     for (uint32_t k = 0; k < lazy.count; ++k) {
-        if (!ReadTableSector(lazy, k, all + static_cast<size_t>(k) * kEntriesPerTableSector)) {
+        if (!ReadTableSector(lazy.source, lazy.size, lazy.sectors[k],
+                             all + static_cast<size_t>(k) * kEntriesPerTableSector)) {
             MemFree(all);
             return false;
         }
@@ -31,7 +26,8 @@ bool ReadWhole(LazyTable &lazy) {
     return true;
 }
 
-// A slot for FAT sector k: a free one, else the next in turn.
+// The next slot in turn, emptied: the free ones come first, since the slots
+// are filled in turn.
 uint32_t TakeSlot(LazyTable &lazy) {
     const uint32_t slot = lazy.next;
     lazy.next = (lazy.next + 1) % kLazySlots;
@@ -47,30 +43,30 @@ bool IsHeld(const LazyTable &lazy, uint32_t k) {
     return false;
 }
 
+// Whether FAT sector k lies in bytes the source holds, so that reading it
+// takes no I/O; the source is left at it.
+bool InHand(const LazyTable &lazy, uint32_t k) {
+    return SeekDocument(lazy.source, lazy.size, SectorPosition(lazy.sectors[k])) &&
+           StreamHeld(lazy.source).count >= kSectorSize;
+}
+
 // Reads FAT sector k into a slot. When that took I/O (a file's window), the
 // FAT sectors near k in the same window fill the free slots as well: a
 // table's sectors are mostly written side by side, and a window read for one
 // of them brings the others.
 bool LoadSector(LazyTable &lazy, uint32_t k, uint32_t &slot) {
-    if (!SeekDocument(lazy.source, lazy.size, SectorPosition(lazy.sectors[k]))) return false;
-    const bool inHand = StreamHeld(lazy.source).count >= kSectorSize;
+    const bool inHand = InHand(lazy, k);
     slot = TakeSlot(lazy);
-    if (StreamReadLongs(lazy.source, lazy.slots[slot], kEntriesPerTableSector) !=
-        static_cast<int32_t>(kEntriesPerTableSector))
-        return false;
+    if (!ReadTableSector(lazy.source, lazy.size, lazy.sectors[k], lazy.slots[slot])) return false;
     lazy.held[slot] = k;
     if (inHand) return true;
     constexpr uint32_t kNear = kFileBufferSize / kSectorSize;
     const uint32_t from = k > kNear ? k - kNear : 0;
     const uint32_t to = lazy.count - k > kNear ? k + kNear : lazy.count - 1;
     for (uint32_t j = from; j <= to && HasFreeSlot(lazy); ++j) {
-        if (IsHeld(lazy, j) || !SeekDocument(lazy.source, lazy.size, SectorPosition(lazy.sectors[j])) ||
-            StreamHeld(lazy.source).count < kSectorSize)
-            continue;
+        if (IsHeld(lazy, j) || !InHand(lazy, j)) continue;
         const uint32_t free = TakeSlot(lazy);
-        if (StreamReadLongs(lazy.source, lazy.slots[free], kEntriesPerTableSector) ==
-            static_cast<int32_t>(kEntriesPerTableSector))
-            lazy.held[free] = j;
+        if (ReadTableSector(lazy.source, lazy.size, lazy.sectors[j], lazy.slots[free])) lazy.held[free] = j;
     }
     return true;
 }
@@ -119,6 +115,12 @@ bool FollowChain(SectorTable table, uint32_t &sector, uint64_t links) {
         if (sector >= table.length || !TableEntry(table, sector, sector)) return false;
     }
     return true;
+}
+
+bool ReadTableSector(ByteStream *source, int32_t size, uint32_t sector, uint32_t *entries) {
+    return SeekDocument(source, size, SectorPosition(sector)) &&
+           StreamReadLongs(source, entries, kEntriesPerTableSector) ==
+               static_cast<int32_t>(kEntriesPerTableSector);
 }
 
 bool SeekDocument(ByteStream *source, int32_t size, uint64_t position) {

@@ -45,8 +45,8 @@ constexpr uint64_t SectorPosition(uint32_t sector) { return (static_cast<uint64_
 // one of a few slots, since a walk touches few of them. The sectors' positions
 // were checked against that size at open, so a read can fail only as an I/O
 // error does. After as many misses as the table has sectors, it is read
-// whole, so that a chain hopping between sectors costs no more reads than
-// loading the table at open did.
+// whole, so that a chain hopping between sectors costs at most twice the
+// reads of loading the table at open.
 constexpr uint32_t kLazySlots = 16;
 constexpr uint32_t kFixedDifat = 109;  // the header's own FAT sector numbers
 struct LazyTable {
@@ -59,7 +59,7 @@ struct LazyTable {
     uint32_t next;              // the slot to fill next
     uint32_t last;              // the slot that answered last
     uint32_t *whole;            // owned; the whole table once read whole
-    bool broken;                // reading it whole failed: no entry is had any more
+    bool broken;                // reading it whole failed: only the slots answer
     uint32_t held[kLazySlots];  // which FAT sector a slot holds; kNoEntry for none
     // Not zeroed at open: a slot's entries are read before they are used.
     uint32_t fixedSectors[kFixedDifat];
@@ -78,6 +78,10 @@ struct SectorTable {
 // Entry `index` (below the table's length) of the table; false when a
 // sector of a lazily read table could not be read.
 bool TableEntry(SectorTable table, uint64_t index, uint32_t &value);
+
+// Reads the 128 entries of table sector `sector` of a document of `size`
+// bytes; false when they do not all arrive.
+bool ReadTableSector(ByteStream *source, int32_t size, uint32_t sector, uint32_t *entries);
 
 // Follows `links` links from `sector`. False when a link starts outside the
 // table, or when more links are asked than the table has entries: such a
