@@ -167,17 +167,25 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     return value;
   }
 
+  // The name and media type of each code asked so far: fixed for the
+  // module's life, so each is asked of it once.
+  const types = new Map();
+  function typeOf(code) {
+    let type = types.get(code);
+    if (type === undefined) {
+      type = { name: string(wasm.typeName(code)) ?? undefined, mime: string(wasm.typeMime(code)) ?? undefined };
+      types.set(code, type);
+    }
+    return type;
+  }
   const typeName = (code) => {
     checkCode(code, 'typeName: code');
-    return string(wasm.typeName(code)) ?? undefined;
+    return typeOf(code).name;
   };
   const typeMime = (code) => {
     checkCode(code, 'typeMime: code');
-    return string(wasm.typeMime(code)) ?? undefined;
+    return typeOf(code).mime;
   };
-
-  // The name and media type of each code answered so far.
-  const answers = new Map();
 
   // What a call asks: the list (null: the built-in one) and whether it
   // describes. Its answer, from the code (and the description) it left.
@@ -204,12 +212,8 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     }
     if (call.list !== null) return code === NO_MATCH ? -1 : code;
     if (code === NO_MATCH) return undefined;
-    let known = answers.get(code);
-    if (known === undefined) {
-      known = { name: typeName(code), mime: typeMime(code) };
-      answers.set(code, known);
-    }
-    return { code, name: known.name, mime: known.mime };
+    const { name, mime } = typeOf(code);
+    return { code, name, mime };
   }
 
   // Runs `use(list, listLength)` with the call's list in a block of `extra`

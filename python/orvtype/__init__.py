@@ -901,13 +901,6 @@ def _lossy(data: bytes) -> str:
     return "".join(out)
 
 
-def _json_text(data: bytes) -> str:
-    try:
-        return data.decode("utf-8")
-    except UnicodeDecodeError:
-        return _lossy(data)
-
-
 def _without_suffix(path: bytes) -> bytes:
     """The file's name without its last suffix ("x.cgm.gz" names "x.cgm")."""
     base = path[max(path.rfind(b"/"), path.rfind(b"\\")) + 1:]
@@ -1052,8 +1045,8 @@ class _Walk:
             row.update(error=error, opened=False, origin="none")
         else:
             row = _described_row(path, d)
-        row["container"] = [_json_text(c) for c in chain]
-        row["member"] = _json_text(name) if name is not None else None
+        row["container"] = [_lossy(c) for c in chain]
+        row["member"] = _lossy(name) if name is not None else None
         return row
 
     def empty_but_compressed(self, a, count) -> bool:
