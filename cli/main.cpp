@@ -2,12 +2,15 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,9 +146,12 @@ private:
 
 // Identifies inputs on up to `jobs` threads while the walk is still finding
 // them, and prints them in input order. Each input takes the next sequence
-// number and a slot of a ring; the thread that completes the oldest unprinted
-// input prints it and every completed one after it. The walk waits while the
-// ring is full, so memory stays bounded however many files there are.
+// number and a slot of a ring; a worker claims a share of the inputs that
+// wait under one lock, and the thread that completes the oldest unprinted
+// input prints it and every completed one after it. The walk wakes a worker
+// only when one sleeps and a batch waits, and waits itself while the ring
+// is full, so memory stays bounded however many files there are. Tasks the
+// walk hands over (folders read ahead) come before inputs.
 class Pipeline {
 public:
     Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
@@ -162,6 +168,7 @@ public:
             // Wait for half the ring, not one slot, so that the walk and the
             // printer do not wake each other for every input.
             walkWaiting_ = true;
+            if (sleeping_ > 0) work_.notify_all();
             space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
             walkWaiting_ = false;
         }
@@ -170,16 +177,30 @@ public:
         slot.done = false;
         ++added_;
         // One thread per input up to `jobs`, as a short list needs no more.
-        if (threads_.size() < jobs_ && !threadsCapped_) StartThread();
+        if (threads_.size() < jobs_ && !threadsCapped_) StartThread(lock);
+        if (threads_.empty()) {
+            lock.unlock();
+            return Work(true);  // no thread could be made: this one does the work
+        }
+        const bool wake = sleeping_ > 0 && added_ - claimed_ >= kWalkWakesAt;
         lock.unlock();
-        if (threads_.empty()) return Work(true);  // no thread could be made: this one does the work
-        work_.notify_one();
+        if (wake) work_.notify_one();
+    }
+
+    // From the walk: runs `task` on a worker, before the inputs that wait.
+    void Hand(std::function<void()> &&task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (threads_.empty()) return;  // the walk does it itself
+        // No worker is woken for it: the next that comes for inputs takes
+        // it, and the walk reads the folder itself if none has yet.
+        tasks_.push_back(std::move(task));
     }
 
     // Returns when every input found so far is printed.
     void Drain() {
         std::unique_lock<std::mutex> lock(mutex_);
         draining_ = true;
+        if (sleeping_ > 0) work_.notify_all();
         space_.wait(lock, [&] { return printed_ == added_; });
         draining_ = false;
     }
@@ -197,6 +218,14 @@ public:
 
 private:
     static constexpr size_t kWindow = 4096;
+    // Inputs waiting before a sleeping worker is woken (by the walk, by a
+    // worker that leaves that many), and the most one worker claims at a
+    // time: a wake costs as much as a few inputs, the walk wakes one worker
+    // and that one the next, and the share keeps every worker busy until
+    // the end.
+    static constexpr size_t kWalkWakesAt = 256;
+    static constexpr size_t kWakeAt = 16;
+    static constexpr size_t kMostClaimed = 64;
 
     struct Slot {
         cli::Input input;
@@ -206,10 +235,20 @@ private:
 
     // A thread that cannot be made (no memory for its stack, or the limit
     // of processes reached) leaves the work to those that could, with a
-    // note; with none, the walk's thread identifies each input itself.
-    void StartThread() {
+    // note; with none, the walk's thread identifies each input itself. A
+    // thread takes a descriptor table of its own before this returns, so
+    // that none of the walk's later descriptors is copied into it.
+    void StartThread(std::unique_lock<std::mutex> &lock) {
         try {
-            threads_.emplace_back([this] { Work(false); });
+            threads_.emplace_back([this] {
+                cli::OwnDescriptorTable();
+                ++tablesTaken_;
+                tablesTaken_.notify_all();
+                Work(false);
+            });
+            lock.unlock();
+            for (size_t taken; (taken = tablesTaken_.load()) < threads_.size();) tablesTaken_.wait(taken);
+            lock.lock();
         } catch (const std::exception &e) {
             cli::FreeReserve();
             threadsCapped_ = true;
@@ -223,15 +262,38 @@ private:
     void Work(bool once) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (!once) work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
+            if (!once) {
+                ++sleeping_;
+                work_.wait(lock, [&] { return claimed_ < added_ || !tasks_.empty() || finished_; });
+                --sleeping_;
+            }
+            if (!tasks_.empty()) {
+                std::function<void()> task = std::move(tasks_.front());
+                tasks_.pop_front();
+                lock.unlock();
+                task();
+                lock.lock();
+                continue;
+            }
             if (claimed_ == added_) return;
-            Slot &slot = slots_[claimed_++ % kWindow];
-            // The slot is not reused before it is printed, which is after this.
+            // A share of what waits, so that the others find work too.
+            const size_t waiting = added_ - claimed_;
+            size_t share = (waiting + jobs_ - 1) / jobs_;
+            if (share > kMostClaimed) share = kMostClaimed;
+            const size_t first = claimed_;
+            claimed_ += share;
+            // Enough left for another: the walk wakes only one at a time.
+            const bool wake = sleeping_ > 0 && added_ - claimed_ >= kWakeAt;
+            // The slots are not reused before they are printed, which is
+            // after this.
             lock.unlock();
-            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_);
+            if (wake) work_.notify_one();
+            for (size_t i = first; i < first + share; ++i) {
+                Slot &slot = slots_[i % kWindow];
+                slot.outcome = cli::IdentifyInput(slot.input, list_, options_);
+            }
             lock.lock();
-            slot.outcome = std::move(outcome);
-            slot.done = true;
+            for (size_t i = first; i < first + share; ++i) slots_[i % kWindow].done = true;
             if (!printing_) PrintReady(lock);
         }
     }
@@ -240,15 +302,21 @@ private:
     // the lock is held on entry and on return, but not while printing.
     void PrintReady(std::unique_lock<std::mutex> &lock) {
         printing_ = true;
-        while (printed_ < added_ && slots_[printed_ % kWindow].done) {
-            Slot &slot = slots_[printed_ % kWindow];
+        for (;;) {
+            // The run of completed inputs, printed without the lock.
+            size_t end = printed_;
+            while (end < added_ && slots_[end % kWindow].done) ++end;
+            if (end == printed_) break;
             const size_t found = added_;
             lock.unlock();
-            writer_.Emit(slot.input, slot.outcome);
-            slot.outcome = cli::Outcome{};
+            for (size_t i = printed_; i < end; ++i) {
+                Slot &slot = slots_[i % kWindow];
+                writer_.Emit(slot.input, slot.outcome);
+                slot.outcome = cli::Outcome{};
+                writer_.ShowProgress(i + 1, found);
+            }
             lock.lock();
-            ++printed_;
-            writer_.ShowProgress(printed_, found);
+            printed_ = end;
         }
         printing_ = false;
         if ((walkWaiting_ && added_ - printed_ <= kWindow / 2) || (draining_ && printed_ == added_))
@@ -261,12 +329,15 @@ private:
     Writer &writer_;
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
+    std::deque<std::function<void()>> tasks_;
     std::mutex mutex_;
-    std::condition_variable work_;   // an input to claim, or the end of the walk
-    std::condition_variable space_;  // room in the ring for the walk
-    size_t added_ = 0;               // inputs found
-    size_t claimed_ = 0;             // inputs taken by a thread
-    size_t printed_ = 0;             // inputs printed
+    std::condition_variable work_;        // an input or a task to claim, or the end of the walk
+    std::condition_variable space_;       // room in the ring for the walk
+    size_t added_ = 0;                    // inputs found
+    size_t claimed_ = 0;                  // inputs taken by a thread
+    size_t printed_ = 0;                  // inputs printed
+    unsigned sleeping_ = 0;               // workers waiting for work
+    std::atomic<size_t> tablesTaken_{0};  // threads past OwnDescriptorTable
     bool finished_ = false;
     bool printing_ = false;
     bool walkWaiting_ = false;
@@ -332,7 +403,7 @@ int main(int argc, char **argv) {
                 pipeline.Drain();
                 flush();
             },
-            error);
+            error, [&](std::function<void()> &&task) { pipeline.Hand(std::move(task)); });
         pipeline.Finish();
     }
     progress.Clear();

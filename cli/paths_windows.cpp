@@ -141,7 +141,8 @@ private:
     std::set<std::pair<DWORD, uint64_t>> walked_;
 };
 
-Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+// Every folder is read by the walk itself here.
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink, const Offload &)
     : state_(std::make_unique<State>(rules, sink)) {}
 
 Walker::~Walker() = default;

@@ -189,13 +189,16 @@ class Recursion(Fixture):
                 self.skipTest("running as root without setpriv")
             os.chmod(self.dir, 0o755)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-        proc = subprocess.run(command + [BINARY, "-r", "top"], cwd=self.dir,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stdout:
-            self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
-        self.assertEqual(self.lines(proc.stdout), ["top/a-locked: cannot open folder (Permission denied)",
-                                                   "top/b.gif: GIF image (0x6200)"])
-        self.assertEqual(proc.returncode, 2)
+        # With several jobs the folder is read ahead by a worker, which
+        # leaves it to the walk when it cannot.
+        for jobs in ("1", "8"):
+            proc = subprocess.run(command + [BINARY, "-r", "-j", jobs, "top"], cwd=self.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stdout:
+                self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
+            self.assertEqual(self.lines(proc.stdout), ["top/a-locked: cannot open folder (Permission denied)",
+                                                       "top/b.gif: GIF image (0x6200)"])
+            self.assertEqual(proc.returncode, 2)
 
     def test_folder_without_recursion_is_an_error(self):
         self.make("top/a.png", PNG)
@@ -410,6 +413,29 @@ class Jobs(Fixture):
         self.assertIn("folder already walked", serial[2])
         for jobs in ("3", "32"):
             self.assertEqual(run(["-r", "-L", "-j", jobs, "deep"], cwd=self.dir), serial)
+
+
+    def test_the_default_thread_count_prints_what_one_job_prints(self):
+        # Folders of every size (read ahead by the workers), links that loop
+        # or lead nowhere, a FIFO met by the walk, names from a list that
+        # come back to the same files; every run's lines, messages and status.
+        datas = [PNG, GIF, b"", TIFF, b"\x89PNG", b"text\n"]
+        for i in range(1200):
+            self.make("tree/%02d/%03d/f%04d" % (i % 7, i % 41, i), datas[i % len(datas)])
+        for i in range(30):
+            os.makedirs(os.path.join(self.dir, "tree", "empty%02d" % i))
+        os.symlink("../..", os.path.join(self.dir, "tree", "03", "up"))
+        os.symlink("nowhere", os.path.join(self.dir, "tree", "04", "dangling"))
+        os.mkfifo(os.path.join(self.dir, "tree", "05", "fifo"))
+        names = sorted(os.path.relpath(os.path.join(d, n), self.dir)
+                       for d, _, ns in os.walk(os.path.join(self.dir, "tree")) for n in ns if n != "fifo")
+        self.make("list", "\n".join(names[::3] + ["missing"] + names[::5]).encode())
+        for args in (["-r", "tree"], ["-r", "-L", "--json", "tree"], ["--files-from", "list"]):
+            with self.subTest(args=args):
+                one = run(["-j", "1"] + args, cwd=self.dir)
+                self.assertGreater(len(one[1].splitlines()), 300)
+                self.assertEqual(run(args, cwd=self.dir), one)
+                self.assertEqual(run(["-j", "2"] + args, cwd=self.dir), one)
 
 
 class Lines(Fixture):
