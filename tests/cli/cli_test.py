@@ -650,6 +650,34 @@ class Fifo(Fixture):
         status, out, _ = run(["--files-from", "list", "-j", "4"], cwd=self.dir)
         self.assertEqual((status, out), (0, b"p: GIF image (0x6200)\n"))
 
+    def test_a_writer_waiting_on_the_fifo_meets_a_reader_to_its_end(self):
+        # The writer is let through by the first open of the FIFO, and
+        # writes more than the FIFO holds: between the opens of the library
+        # and of the tool it would meet no reader and fail with EPIPE.
+        fifo = os.path.join(self.dir, "p")
+        os.mkfifo(fifo)
+        self.make("list", b"p\n")
+        for args in (["p"], ["-j", "4", "--files-from", "list"]):
+            with self.subTest(args=args):
+                result = []
+
+                def write():
+                    fd = os.open(fifo, os.O_WRONLY)
+                    try:
+                        for _ in range(100):
+                            os.write(fd, PNG + b"\0" * 4000)
+                        result.append("all written")
+                    except BrokenPipeError:
+                        result.append("EPIPE")
+                    finally:
+                        os.close(fd)
+                t = threading.Thread(target=write)
+                t.start()
+                time.sleep(0.2)  # the writer waits in its open
+                status, out, _ = run(args, cwd=self.dir)
+                t.join(30)
+                self.assertEqual((status, out, result), (0, b"p: PNG image (0x6800)\n", ["all written"]))
+
     def test_fifo_met_by_a_walk_is_skipped_without_waiting(self):
         self.make("top/a.png", PNG)
         os.mkfifo(os.path.join(self.dir, "top", "p"))
@@ -675,15 +703,16 @@ DESCRIBED = [
 ]
 
 
-def opens_per_path(args, paths, cwd):
+def opens_per_path(args, paths, cwd, calls="open,openat,openat2"):
     """Runs the tool under strace; returns how many times each of `paths`
-    (as given, relative to `cwd`) was opened, by any thread."""
+    (as given, relative to `cwd`) was opened (or named in any of `calls`),
+    by any thread."""
     trace = os.path.join(cwd, "trace")
-    subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-e", "trace=open,openat,openat2", "-e",
+    subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-e", "trace=" + calls, "-e",
                     "signal=none", "-o", trace, BINARY] + args, cwd=cwd, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=120, check=False)
     with open(trace, encoding="utf-8", errors="replace") as f:
-        opened = re.findall(r'open(?:at2?)?\((?:[^,]*, )?"([^"]*)"', f.read())
+        opened = re.findall(r'[a-z0-9]+\((?:[^,]*, )?"([^"]*)"', f.read())
     os.unlink(trace)
     # A path opened as given, in full, or by its name in an open folder.
     return {p: sum(o == p or o.endswith("/" + p) or o == os.path.basename(p) for o in opened) for p in paths}
@@ -787,6 +816,24 @@ class Description(Fixture):
                      ["--list", "0x6800,0x6100", "--mime"] + paths):
             with self.subTest(args=args[:4]):
                 self.assertEqual(opens_per_path(args, paths, self.dir), {p: 1 for p in paths})
+
+
+    def test_named_inputs_go_to_the_library_unmeasured(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is absent")
+        if subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("strace cannot trace here")
+        # Named or listed, each path is looked up once, by the library's
+        # open: no stat before it, and one that cannot be opened keeps the
+        # reason the open gave.
+        paths = self.names + ["missing"]
+        self.make("list", "\n".join(paths).encode())
+        calls = "open,openat,openat2,stat,lstat,newfstatat,statx,access,faccessat,faccessat2"
+        for args in (paths, ["--files-from", "list"], ["-j", "4", "--json", "--files-from", "list"]):
+            with self.subTest(args=args[:4]):
+                self.assertEqual(opens_per_path(args, paths, self.dir, calls), {p: 1 for p in paths})
+        status, out, _ = run(["-b", "missing"], cwd=self.dir)
+        self.assertEqual((status, out), (2, b"cannot open (No such file or directory)\n"))
 
 
 def limited(nofile=None, nproc=None, address_space=None):
