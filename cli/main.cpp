@@ -87,42 +87,58 @@ struct Totals {
     size_t inputs = 0, members = 0, spooled = 0;  // for --stats
 };
 
+// One input's text for standard output and standard error, and what it adds
+// to the totals: made on the thread that identified it, printed in order.
+struct Rendered {
+    std::string out, err;
+    Totals counts;
+
+    void Make(const cli::Input &input, const cli::Outcome &outcome, const cli::Options &options,
+              const cli::TypeList &list) {
+        out.clear();
+        err.clear();
+        counts = Totals{};
+        cli::Render(input, outcome, options, list, out, err);
+        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
+            // nothing to count
+        } else if (!outcome.error.empty()) {
+            counts.unreadable = true;
+        } else if (outcome.code == 0xFFFF) {
+            counts.unrecognised = true;
+        }
+        if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++counts.inputs;
+        counts.members += outcome.members.size();
+        // Members count as inputs.
+        for (const cli::Member &m : outcome.members) {
+            counts.spooled += m.spooled;
+            if (!m.error.empty())
+                counts.unreadable = true;
+            else if (m.code == 0xFFFF)
+                counts.unrecognised = true;
+        }
+    }
+};
+
 // Prints the results, one input at a time, in input order; only one thread
 // uses it at a time.
 class Writer {
 public:
-    Writer(const cli::Options &options, const cli::TypeList &list, Progress &progress)
-        : options_(options), list_(list), progress_(progress) {}
+    explicit Writer(Progress &progress) : progress_(progress) {}
 
-    void Emit(const cli::Input &input, const cli::Outcome &outcome) {
-        out_.clear();
-        err_.clear();
-        cli::Render(input, outcome, options_, list_, out_, err_);
-        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
-            // nothing to count
-        } else if (!outcome.error.empty()) {
-            totals_.unreadable = true;
-        } else if (outcome.code == 0xFFFF) {
-            totals_.unrecognised = true;
-        }
-        if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++totals_.inputs;
-        totals_.members += outcome.members.size();
-        // Members count as inputs.
-        for (const cli::Member &m : outcome.members) {
-            totals_.spooled += m.spooled;
-            if (!m.error.empty())
-                totals_.unreadable = true;
-            else if (m.code == 0xFFFF)
-                totals_.unrecognised = true;
-        }
-        if (!out_.empty()) {
+    void Emit(const Rendered &r) {
+        totals_.unreadable |= r.counts.unreadable;
+        totals_.unrecognised |= r.counts.unrecognised;
+        totals_.inputs += r.counts.inputs;
+        totals_.members += r.counts.members;
+        totals_.spooled += r.counts.spooled;
+        if (!r.out.empty()) {
             progress_.BeforeStdout();
-            WriteOut(out_);
+            WriteOut(r.out);
         }
-        if (!err_.empty()) {
+        if (!r.err.empty()) {
             progress_.Clear();
             std::fflush(stdout);  // keeps messages in step with the lines on a shared terminal
-            std::fwrite(err_.data(), 1, err_.size(), stderr);
+            std::fwrite(r.err.data(), 1, r.err.size(), stderr);
         }
     }
 
@@ -137,21 +153,30 @@ public:
     const Totals &totals() const { return totals_; }
 
 private:
-    const cli::Options &options_;
-    const cli::TypeList &list_;
     Progress &progress_;
     Totals totals_;
-    std::string out_, err_;  // kept to spare an allocation per input
 };
+
+// A short wait of a spinning thread, which leaves the core to the other
+// thread of a hyperthreaded pair.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Identifies inputs on up to `jobs` threads while the walk is still finding
 // them, and prints them in input order. Each input takes the next sequence
 // number and a slot of a ring; a worker claims a share of the inputs that
 // wait under one lock, and the thread that completes the oldest unprinted
-// input prints it and every completed one after it. The walk wakes a worker
-// only when one sleeps and a batch waits, and waits itself while the ring
-// is full, so memory stays bounded however many files there are. Tasks the
-// walk hands over (folders read ahead) come before inputs.
+// input prints it and every completed one after it, from the lines each
+// worker made. The walk posts its inputs a batch at a time and wakes a
+// worker only when none spins for work, one sleeps and many inputs wait; it
+// waits itself while the ring is full, so memory stays bounded however many
+// files there are. Tasks the walk hands over (folders read ahead) come
+// before inputs.
 class Pipeline {
 public:
     Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
@@ -161,43 +186,29 @@ public:
 
     ~Pipeline() { Finish(); }
 
-    // From the walk, in input order.
+    // From the walk, in input order. The inputs are posted to the workers a
+    // batch at a time, so that the walk takes the lock once a batch.
     void Add(cli::Input &&input) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (added_ - printed_ >= kWindow) {
-            // Wait for half the ring, not one slot, so that the walk and the
-            // printer do not wake each other for every input.
-            walkWaiting_ = true;
-            if (sleeping_ > 0) work_.notify_all();
-            space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
-            walkWaiting_ = false;
-        }
-        Slot &slot = slots_[added_ % kWindow];
+        if (staged_ == room_) Post(true);
+        Slot &slot = slots_[(added_ + staged_) % kWindow];
         slot.input = std::move(input);
         slot.done = false;
-        ++added_;
-        // One thread per input up to `jobs`, as a short list needs no more.
-        if (threads_.size() < jobs_ && !threadsCapped_) StartThread(lock);
-        if (threads_.empty()) {
-            lock.unlock();
-            return Work(true);  // no thread could be made: this one does the work
-        }
-        const bool wake = sleeping_ > 0 && added_ - claimed_ >= kWalkWakesAt;
-        lock.unlock();
-        if (wake) work_.notify_one();
+        ++staged_;
+        if (staged_ >= kPostEvery || threads_.empty()) Post(false);
     }
 
     // From the walk: runs `task` on a worker, before the inputs that wait.
     void Hand(std::function<void()> &&task) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (threads_.empty()) return;  // the walk does it itself
-        // No worker is woken for it: the next that comes for inputs takes
-        // it, and the walk reads the folder itself if none has yet.
+        // The worker that spins for work takes it; none is woken for it.
         tasks_.push_back(std::move(task));
+        ++posted_;
     }
 
     // Returns when every input found so far is printed.
     void Drain() {
+        Post(false);
         std::unique_lock<std::mutex> lock(mutex_);
         draining_ = true;
         if (sleeping_ > 0) work_.notify_all();
@@ -207,6 +218,7 @@ public:
 
     // Once the walk is over: returns when every input is printed.
     void Finish() {
+        if (staged_ > 0) Post(false);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             finished_ = true;
@@ -218,20 +230,53 @@ public:
 
 private:
     static constexpr size_t kWindow = 4096;
+    static constexpr size_t kKeptText = 4096;
     // Inputs waiting before a sleeping worker is woken (by the walk, by a
     // worker that leaves that many), and the most one worker claims at a
     // time: a wake costs as much as a few inputs, the walk wakes one worker
     // and that one the next, and the share keeps every worker busy until
     // the end.
     static constexpr size_t kWalkWakesAt = 256;
+    // What the walk takes to post a few batches.
+    static constexpr std::chrono::microseconds kSpin{50};
     static constexpr size_t kWakeAt = 16;
+    static constexpr size_t kLeastClaimed = 8;
     static constexpr size_t kMostClaimed = 64;
+    // Inputs the walk stages before it posts them.
+    static constexpr size_t kPostEvery = 32;
 
     struct Slot {
         cli::Input input;
-        cli::Outcome outcome;
+        Rendered rendered;  // its capacity kept, to spare allocations
         bool done = false;
     };
+
+    // Posts the inputs staged; with `full` (no room left for the next),
+    // waits for room first.
+    void Post(bool full) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        added_ += staged_;
+        staged_ = 0;
+        if (full && added_ - printed_ >= kWindow) {
+            // Wait for half the ring, not one slot, so that the walk and the
+            // printer do not wake each other for every input.
+            walkWaiting_ = true;
+            if (sleeping_ > 0) work_.notify_all();
+            space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
+            walkWaiting_ = false;
+        }
+        room_ = kWindow - (added_ - printed_);
+        // One thread per input up to `jobs`, as a short list needs no more.
+        while (threads_.size() < jobs_ && threads_.size() < added_ && !threadsCapped_) StartThread(lock);
+        if (threads_.empty()) {
+            lock.unlock();
+            return Work(true);  // no thread could be made: this one does the work
+        }
+        ++posted_;
+        const bool wake = sleeping_ > 0 && !spinning_ && added_ - claimed_ >= kWalkWakesAt;
+        lock.unlock();
+        if (wake) work_.notify_one();
+    }
 
     // A thread that cannot be made (no memory for its stack, or the limit
     // of processes reached) leaves the work to those that could, with a
@@ -262,9 +307,22 @@ private:
     void Work(bool once) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (!once) {
+            const auto ready = [&] { return claimed_ < added_ || !tasks_.empty() || finished_; };
+            if (!once && !ready() && !spinning_) {
+                // One worker at a time spins a while before it sleeps: it
+                // takes what the walk posts next without being woken, and
+                // wakes the others when enough waits.
+                spinning_ = true;
+                const size_t seen = posted_;
+                lock.unlock();
+                const auto until = Clock::now() + kSpin;
+                while (posted_.load(std::memory_order_relaxed) == seen && Clock::now() < until) Pause();
+                lock.lock();
+                spinning_ = false;
+            }
+            if (!once && !ready()) {
                 ++sleeping_;
-                work_.wait(lock, [&] { return claimed_ < added_ || !tasks_.empty() || finished_; });
+                work_.wait(lock, ready);
                 --sleeping_;
             }
             if (!tasks_.empty()) {
@@ -279,6 +337,7 @@ private:
             // A share of what waits, so that the others find work too.
             const size_t waiting = added_ - claimed_;
             size_t share = (waiting + jobs_ - 1) / jobs_;
+            if (share < kLeastClaimed) share = waiting < kLeastClaimed ? waiting : kLeastClaimed;
             if (share > kMostClaimed) share = kMostClaimed;
             const size_t first = claimed_;
             claimed_ += share;
@@ -290,7 +349,7 @@ private:
             if (wake) work_.notify_one();
             for (size_t i = first; i < first + share; ++i) {
                 Slot &slot = slots_[i % kWindow];
-                slot.outcome = cli::IdentifyInput(slot.input, list_, options_);
+                slot.rendered.Make(slot.input, cli::IdentifyInput(slot.input, list_, options_), options_, list_);
             }
             lock.lock();
             for (size_t i = first; i < first + share; ++i) slots_[i % kWindow].done = true;
@@ -310,9 +369,10 @@ private:
             const size_t found = added_;
             lock.unlock();
             for (size_t i = printed_; i < end; ++i) {
-                Slot &slot = slots_[i % kWindow];
-                writer_.Emit(slot.input, slot.outcome);
-                slot.outcome = cli::Outcome{};
+                Rendered &r = slots_[i % kWindow].rendered;
+                writer_.Emit(r);
+                // A large text (the members of an archive) is not held on to.
+                if (r.out.capacity() > kKeptText) r.out = std::string{};
                 writer_.ShowProgress(i + 1, found);
             }
             lock.lock();
@@ -331,12 +391,18 @@ private:
     std::vector<std::thread> threads_;
     std::deque<std::function<void()>> tasks_;
     std::mutex mutex_;
-    std::condition_variable work_;        // an input or a task to claim, or the end of the walk
-    std::condition_variable space_;       // room in the ring for the walk
-    size_t added_ = 0;                    // inputs found
+    std::condition_variable work_;   // an input or a task to claim, or the end of the walk
+    std::condition_variable space_;  // room in the ring for the walk
+    size_t added_ = 0;               // inputs found and posted
+    // The walk's own: inputs in the ring after added_, not posted yet, and
+    // the room the ring had for them when it last posted.
+    size_t staged_ = 0;
+    size_t room_ = 0;
     size_t claimed_ = 0;                  // inputs taken by a thread
     size_t printed_ = 0;                  // inputs printed
     unsigned sleeping_ = 0;               // workers waiting for work
+    std::atomic<bool> spinning_{false};   // a worker spins for work
+    std::atomic<size_t> posted_{0};       // inputs and tasks posted so far
     std::atomic<size_t> tablesTaken_{0};  // threads past OwnDescriptorTable
     bool finished_ = false;
     bool printing_ = false;
@@ -377,7 +443,7 @@ int main(int argc, char **argv) {
 
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
-    Writer writer(options, list, progress);
+    Writer writer(progress);
     // While the list of names waits for its writer, what is known so far
     // reaches the reader.
     auto flush = [] {
@@ -387,10 +453,12 @@ int main(int argc, char **argv) {
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.
         size_t done = 0;
+        Rendered rendered;
         walked = cli::WalkInputs(
             options, names,
             [&](cli::Input &&input) {
-                writer.Emit(input, cli::IdentifyInput(input, list, options));
+                rendered.Make(input, cli::IdentifyInput(input, list, options), options, list);
+                writer.Emit(rendered);
                 ++done;
                 writer.ShowProgress(done, done);
             },
