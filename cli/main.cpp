@@ -157,16 +157,6 @@ private:
     Totals totals_;
 };
 
-// A short wait of a spinning thread, which leaves the core to the other
-// thread of a hyperthreaded pair.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 // Identifies inputs on up to `jobs` threads while the walk is still finding
 // them, and prints them in input order. Each input takes the next sequence
 // number and a slot of a ring; a worker claims a share of the inputs that
@@ -316,7 +306,10 @@ private:
                 const size_t seen = posted_;
                 lock.unlock();
                 const auto until = Clock::now() + kSpin;
-                while (posted_.load(std::memory_order_relaxed) == seen && Clock::now() < until) Pause();
+                // Yielding, so that on a busy machine the walk's thread gets
+                // the core rather than the spinning one.
+                while (posted_.load(std::memory_order_relaxed) == seen && Clock::now() < until)
+                    std::this_thread::yield();
                 lock.lock();
                 spinning_ = false;
             }
