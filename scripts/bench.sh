@@ -110,13 +110,15 @@ archives() {
 # --files-from against the floor over the same list; ORV_BENCH_ROUNDS rounds
 # (default 11), the side that goes first alternating, each round one ratio:
 # the median and the worst round, files per second from the median time.
-# The rows go to $build/threads.csv for the plot.
+# The rows go to $build/threads.csv for the plot. ORV_BENCH_TOOL measures
+# another build of the tool.
 walk() {
   local build="$root/build/bench" rounds="${ORV_BENCH_ROUNDS:-11}" cores
   cores="$(nproc)"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target orvtype_cli orvtype_floor_walk -j "$(( cores < 4 ? cores : 4 ))" >/dev/null
-  local tool="$build/cli/orvtype" floor="$build/bench/orvtype_floor_walk"
+  # ORV_BENCH_TOOL: another build of the tool to measure (an earlier one).
+  local tool="${ORV_BENCH_TOOL:-$build/cli/orvtype}" floor="$build/bench/orvtype_floor_walk"
   local share="${ORV_BENCH_SHARE:-/usr/share}" links="${ORV_BENCH_LINKS:-200000}"
   local tree="$build/links-tree"
   if [[ ! -f "$tree/.count" || "$(cat "$tree/.count")" != "$links" ]]; then
