@@ -191,10 +191,10 @@ PY
     local fm tm
     fm=$(printf '%s\n' "${ft[@]}" | median); tm=$(printf '%s\n' "${tt[@]}" | median)
     printf '  %-28s floor %7.0f files/s, orvtype %7.0f files/s, orvtype ÷ floor median %.2f (worst round %.2f)\n' \
-      "$label" "$(awk -v n="$files" -v t="$fm" 'BEGIN { print n / t }')" \
-      "$(awk -v n="$files" -v t="$tm" 'BEGIN { print n / t }')" \
+      "$label" "$(awk -v n="$files" -v t="$fm" 'BEGIN { printf "%.0f", n / t }')" \
+      "$(awk -v n="$files" -v t="$tm" 'BEGIN { printf "%.0f", n / t }')" \
       "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)"
-    [[ -z "$key" ]] || echo "$key,$(awk -v n="$files" -v t="$fm" 'BEGIN { print n / t }'),$(awk -v n="$files" -v t="$tm" 'BEGIN { print n / t }')" >>"$csv"
+    [[ -z "$key" ]] || echo "$key,$(awk -v n="$files" -v t="$fm" 'BEGIN { printf "%.0f", n / t }'),$(awk -v n="$files" -v t="$tm" 'BEGIN { printf "%.0f", n / t }')" >>"$csv"
   }
   local where count
   for where in "$share" "$tree"; do
