@@ -238,7 +238,7 @@ private:
     struct Slot {
         cli::Input input;
         Rendered rendered;  // its capacity kept, to spare allocations
-        bool done = false;
+        std::atomic<bool> done{false};
     };
 
     // Posts the inputs staged; with `full` (no room left for the next),
@@ -343,9 +343,18 @@ private:
             for (size_t i = first; i < first + share; ++i) {
                 Slot &slot = slots_[i % kWindow];
                 slot.rendered.Make(slot.input, cli::IdentifyInput(slot.input, list_, options_), options_, list_);
+                slot.done = true;
+                // The oldest unprinted input is printed at once, not after
+                // the rest of the share: one of those may wait (a FIFO's
+                // writer) for the lines before it. Else the printer that
+                // reaches it sees it done, or this sees it oldest.
+                if (i + 1 < first + share && printed_ == i) {
+                    lock.lock();
+                    if (!printing_) PrintReady(lock);
+                    lock.unlock();
+                }
             }
             lock.lock();
-            for (size_t i = first; i < first + share; ++i) slots_[i % kWindow].done = true;
             if (!printing_) PrintReady(lock);
         }
     }
@@ -392,7 +401,7 @@ private:
     size_t staged_ = 0;
     size_t room_ = 0;
     size_t claimed_ = 0;                  // inputs taken by a thread
-    size_t printed_ = 0;                  // inputs printed
+    std::atomic<size_t> printed_{0};      // inputs printed; set under the lock
     unsigned sleeping_ = 0;               // workers waiting for work
     std::atomic<bool> spinning_{false};   // a worker spins for work
     std::atomic<size_t> posted_{0};       // inputs and tasks posted so far

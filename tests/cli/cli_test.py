@@ -10,6 +10,7 @@ import os
 import random
 import re
 import resource
+import select
 import shutil
 import subprocess
 import sys
@@ -677,6 +678,43 @@ class Fifo(Fixture):
                 status, out, _ = run(args, cwd=self.dir)
                 t.join(30)
                 self.assertEqual((status, out, result), (0, b"p: PNG image (0x6800)\n", ["all written"]))
+
+    def test_lines_before_a_fifo_come_while_it_waits(self):
+        # The FIFO's writer waits for the line of the file named before it,
+        # on a terminal (lines go out as they are made), whatever the jobs;
+        # enough files before them that both fall in one worker's share.
+        import pty
+        files = [os.path.basename(self.make("f%02d.png" % i, PNG)).decode() for i in range(31)]
+        self.make("a.png", PNG)
+        fifo = os.path.join(self.dir, "p")
+        os.mkfifo(fifo)
+        for jobs in ("1", "2", "8"):
+            with self.subTest(jobs=jobs):
+                master, slave = pty.openpty()
+                proc = subprocess.Popen([BINARY, "-j", jobs] + files + ["a.png", "p"], cwd=self.dir, stdout=slave,
+                                        stderr=subprocess.DEVNULL)
+                os.close(slave)
+                self.addCleanup(proc.kill)
+                seen = b""
+                deadline = time.time() + 10
+                while b"a.png: PNG" not in seen and time.time() < deadline:
+                    ready = select.select([master], [], [], 0.5)[0]
+                    if ready:
+                        seen += os.read(master, 1024)
+                self.assertIn(b"a.png: PNG image (0x6800)", seen)
+                with open(fifo, "wb") as f:
+                    f.write(GIF)
+                self.assertEqual(proc.wait(20), 0)
+                try:
+                    while True:
+                        chunk = os.read(master, 1024)
+                        if not chunk:
+                            break
+                        seen += chunk
+                except OSError:
+                    pass  # the terminal's other end closed with the tool
+                os.close(master)
+                self.assertIn(b"p: GIF image (0x6200)", seen)
 
     def test_fifo_met_by_a_walk_is_skipped_without_waiting(self):
         self.make("top/a.png", PNG)
