@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "files.h"
@@ -13,15 +14,21 @@ namespace cli {
 namespace {
 
 // Counted without the lock while inputs need not wait; the lock and the
-// condition are for those that do.
+// condition are for those that do. The counts every input changes share
+// one word, changed once at each end, apart from what is mostly read.
 struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
-    std::atomic<int> capacity{0};  // inputs at a time; set at the first input
-    std::atomic<int> inFlight{0};
-    std::atomic<unsigned long> freed{0};  // descriptors freed so far
-    std::atomic<int> waiting{0};          // threads waiting on `changed`
+    // The inputs in flight (the low 32 bits) and the descriptors freed so
+    // far (the high 32, counted modulo 2^32).
+    alignas(64) std::atomic<uint64_t> counts{0};
+    alignas(64) std::atomic<int> capacity{0};  // inputs at a time; set at the first input
+    std::atomic<int> waiting{0};               // threads waiting on `changed`
 };
+
+constexpr uint64_t kInFlight = 0xFFFFFFFF, kFreed = uint64_t{1} << 32;
+
+int InFlight(uint64_t counts) { return static_cast<int>(counts & kInFlight); }
 
 Gate &TheGate() {
     static Gate gate;
@@ -29,9 +36,9 @@ Gate &TheGate() {
 }
 
 bool TryEnter(Gate &g) {
-    int n = g.inFlight.load();
-    while (n < g.capacity.load())
-        if (g.inFlight.compare_exchange_weak(n, n + 1)) return true;
+    uint64_t c = g.counts.load();
+    while (InFlight(c) < g.capacity.load())
+        if (g.counts.compare_exchange_weak(c, c + 1)) return true;
     return false;
 }
 
@@ -62,18 +69,17 @@ void BeginInput() {
 
 void EndInput() {
     Gate &g = TheGate();
-    --g.inFlight;
-    ++g.freed;
+    g.counts.fetch_add(kFreed - 1);  // one input fewer, one descriptor more freed
     Changed(g);
 }
 
 void DescriptorFreed() {
     Gate &g = TheGate();
-    ++g.freed;
+    g.counts.fetch_add(kFreed);
     Changed(g);
 }
 
-unsigned long DescriptorsFreed() { return TheGate().freed.load(); }
+unsigned long DescriptorsFreed() { return static_cast<unsigned long>(TheGate().counts.load() >> 32); }
 
 bool AwaitDescriptor(unsigned long before, bool holdingInput) {
     Gate &g = TheGate();
@@ -81,8 +87,9 @@ bool AwaitDescriptor(unsigned long before, bool holdingInput) {
     // The walk of folders holds a descriptor only for a moment, and says
     // when it closes it; an input may be waiting on a FIFO's writer.
     ++g.waiting;
-    const bool freed = g.changed.wait_for(lock, std::chrono::seconds(holdingInput && g.inFlight <= 1 ? 1 : 30),
-                                          [&] { return g.freed.load() != before; });
+    const bool freed = g.changed.wait_for(
+        lock, std::chrono::seconds(holdingInput && InFlight(g.counts.load()) <= 1 ? 1 : 30),
+        [&] { return DescriptorsFreed() != before; });
     --g.waiting;
     return freed;
 }
