@@ -702,8 +702,12 @@ class Fifo(Fixture):
                     if ready:
                         seen += os.read(master, 1024)
                 self.assertIn(b"a.png: PNG image (0x6800)", seen)
+                # More than the FIFO holds: the writer cannot be done before
+                # the tool's reading open (a writer let through by the
+                # library's open, done before the tool opens it again,
+                # would leave it nothing to read).
                 with open(fifo, "wb") as f:
-                    f.write(GIF)
+                    f.write(GIF + b"\0" * (256 << 10))
                 self.assertEqual(proc.wait(20), 0)
                 try:
                     while True:
