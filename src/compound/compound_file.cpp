@@ -44,7 +44,6 @@ bool NewTable(uint32_t sectors, SectorTable &table) {
 }
 
 void FreeTables(CompoundFile *doc) {
-    MemFree(const_cast<uint32_t *>(doc->fat.entries));
     if (doc->miniFat.entries != doc->miniFixed) MemFree(const_cast<uint32_t *>(doc->miniFat.entries));
     MemFree(doc->fatReader.whole);
     MemFree(doc->fatReader.ownedSectors);
@@ -86,11 +85,18 @@ bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
     return true;
 }
 
-// The FAT of a source whose size the library measured: its sector numbers
-// now, its sectors where a walk first needs them. Each sector must lie
-// within the source, as reading them all at open would demand.
-bool LoadFatLazily(CompoundFile *doc) {
+// The FAT: its sector numbers now, its sectors where a walk first needs
+// them, for every kind of source, so that no count a header states makes
+// the open read or hold more than the chains it follows need. Each sector
+// must lie within the source's size, as reading them all at open would
+// demand; a host's size is its own claim, and a sector within it that the
+// host then fails to deliver is a read that fails, as a file's I/O error is.
+bool LoadFat(CompoundFile *doc) {
     const uint32_t n = doc->header.fatSectors;
+    if (n == 0) {
+        doc->fat = {nullptr, 0, nullptr};
+        return true;
+    }
     LazyTable &lazy = doc->fatReader;
     uint32_t *sectors = lazy.fixedSectors;
     if (n > kFixedDifat) {
@@ -110,22 +116,6 @@ bool LoadFatLazily(CompoundFile *doc) {
     uint32_t link;
     if (doc->header.firstDirSector < doc->fat.length) TableEntry(doc->fat, doc->header.firstDirSector, link);
     return true;
-}
-
-bool LoadFat(CompoundFile *doc) {
-    const uint32_t n = doc->header.fatSectors;
-    if (n == 0) return NewTable(0, doc->fat);
-    if (StreamSizeMeasured(doc->source)) return LoadFatLazily(doc);
-    // A host's size is its own claim: the table is read whole, now.
-    if (!NewTable(n, doc->fat)) return false;
-    auto *difat = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
-    bool ok = difat != nullptr && LoadDifat(doc, difat);
-    auto *entries = const_cast<uint32_t *>(doc->fat.entries);
-    for (uint32_t i = 0; ok && i < n; ++i)
-        ok = ReadTableSector(doc->source, doc->size, difat[i],
-                             entries + static_cast<size_t>(i) * kEntriesPerTableSector);
-    MemFree(difat);
-    return ok;
 }
 
 // The mini FAT; absent when the header states none, more than the source can

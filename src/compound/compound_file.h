@@ -58,7 +58,7 @@ struct CompoundFile {
     ByteStream *source;  // borrowed: open until CompoundClose
     int32_t size;        // the source's size at open: bound of every sector position
     CompoundHeader header;
-    SectorTable fat;          // owned, or read through fatReader
+    SectorTable fat;          // read through fatReader; empty for a FAT of no sectors
     SectorTable miniFat;      // owned, or miniFixed; empty when absent or unreadable
     uint32_t miniStart;       // the root entry's first sector: the mini stream
     uint32_t rootChild;       // the first entry of the root storage
@@ -71,7 +71,7 @@ struct CompoundFile {
     bool indexFailed;
     // Left as they are at open: filled before they are read.
     uint32_t miniFixed[kEntriesPerTableSector];  // a mini FAT of one sector
-    LazyTable fatReader;                         // the FAT of a source whose size was measured
+    LazyTable fatReader;                         // the FAT, read where the chains need it
 };
 
 // Opens the source as a compound document: null when it is not one of the
