@@ -184,27 +184,62 @@ bool NameIs(const DirectoryEntry &entry, size_t length, const char *name) {
     return name[length] == '\0';
 }
 
+// The entries a walk has met, a bit each: the first 32,768 in place, the
+// rest in pages of as many, made where the walk first meets an entry, so
+// that what a FAT the header claims could hold costs only the pages of the
+// entries the walk reaches (the list of pages: 8 bytes a page).
+class EntrySet {
+public:
+    explicit EntrySet(uint64_t capacity) : pageCount_((capacity + kPageBits - 1) / kPageBits) {
+        std::memset(first_, 0, sizeof first_);
+    }
+    ~EntrySet() {
+        for (uint64_t k = 0; pages_ != nullptr && k < pageCount_; ++k) MemFree(pages_[k]);
+        MemFree(static_cast<void *>(pages_));
+    }
+    EntrySet(const EntrySet &) = delete;
+    EntrySet &operator=(const EntrySet &) = delete;
+
+    // Adds entry i (below the capacity): 1 when it is new, 0 when it was
+    // met before, -1 when memory ran out.
+    int Add(uint32_t i) {
+        uint8_t *page = first_;
+        if (i >= kPageBits) {
+            if (pages_ == nullptr) {
+                pages_ = static_cast<uint8_t **>(MemAlloc(static_cast<size_t>(pageCount_) * sizeof(uint8_t *)));
+                if (pages_ == nullptr) return -1;
+            }
+            uint8_t *&slot = pages_[i / kPageBits];
+            if (slot == nullptr) slot = static_cast<uint8_t *>(MemAlloc(kPageBits / 8));
+            if (slot == nullptr) return -1;
+            page = slot;
+        }
+        const uint32_t bit = i % kPageBits;
+        uint8_t &bits = page[bit / 8];
+        const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+        if ((bits & mask) != 0) return 0;
+        bits = static_cast<uint8_t>(bits | mask);
+        return 1;
+    }
+
+private:
+    static constexpr uint32_t kPageBits = 32768;
+    uint64_t pageCount_;
+    uint8_t **pages_ = nullptr;  // pages_[0] stays null: first_ is that page
+    uint8_t first_[kPageBits / 8];
+};
+
 // One walk over the directory. Entry i lies in the (i / 4)-th sector of the
 // directory chain; the chain is followed once and its sectors remembered, so
 // that each entry costs one step at most. The chain can hold no more sectors
 // than the FAT has entries (plus its first), so no more entry indices than
-// `capacity`; the visited bitmap over them makes an entry met a second time
-// count as absent, which ends any cycle of sibling links.
+// `capacity`; the set of entries met makes an entry met a second time count
+// as absent, which ends any cycle of sibling links.
 class DirectoryWalk {
 public:
-    explicit DirectoryWalk(const CompoundFile *doc) : doc_(doc) {
-        capacity_ = (doc->fat.length + 1) * kEntriesPerSector;
-        const auto bytes = static_cast<size_t>((capacity_ + 7) / 8);
-        if (bytes <= sizeof fixedVisited_) {
-            visited_ = fixedVisited_;
-            std::memset(visited_, 0, bytes);
-        } else {
-            visited_ = static_cast<uint8_t *>(MemAlloc(bytes));
-        }
-        ok_ = visited_ != nullptr && chain_.Push(doc->header.firstDirSector);
-    }
-    ~DirectoryWalk() {
-        if (visited_ != fixedVisited_) MemFree(visited_);
+    explicit DirectoryWalk(const CompoundFile *doc)
+        : doc_(doc), capacity_((doc->fat.length + 1) * kEntriesPerSector), visited_(capacity_) {
+        ok_ = chain_.Push(doc->header.firstDirSector);
     }
     DirectoryWalk(const DirectoryWalk &) = delete;
     DirectoryWalk &operator=(const DirectoryWalk &) = delete;
@@ -222,7 +257,10 @@ public:
         while (pending.size > 0) {
             const uint32_t i = pending.data[--pending.size];
             DirectoryEntry entry;
-            if (!Visit(i, entry)) continue;
+            if (!Visit(i, entry)) {
+                if (failed_) return false;
+                continue;
+            }
             const uint32_t left = entry.leftSibling, right = entry.rightSibling;
             if (stop(entry)) return true;
             if (!pending.Push(right) || !pending.Push(left)) {
@@ -241,10 +279,9 @@ private:
     // be walked.
     bool Visit(uint32_t i, DirectoryEntry &entry) {
         if (i == kNoEntry || i >= capacity_) return false;
-        uint8_t &bits = visited_[i / 8];
-        const auto bit = static_cast<uint8_t>(1u << (i % 8));
-        if ((bits & bit) != 0) return false;
-        bits = static_cast<uint8_t>(bits | bit);
+        const int added = visited_.Add(i);
+        if (added < 0) failed_ = true;
+        if (added <= 0) return false;
 
         uint32_t sector;
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
@@ -276,10 +313,8 @@ private:
     }
 
     const CompoundFile *doc_;
-    uint64_t capacity_ = 0;
-    // In place for a FAT of up to 15 sectors: documents of up to 960 KB.
-    uint8_t fixedVisited_[1024];
-    uint8_t *visited_ = nullptr;
+    uint64_t capacity_;
+    EntrySet visited_;
     U32Array chain_;
     bool chainEnded_ = false;
     bool ok_ = false;
