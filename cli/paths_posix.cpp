@@ -224,7 +224,8 @@ private:
         }
         struct stat st;
         const int dir = TopFolder();
-        if (Stat(dir, name, st, false) != 0) return Push(path_, InputKind::Error, "cannot open (" + Reason(errno) + ")");
+        if (Stat(dir, name, st, false) != 0)
+            return Push(path_, InputKind::Error, "cannot open (" + Reason(errno) + ")");
         if (S_ISLNK(st.st_mode)) return Link(name);
         if (S_ISDIR(st.st_mode)) return Enter(st, -1, name, dir);
         if (S_ISREG(st.st_mode)) return Push(path_, InputKind::File, {}, true);
@@ -233,7 +234,8 @@ private:
 
     // stat or lstat of `name` in `dir`, or of path_ when `dir` is -1.
     int Stat(int dir, const char *name, struct stat &st, bool follow) const {
-        return dir >= 0 ? ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) : StatLong(path_, st, follow);
+        return dir >= 0 ? ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW)
+                        : StatLong(path_, st, follow);
     }
 
     // A symbolic link met in a folder: a link to a file is identified by

@@ -54,7 +54,8 @@ HeldBytes MemoryHeld(const ByteStream *s) {
     return {s->bytes + s->position, s->size - s->position};
 }
 
-constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch, MemoryHeld, true, nullptr, 0, 0};
+constexpr StreamOps kMemoryOps{MemoryRead, MemorySeek, MemoryClose, MemoryPrefetch, MemoryHeld, true, nullptr,
+                               0,          0};
 
 // ---- Windows: a file and a callback are read through windows (`headWindow`
 // bytes at 0, `window` elsewhere), one read of the source each (`readAt`).

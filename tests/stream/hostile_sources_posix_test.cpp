@@ -38,8 +38,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         ASSERT_TRUE(hostile::WriteSparsePresentation(dir_ + "/sparse-presentation.ppt"));
-        for (const auto &[name, bytes] : {std::pair{"wide-directory.ppt", hostile::WideDirectory()},
-                                          std::pair{"large-central-directory.zip", hostile::LargeCentralDirectory()}}) {
+        for (const auto &[name, bytes] :
+             {std::pair{"wide-directory.ppt", hostile::WideDirectory()},
+              std::pair{"large-central-directory.zip", hostile::LargeCentralDirectory()}}) {
             std::ofstream out(dir_ + "/" + name, std::ios::binary);
             out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             ASSERT_TRUE(out.good());
