@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "compound/record.h"
 #include "platform/memory.h"
@@ -33,20 +34,11 @@ thread_local CompoundCounts tCounts{true, 0, 0, 0};
 #  define ORV_COUNT(field, delta) ((void)0)
 #endif
 
-// An N x 512-byte table (none for 0 sectors); false when it cannot be had.
-bool NewTable(uint32_t sectors, SectorTable &table) {
-    table = {nullptr, 0, nullptr};
-    if (sectors == 0) return true;
-    auto *entries = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(sectors) * kSectorSize));
-    if (entries == nullptr) return false;
-    table = {entries, static_cast<uint64_t>(sectors) * kEntriesPerTableSector, nullptr};
-    return true;
-}
-
 void FreeTables(CompoundFile *doc) {
-    if (doc->miniFat.entries != doc->miniFixed) MemFree(const_cast<uint32_t *>(doc->miniFat.entries));
-    MemFree(doc->fatReader.whole);
-    MemFree(doc->fatReader.ownedSectors);
+    for (LazyTable *lazy : {&doc->fatReader, &doc->miniReader}) {
+        MemFree(lazy->whole);
+        MemFree(lazy->ownedSectors);
+    }
 }
 
 void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
@@ -119,23 +111,39 @@ bool LoadFat(CompoundFile *doc) {
 }
 
 // The mini FAT; absent when the header states none, more than the source can
-// hold, or it cannot be read: the document then opens without one.
+// hold, or its chain does not reach that many sectors within the source: the
+// document then opens without one. One sector is read now; more are read
+// where a stream's chain needs them, as the FAT's are, their numbers taken
+// from the chain now, so that the count the header states costs 4 bytes a
+// sector, never the sectors themselves.
 void LoadMiniFat(CompoundFile *doc) {
     const uint32_t m = doc->header.miniFatSectors;
     if (m == 0 || static_cast<uint64_t>(m) * kSectorSize > static_cast<uint64_t>(doc->size)) return;
-    SectorTable table{doc->miniFixed, kEntriesPerTableSector, nullptr};
-    if (m > 1 && !NewTable(m, table)) return;
-    auto *entries = const_cast<uint32_t *>(table.entries);
     uint32_t sector = doc->header.firstMiniFatSector;
+    if (m == 1) {
+        if (ReadTableSector(doc->source, doc->size, sector, doc->miniFixed))
+            doc->miniFat = {doc->miniFixed, kEntriesPerTableSector, nullptr};
+        return;
+    }
+    LazyTable &lazy = doc->miniReader;
+    uint32_t *sectors = lazy.fixedSectors;
+    if (m > kFixedDifat) {
+        sectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(m) * sizeof(uint32_t)));
+        if (sectors == nullptr) return;
+        lazy.ownedSectors = sectors;
+    }
     for (uint32_t j = 0; j < m; ++j) {
-        if (!ReadTableSector(doc->source, doc->size, sector,
-                             entries + static_cast<size_t>(j) * kEntriesPerTableSector) ||
+        sectors[j] = sector;
+        if (SectorPosition(sector) + kSectorSize > static_cast<uint64_t>(doc->size) ||
             (j + 1 < m && !FollowChain(doc->fat, sector, 1))) {
-            if (entries != doc->miniFixed) MemFree(entries);
+            MemFree(lazy.ownedSectors);
+            lazy.ownedSectors = nullptr;
             return;
         }
     }
-    doc->miniFat = table;
+    lazy.sectors = sectors;
+    lazy.count = m;
+    doc->miniFat = {nullptr, static_cast<uint64_t>(m) * kEntriesPerTableSector, &lazy};
 }
 
 // A growable array of 32-bit values: the first 32 in place, which every
@@ -349,6 +357,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     // Zeroed up to the buffers, which are filled before they are read.
     std::memset(static_cast<void *>(doc), 0, offsetof(CompoundFile, miniFixed));
     StartLazyTable(doc->fatReader, source, sourceSize);
+    StartLazyTable(doc->miniReader, source, sourceSize);
     doc->source = source;
     // The size bounds every sector position; a callback stream records none
     // of its own.
