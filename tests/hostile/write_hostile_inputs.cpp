@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Writes the attacks on the sources (support/hostile_inputs.h) into a folder,
 // for the bench and the bindings' tests:
-//   write_hostile_inputs DIR
-// DIR/sparse-presentation.ppt (2 GiB, sparse), DIR/wide-directory.ppt
-// (80,000 entries), DIR/large-central-directory.zip (65,535 members).
+//   write_hostile_inputs DIR [SPARSE_BYTES]
+// DIR/sparse-presentation.ppt (2 GiB - 1, or SPARSE_BYTES, sparse),
+// DIR/wide-directory.ppt (80,000 entries), DIR/large-central-directory.zip
+// (65,535 members).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -21,13 +23,19 @@ bool Write(const std::string &path, const orvtest::Bytes &bytes) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_hostile_inputs DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: write_hostile_inputs DIR [SPARSE_BYTES]\n");
         return 2;
     }
     const std::string dir = argv[1];
     namespace h = orvtest::hostile;
-    const bool ok = h::WriteSparsePresentation(dir + "/sparse-presentation.ppt") &&
+    const int64_t sparse = argc == 3 ? std::strtoll(argv[2], nullptr, 10) : h::kSparseSize;
+    if (sparse < 4096 || sparse > h::kSparseSize) {
+        std::fprintf(stderr, "write_hostile_inputs: SPARSE_BYTES from 4096 to %lld\n",
+                     static_cast<long long>(h::kSparseSize));
+        return 2;
+    }
+    const bool ok = h::WriteSparsePresentation(dir + "/sparse-presentation.ppt", sparse) &&
                     Write(dir + "/wide-directory.ppt", h::WideDirectory()) &&
                     Write(dir + "/large-central-directory.zip", h::LargeCentralDirectory());
     if (!ok) std::perror(dir.c_str());

@@ -2,9 +2,11 @@
 // The attacks on the sources (support/hostile_inputs.h), each through a
 // path, memory and a host's callback: the path's answer from every source,
 // and a host asked at most four times what the path reads, for no more bytes
-// than the path's reads can bring.
+// than the path's reads can bring, and no table held whole that a header
+// claims.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +90,13 @@ TEST_F(HostileSources, EverySourceGivesThePathsAnswerForAFewTimesItsReads) {
         EXPECT_LE(host.seeks, 4 * preads);
         EXPECT_LE(host.bytes, preads * static_cast<uint64_t>(orv::kHeadWindowSize));
     }
+#ifndef __SANITIZE_ADDRESS__
+    // No table the headers claim was held whole by any source: the most
+    // this process held, the fixtures in memory included.
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident kilobytes";
+#endif
 }
 
 }  // namespace

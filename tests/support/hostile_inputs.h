@@ -21,9 +21,11 @@ constexpr int64_t kSparseSize = 0x7FFFFFFF;
 // `path` with a hole where the zeros are. Its header claims as many FAT
 // sectors as the file could hold (4,194,303 at 2 GiB): the first is the
 // document's own, the header's others and every one the DIFAT chain gives
-// (the chain loops on one sector of zeros) are sector 0. A reader of the
-// whole FAT reads and holds 2 GiB; its chains need one sector. False when
-// the file could not be written.
+// (the chain loops on one sector of zeros) are sector 0; it claims as many
+// mini FAT sectors, its one sector followed by a sector of zeros linked to
+// itself. A reader of the whole FAT, or of the whole mini FAT, reads and
+// holds 2 GiB; the chains need a few sectors. False when the file could not
+// be written.
 bool WriteSparsePresentation(const std::string &path, int64_t size = kSparseSize);
 
 // A presentation whose root storage holds `entries` streams of no bytes in

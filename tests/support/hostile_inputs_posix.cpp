@@ -37,6 +37,14 @@ bool WriteSparsePresentation(const std::string &path, int64_t size) {
     const auto difat = static_cast<uint32_t>(img.bytes.size() / 512 - 1);
     img.bytes.resize(cfb::Image::SectorOffset(difat) + 512, 0);
     img.Put32(cfb::Image::SectorOffset(difat) + 508, difat);
+    // The mini FAT's chain goes on from its one sector to a sector of zeros
+    // that links to itself, as long as the header claims: a reader of the
+    // whole mini FAT holds as much again.
+    const uint32_t zeros = difat + 1;
+    img.bytes.resize(cfb::Image::SectorOffset(zeros) + 512, 0);
+    img.SetFat(img.miniFatSectors.at(0), zeros);
+    img.SetFat(zeros, zeros);
+    img.Put32(cfb::kHdrMiniFatCount, fatSectors);
     img.Put32(cfb::kHdrFatCount, fatSectors);
     img.Put32(cfb::kHdrFirstDifat, difat);
     img.Put32(cfb::kHdrDifatCount, (fatSectors - 109 + 126) / 127);
