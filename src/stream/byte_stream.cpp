@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "stream/byte_stream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
@@ -10,6 +11,12 @@
 namespace orv {
 
 namespace {
+
+// Keeps the first failure's reason.
+int32_t Failed(ByteStream *s, int32_t error) {
+    if (s->error == 0) s->error = error;
+    return -1;
+}
 
 // Seeks from the start or the current position of a file or memory stream:
 // the target must lie within [0, size].
@@ -82,6 +89,7 @@ int32_t ReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t length) {
 bool MakeMoving(ByteStream *s) {
     if (s->moving.bytes == nullptr)
         s->moving.bytes = static_cast<uint8_t *>(MemAllocBuffer(static_cast<size_t>(s->ops->window)));
+    if (s->moving.bytes == nullptr) Failed(s, ENOMEM);
     return s->moving.bytes != nullptr;
 }
 
@@ -168,7 +176,9 @@ void FreeWindows(ByteStream *s) {
 // ---- File: each window one positioned read.
 
 int32_t FileReadWindowAt(ByteStream *s, int32_t base, uint8_t *destination, int32_t length) {
-    return FileReadAt(s->handle, base, destination, length);
+    const int32_t n = FileReadAt(s->handle, base, destination, length);
+    if (n < 0) Failed(s, FileLastError());
+    return n;
 }
 
 int32_t FileSeekTo(ByteStream *s, int32_t offset, int origin) {
@@ -216,7 +226,7 @@ int32_t CallbackReadWindowAt(ByteStream *s, int32_t base, uint8_t *destination, 
     if (s->hostAt != base) {
         const int32_t at = HostSeek(s, base, 0);
         s->hostAt = at >= 0 ? at : -1;
-        if (at != base) return -1;
+        if (at != base) return Failed(s, EIO);
     }
     std::memset(destination, 0, static_cast<size_t>(length));
     int32_t total = 0;
@@ -224,9 +234,10 @@ int32_t CallbackReadWindowAt(ByteStream *s, int32_t base, uint8_t *destination, 
         const int32_t want = length - total;
         auto got = static_cast<int32_t>(
             s->callback(s->cbHandle, kOpRead, destination + total, static_cast<uint32_t>(want)));
+        // A host may say why with -errno; the protocol's own failure is -1.
         if (got < 0) {
             s->hostAt = -1;
-            return -1;
+            return Failed(s, got < -1 && got != INT32_MIN ? -got : EIO);
         }
         if (got == 0) break;
         if (got > want) got = want;
@@ -287,6 +298,7 @@ bool StreamOpenCallback(ByteStream *s, StreamCallback callback, void *context, c
     if (!TakeHead(s, window)) {
         callback(h, kOpClose, nullptr, 0);
         *s = ByteStream{};
+        s->error = ENOMEM;
         return false;
     }
     s->ops = &kCallbackOps;
@@ -295,13 +307,16 @@ bool StreamOpenCallback(ByteStream *s, StreamCallback callback, void *context, c
 
 bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
     *s = ByteStream{};
-    if (path == nullptr || path[0] == '\0') return false;
     // The size is the length the open measured: no seeks, nothing read.
     s->handle = FileOpenRead(path, &s->size);
-    if (s->handle == kNoFile) return false;
+    if (s->handle == kNoFile) {
+        s->error = FileLastError();
+        return false;
+    }
     if (!TakeHead(s, window)) {
         FileClose(s->handle);
         *s = ByteStream{};
+        s->error = ENOMEM;
         return false;
     }
     s->ops = &kFileOps;
@@ -310,7 +325,10 @@ bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
 
 bool StreamOpenMemory(ByteStream *s, const void *bytes, uint32_t length) {
     *s = ByteStream{};
-    if (bytes == nullptr && length != 0) return false;
+    if (bytes == nullptr && length != 0) {
+        s->error = EINVAL;
+        return false;
+    }
     const uint32_t held = length > INT32_MAX ? INT32_MAX : length;
     if (held > 0) s->bytes = static_cast<const uint8_t *>(bytes);
     s->size = static_cast<int32_t>(held);
