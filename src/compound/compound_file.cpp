@@ -52,6 +52,22 @@ void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
     for (uint32_t &k : lazy.held) k = kNoEntry;
 }
 
+// Room for a table's `n` sector numbers: in place for up to 109, else
+// zeroed from MemAlloc and owned by the table; null when it cannot be had.
+uint32_t *SectorList(LazyTable &lazy, uint32_t n) {
+    if (n <= kFixedDifat) return lazy.fixedSectors;
+    lazy.ownedSectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
+    return lazy.ownedSectors;
+}
+
+// The table of the `n` sectors whose numbers SectorList gave, read where
+// its entries are asked for.
+SectorTable Lazily(LazyTable &lazy, uint32_t n) {
+    lazy.sectors = lazy.ownedSectors != nullptr ? lazy.ownedSectors : lazy.fixedSectors;
+    lazy.count = n;
+    return {nullptr, static_cast<uint64_t>(n) * kEntriesPerTableSector, &lazy};
+}
+
 // The FAT sector numbers: the first 109 in the header, the rest from the
 // DIFAT chain, 127 to a sector.
 bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
@@ -89,20 +105,12 @@ bool LoadFat(CompoundFile *doc) {
         doc->fat = {nullptr, 0, nullptr};
         return true;
     }
-    LazyTable &lazy = doc->fatReader;
-    uint32_t *sectors = lazy.fixedSectors;
-    if (n > kFixedDifat) {
-        // Zeroed: a DIFAT chain that ends early leaves the rest at sector 0.
-        sectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
-        if (sectors == nullptr) return false;
-        lazy.ownedSectors = sectors;
-    }
-    if (!LoadDifat(doc, sectors)) return false;
+    // Zeroed: a DIFAT chain that ends early leaves the rest at sector 0.
+    uint32_t *sectors = SectorList(doc->fatReader, n);
+    if (sectors == nullptr || !LoadDifat(doc, sectors)) return false;
     for (uint32_t i = 0; i < n; ++i)
         if (SectorPosition(sectors[i]) + kSectorSize > static_cast<uint64_t>(doc->size)) return false;
-    lazy.sectors = sectors;
-    lazy.count = n;
-    doc->fat = {nullptr, static_cast<uint64_t>(n) * kEntriesPerTableSector, &lazy};
+    doc->fat = Lazily(doc->fatReader, n);
     // The directory is read next, and its chain's links: their FAT sector
     // now, so that its window does not come between two of the directory's.
     uint32_t link;
@@ -125,25 +133,16 @@ void LoadMiniFat(CompoundFile *doc) {
             doc->miniFat = {doc->miniFixed, kEntriesPerTableSector, nullptr};
         return;
     }
-    LazyTable &lazy = doc->miniReader;
-    uint32_t *sectors = lazy.fixedSectors;
-    if (m > kFixedDifat) {
-        sectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(m) * sizeof(uint32_t)));
-        if (sectors == nullptr) return;
-        lazy.ownedSectors = sectors;
-    }
+    uint32_t *sectors = SectorList(doc->miniReader, m);
+    if (sectors == nullptr) return;
     for (uint32_t j = 0; j < m; ++j) {
         sectors[j] = sector;
+        // Left to the close to free, as the document opens without it.
         if (SectorPosition(sector) + kSectorSize > static_cast<uint64_t>(doc->size) ||
-            (j + 1 < m && !FollowChain(doc->fat, sector, 1))) {
-            MemFree(lazy.ownedSectors);
-            lazy.ownedSectors = nullptr;
+            (j + 1 < m && !FollowChain(doc->fat, sector, 1)))
             return;
-        }
     }
-    lazy.sectors = sectors;
-    lazy.count = m;
-    doc->miniFat = {nullptr, static_cast<uint64_t>(m) * kEntriesPerTableSector, &lazy};
+    doc->miniFat = Lazily(doc->miniReader, m);
 }
 
 // A growable array of 32-bit values: the first 32 in place, which every
