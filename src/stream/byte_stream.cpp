@@ -80,6 +80,8 @@ bool Holds(const FileWindow &w, int64_t position) {
 
 // Reads the window at `base`: the bytes read, or -1.
 int32_t ReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t length) {
+    // Positions are signed 32-bit: no window reaches past 0x7FFFFFFF.
+    if (length > INT32_MAX - base) length = INT32_MAX - base;
     const int32_t n = s->ops->readAt(s, base, w->bytes, length);
     w->base = base;
     w->length = n < 0 ? 0 : n;
