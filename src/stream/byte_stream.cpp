@@ -80,8 +80,6 @@ bool Holds(const FileWindow &w, int64_t position) {
 
 // Reads the window at `base`: the bytes read, or -1.
 int32_t ReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t length) {
-    // Positions are signed 32-bit: no window reaches past 0x7FFFFFFF.
-    if (length > INT32_MAX - base) length = INT32_MAX - base;
     const int32_t n = s->ops->readAt(s, base, w->bytes, length);
     w->base = base;
     w->length = n < 0 ? 0 : n;
@@ -244,8 +242,11 @@ int32_t CallbackReadWindowAt(ByteStream *s, int32_t base, uint8_t *destination, 
         if (got == 0) break;
         if (got > want) got = want;
         total += got;
-        s->hostAt = base + total;
-        if (s->size >= 0 && base + total >= s->size) break;
+        // A window may reach past the last 32-bit position, as a file's
+        // does; the host then stands where no seek can name.
+        const int64_t at = int64_t{base} + total;
+        s->hostAt = at <= INT32_MAX ? static_cast<int32_t>(at) : -1;
+        if (s->size >= 0 && at >= s->size) break;
     }
     return total;
 }
