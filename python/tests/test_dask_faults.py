@@ -66,6 +66,56 @@ def test_a_range_server_is_read_in_ranges():
     assert sent < len(data) / 10
 
 
+def directory_zip(entries, name_length=4060):
+    """A ZIP of one empty member whose central directory holds `entries`
+    entries of long names, each about 4 KiB: the library reads every name."""
+    import struct
+    local = b"PK\x03\x04" + struct.pack("<5H3I2H", 20, 0, 0, 0, 0, 0, 0, 0, 1, 0) + b"a"
+    entry = (b"PK\x01\x02" + struct.pack("<6H3I5H2I", 20, 20, 0, 0, 0, 0, 0, 0, 0,
+                                           name_length, 0, 0, 0, 0, 0, 0)
+             + b"n" * name_length)
+    directory = entry * entries
+    end = b"PK\x05\x06" + struct.pack("<4H2IH", 0, 0, entries, entries, len(directory),
+                                        len(local), 0)
+    return local + directory + end
+
+
+def test_a_large_central_directory_takes_a_few_ranges(tmp_path):
+    # Read in 4 KiB steps by the library: once two or three requests a
+    # step, now ranges that double up to 4 MiB.
+    data = directory_zip(8000)
+    (tmp_path / "big.zip").write_bytes(data)
+    with RangeServer(str(tmp_path), time_limit=60) as server:
+        row = orvtype.dask.identify_url(server.url + "big.zip", timeout=30)
+        requests, sent = server.requests, server.sent
+    assert row == want(server.url + "big.zip", data)
+    assert requests <= 30, requests
+    assert sent <= 2 * len(data), sent
+
+
+@pytest.mark.parametrize("bound,words", [
+    ({"max_requests": 5}, "more than 5 range requests"),
+    ({"max_bytes": 1 << 20}, f"more than {1 << 20} bytes"),
+])
+def test_an_object_past_its_bounds_is_an_error(tmp_path, bound, words):
+    (tmp_path / "big.zip").write_bytes(directory_zip(8000))
+    with RangeServer(str(tmp_path), time_limit=60) as server:
+        row = orvtype.dask.identify_url(server.url + "big.zip", timeout=30, **bound)
+        sent = server.sent
+    assert row["code"] is None and words in row["error"], row["error"]
+    assert sent <= (1 << 20) + (4 << 20)
+
+
+def test_the_timeout_is_a_deadline_for_the_whole_object():
+    # A byte each tenth of a second never trips a socket's own timeout:
+    # the first 2 KiB block once took 3.5 minutes with timeout=1.
+    start = time.monotonic()
+    with HostileServer(FILES, "dribble", time_limit=30) as server:
+        row = orvtype.dask.identify_url(server.url + "notes.txt", timeout=1)
+    assert row["code"] is None and "timed out after 1 s" in row["error"], row["error"]
+    assert time.monotonic() - start < 3
+
+
 @pytest.mark.parametrize("case,words", [
     ("500", "HTTP 500"),
     ("404", "FileNotFoundError: HTTP 404"),
