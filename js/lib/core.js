@@ -30,7 +30,9 @@ const SUSPENDED_BYTES = 64 << 10;
 // asyncify_get_state() while a suspended call is resumed.
 const REWINDING = 2;
 const ORIGINS = ['none', 'family', 'table', 'text', 'naplps', 'data', 'empty'];
-const DESCRIPTION_SIZE = 40;
+// sizeof(ORVDescription) on wasm32, as js/glue.c asserts it: the glue fills
+// the whole struct.
+const DESCRIPTION_SIZE = 56;
 
 export function fail(Kind, message, properties) {
   return Object.assign(new Kind(`orvtype: ${message}`), properties);
