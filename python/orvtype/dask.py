@@ -25,11 +25,13 @@ is the range asked. A server that ignores ranges (a 200 with the whole
 body, chunked or not) is read whole instead, in memory up to a few MiB and
 in a temporary file beyond, up to `spool_limit` bytes; past that the row
 says so. A reply that is neither is never handed to the library. Every
-object has `timeout` seconds (30 unless set) for all its requests.
+object has `timeout` seconds (30 unless set) for all its requests, one
+deadline however the server paces its bytes, and at most `max_requests`
+range requests and `max_bytes` bytes in them (a row past either says so).
 
 Other protocols (s3://, gs://, file://...) go through fsspec and the
-protocol's own package (s3fs, gcsfs...), with that filesystem's own
-timeouts. Needs dask (and distributed for a cluster); identify_dataframe
+protocol's own package (s3fs, gcsfs...), in the same ranges and bounds
+(each range one cat_file), with that filesystem's own timeouts. Needs dask (and distributed for a cluster); identify_dataframe
 also needs pandas.
 """
 
@@ -56,8 +58,8 @@ __all__ = ["DEFAULT_BLOCK_SIZE", "DEFAULT_TIMEOUT", "DEFAULT_SPOOL_LIMIT", "MAX_
            "MAX_BYTES", "FIELDS", "open_object", "identify_url", "identify_bag",
            "identify_dataframe", "partitions_for"]
 
-#: With blocks this small, kept once fetched, an object costs a few range
-#: requests and about as many bytes as the library reads.
+#: With blocks this small, an object costs a few range requests and about
+#: as many bytes as the library reads.
 DEFAULT_BLOCK_SIZE = 2048
 
 #: The most range requests, and bytes received in them, for one object:
@@ -177,22 +179,15 @@ if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_deadlines.forget_thread)
 
 
-class HttpObject:
-    """A seekable, read-only binary file over one HTTP(S) object, read in
-    ranges of whole blocks (the last few MiB of them kept), or whole when
-    the server does not serve ranges. Every request shares one deadline,
-    and the object has at most max_requests requests and max_bytes bytes."""
+class _Ranged:
+    """A seekable, read-only binary file over one object of `size` bytes,
+    read in ranges of whole blocks through _fetch (the last few MiB of them
+    kept): a run of reads fetched in ranges that double, at most
+    max_requests ranges and max_bytes bytes in them."""
 
-    def __init__(self, url, block_size=DEFAULT_BLOCK_SIZE, timeout=DEFAULT_TIMEOUT,
-                 spool_limit=DEFAULT_SPOOL_LIMIT, headers=None, max_requests=MAX_REQUESTS,
-                 max_bytes=MAX_BYTES):
-        self.name = url
-        self.url = url
+    def __init__(self, name, block_size, max_requests, max_bytes):
+        self.name = name
         self.block = max(512, int(block_size))
-        self.timeout = timeout
-        self.deadline = _clock() + timeout
-        self.spool_limit = spool_limit
-        self.headers = dict(headers or {})
         self.max_requests = max_requests
         self.max_bytes = max_bytes
         self.requests = 0
@@ -201,18 +196,9 @@ class HttpObject:
         self.blocks = collections.OrderedDict()  # index -> bytes, least recently read first
         self.kept = 0
         self.runs = []  # the runs of reads followed, the last used last
-        self.spool = None
+        self.spool = None  # the whole object, where it came whole
         self.position = 0
         self.closed = False
-        self.expired = False
-        self._response = None
-        self._sock = None  # the connection's socket, while a request is open
-        self._opener = urllib.request.build_opener(_HttpHandler(self), _HttpsHandler(self))
-        _open_objects.add(self)
-        if _cancelled.is_set():
-            raise _Cancelled("cancelled: the interpreter is exiting")
-        _deadlines.watch(self)
-        self._first()
 
     # file object
     def readable(self):
@@ -241,7 +227,6 @@ class HttpObject:
 
     def close(self):
         self.closed = True
-        _open_objects.discard(self)
         if self.spool is not None:
             self.spool.close()
         self.blocks.clear()
@@ -251,6 +236,131 @@ class HttpObject:
 
     def __exit__(self, *exc):
         self.close()
+
+    def _charge(self, count):
+        """One more range request, of count bytes, within the bounds."""
+        self.requests += 1
+        if self.requests > self.max_requests:
+            raise OSError(f"more than {self.max_requests} range requests for one object")
+        self.received += count
+        if self.received > self.max_bytes:
+            raise OSError(f"more than {self.max_bytes} bytes in range requests for one object")
+
+    def _keep(self, first, data):
+        for offset in range(0, len(data), self.block):
+            index = (first + offset) // self.block
+            piece = data[offset:offset + self.block]
+            old = self.blocks.pop(index, None)
+            self.kept += len(piece) - (len(old) if old is not None else 0)
+            self.blocks[index] = piece
+        while self.kept > _CACHE_BYTES and len(self.blocks) > 1:
+            self.kept -= len(self.blocks.popitem(last=False)[1])
+
+    def _run(self, start, end):
+        """The run of reads this one goes on (starting within an earlier
+        read's span or at most a block past it), else a new run: [first,
+        end, blocks its next fetch takes at least]."""
+        for i, run in enumerate(self.runs):
+            if run[0] <= start <= run[1] + self.block:
+                del self.runs[i]
+                break
+        else:
+            run = [start, end, 1]
+            if len(self.runs) >= _RUNS:
+                del self.runs[0]
+        run[1] = max(run[1], end)
+        self.runs.append(run)
+        return run
+
+    def _bytes(self, start, end):
+        if self.spool is not None:
+            self.spool.seek(start)
+            return self.spool.read(end - start)
+        first, last = start // self.block, (end - 1) // self.block
+        run = self._run(start, end)
+        final = (self.size - 1) // self.block
+        parts = []
+        index = first
+        while index <= last:  # each run of missing blocks in one request
+            piece = self.blocks.get(index)
+            if piece is not None:
+                self.blocks.move_to_end(index)
+                parts.append(piece)
+                index += 1
+                continue
+            upto = index
+            while (upto < final and (upto < last or upto < index + run[2] - 1)
+                   and upto + 1 not in self.blocks):
+                upto += 1
+            data = self._fetch(index, upto)
+            if self.spool is not None:
+                return self._bytes(start, end)
+            run[2] = min(2 * run[2], max(1, _MAX_RANGE // self.block))
+            parts.append(data[:(min(upto, last) + 1 - index) * self.block])
+            index = upto + 1
+        data = b"".join(parts)
+        offset = start - first * self.block
+        return data[offset:offset + end - start]
+
+    def _fetch(self, first_block, last_block):
+        """The bytes of blocks first_block..last_block, kept; None when the
+        object came whole instead (into self.spool)."""
+        raise NotImplementedError
+
+
+class _FsspecObject(_Ranged):
+    """An object of any protocol fsspec reads (s3://, gs://, file://...),
+    in ranges through its filesystem's cat_file, with that filesystem's own
+    timeouts."""
+
+    def __init__(self, url, block_size, storage_options, max_requests, max_bytes):
+        import fsspec.core
+        super().__init__(url, block_size, max_requests, max_bytes)
+        self.fs, self.path = fsspec.core.url_to_fs(url, **storage_options)
+        size = self.fs.size(self.path)
+        if size is None:
+            raise OSError("the object's size is not known")
+        self.size = size
+
+    def _fetch(self, first_block, last_block):
+        first = first_block * self.block
+        end = min(self.size, (last_block + 1) * self.block)
+        self._charge(end - first)
+        data = self.fs.cat_file(self.path, start=first, end=end)
+        if len(data) != end - first:
+            raise OSError(f"a range of {end - first} bytes came as {len(data)}: the object changed")
+        self._keep(first, data)
+        return data
+
+
+class HttpObject(_Ranged):
+    """A seekable, read-only binary file over one HTTP(S) object, read in
+    ranges of whole blocks (the last few MiB of them kept), or whole when
+    the server does not serve ranges. Every request shares one deadline,
+    and the object has at most max_requests requests and max_bytes bytes."""
+
+    def __init__(self, url, block_size=DEFAULT_BLOCK_SIZE, timeout=DEFAULT_TIMEOUT,
+                 spool_limit=DEFAULT_SPOOL_LIMIT, headers=None, max_requests=MAX_REQUESTS,
+                 max_bytes=MAX_BYTES):
+        super().__init__(url, block_size, max_requests, max_bytes)
+        self.url = url
+        self.timeout = timeout
+        self.deadline = _clock() + timeout
+        self.spool_limit = spool_limit
+        self.headers = dict(headers or {})
+        self.expired = False
+        self._response = None
+        self._sock = None  # the connection's socket, while a request is open
+        self._opener = urllib.request.build_opener(_HttpHandler(self), _HttpsHandler(self))
+        _open_objects.add(self)
+        if _cancelled.is_set():
+            raise _Cancelled("cancelled: the interpreter is exiting")
+        _deadlines.watch(self)
+        self._first()
+
+    def close(self):
+        super().close()
+        _open_objects.discard(self)
 
     def cancel(self):
         self.closed = True
@@ -288,9 +398,7 @@ class HttpObject:
         """A GET, of bytes first..last when given; the open response."""
         headers = dict(self.headers)
         if first is not None:
-            self.requests += 1
-            if self.requests > self.max_requests:
-                raise OSError(f"more than {self.max_requests} range requests for one object")
+            self._charge(last - first + 1)
             headers["Range"] = f"bytes={first}-{last}"
         request = urllib.request.Request(self.url, headers=headers)
         try:
@@ -361,7 +469,6 @@ class HttpObject:
         first, last, total = found
         self.size = total
         data = self._body(response, last - first + 1)
-        self.received += len(data)
         if len(data) != last - first + 1 or last + 1 != min(self.block, total):
             self._spool_from(self._whole())
             return
@@ -396,69 +503,9 @@ class HttpObject:
         self.blocks.clear()
         self.kept = 0
 
-    def _keep(self, first, data):
-        for offset in range(0, len(data), self.block):
-            index = (first + offset) // self.block
-            piece = data[offset:offset + self.block]
-            old = self.blocks.pop(index, None)
-            self.kept += len(piece) - (len(old) if old is not None else 0)
-            self.blocks[index] = piece
-        while self.kept > _CACHE_BYTES and len(self.blocks) > 1:
-            self.kept -= len(self.blocks.popitem(last=False)[1])
-
-    def _run(self, start, end):
-        """The run of reads this one goes on (starting within an earlier
-        read's span or at most a block past it), else a new run: [first,
-        end, blocks its next fetch takes at least]."""
-        for i, run in enumerate(self.runs):
-            if run[0] <= start <= run[1] + self.block:
-                del self.runs[i]
-                break
-        else:
-            run = [start, end, 1]
-            if len(self.runs) >= _RUNS:
-                del self.runs[0]
-        run[1] = max(run[1], end)
-        self.runs.append(run)
-        return run
-
-    def _bytes(self, start, end):
-        if self.spool is not None:
-            self.spool.seek(start)
-            return self.spool.read(end - start)
-        first, last = start // self.block, (end - 1) // self.block
-        run = self._run(start, end)
-        final = (self.size - 1) // self.block
-        parts = []
-        index = first
-        while index <= last:  # each run of missing blocks in one request
-            piece = self.blocks.get(index)
-            if piece is not None:
-                self.blocks.move_to_end(index)
-                parts.append(piece)
-                index += 1
-                continue
-            upto = index
-            while (upto < final and (upto < last or upto < index + run[2] - 1)
-                   and upto + 1 not in self.blocks):
-                upto += 1
-            data = self._fetch(index, upto)
-            if self.spool is not None:
-                return self._bytes(start, end)
-            run[2] = min(2 * run[2], max(1, _MAX_RANGE // self.block))
-            parts.append(data[:(min(upto, last) + 1 - index) * self.block])
-            index = upto + 1
-        data = b"".join(parts)
-        offset = start - first * self.block
-        return data[offset:offset + end - start]
-
     def _fetch(self, first_block, last_block):
-        """The bytes of blocks first_block..last_block, kept; None when the
-        object came whole instead (into the spool)."""
         first = first_block * self.block
         last = min(self.size, (last_block + 1) * self.block) - 1
-        if self.received + last - first + 1 > self.max_bytes:
-            raise OSError(f"more than {self.max_bytes} bytes in range requests for one object")
         response = self._get(first, last)
         if response.status == 200:  # ranges no longer served: the whole body came
             self._spool_from(response)
@@ -469,7 +516,6 @@ class HttpObject:
             self._spool_from(self._whole())
             return None
         data = self._body(response, last - first + 1)
-        self.received += len(data)
         if len(data) != last - first + 1:
             self._spool_from(self._whole())
             return None
@@ -585,9 +631,9 @@ def open_object(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
                 timeout=DEFAULT_TIMEOUT, spool_limit=DEFAULT_SPOOL_LIMIT, *,
                 max_requests=MAX_REQUESTS, max_bytes=MAX_BYTES):
     """A context manager giving a seekable binary file over url. HTTP(S) is
-    read here in byte ranges (storage_options may give "headers"), at most
-    max_requests of them and max_bytes in all; any other protocol through
-    fsspec, in small cached blocks."""
+    read here in byte ranges (storage_options may give "headers"); any other
+    protocol through fsspec's filesystem for it, in ranges as well. Either
+    way at most max_requests ranges and max_bytes bytes in them."""
     options = dict(storage_options or {})
     if _is_http(url):
         headers = options.pop("headers", None)
@@ -596,8 +642,7 @@ def open_object(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
                              f"{', '.join(sorted(map(str, options)))}")
         return _Opening(lambda: HttpObject(url, block_size, timeout, spool_limit, headers,
                                            max_requests, max_bytes))
-    import fsspec
-    return fsspec.open(url, "rb", block_size=block_size, cache_type="block", **options)
+    return _Opening(lambda: _FsspecObject(url, block_size, options, max_requests, max_bytes))
 
 
 class _Opening:

@@ -93,6 +93,39 @@ def test_a_large_central_directory_takes_a_few_ranges(tmp_path):
     assert sent <= 2 * len(data), sent
 
 
+def test_other_protocols_take_the_same_ranges():
+    # Through fsspec: once its block cache, one request a 2 KiB block.
+    import fsspec
+    import fsspec.spec
+    data = directory_zip(2000)
+    fetches = []
+
+    class File(fsspec.spec.AbstractBufferedFile):
+        def _fetch_range(self, start, end):
+            fetches.append(end - start)
+            return data[start:end]
+
+    class Store(fsspec.AbstractFileSystem):
+        protocol = "orvtest"
+
+        def info(self, path, **kwargs):
+            return {"name": path, "size": len(data), "type": "file"}
+
+        def _open(self, path, mode="rb", block_size=None, autocommit=True, cache_options=None,
+                  **kwargs):
+            return File(self, path, mode, block_size or 2048, cache_type=kwargs.get("cache_type", "none"),
+                        size=len(data))
+
+        def cat_file(self, path, start=None, end=None, **kwargs):
+            fetches.append(end - start)
+            return data[start:end]
+
+    fsspec.register_implementation("orvtest", Store, clobber=True)
+    row = orvtype.dask.identify_url("orvtest://big.zip")
+    assert row == want("orvtest://big.zip", data)
+    assert len(fetches) <= 30 and sum(fetches) <= 2 * len(data), (len(fetches), sum(fetches))
+
+
 @pytest.mark.parametrize("bound,words", [
     ({"max_requests": 5}, "more than 5 range requests"),
     ({"max_bytes": 1 << 20}, f"more than {1 << 20} bytes"),
@@ -108,7 +141,7 @@ def test_an_object_past_its_bounds_is_an_error(tmp_path, bound, words):
 
 def test_the_timeout_is_a_deadline_for_the_whole_object():
     # A byte each tenth of a second never trips a socket's own timeout:
-    # the first 2 KiB block once took 3.5 minutes with timeout=1.
+    # the first 2 KiB block alone would take 3.5 minutes with timeout=1.
     start = time.monotonic()
     with HostileServer(FILES, "dribble", time_limit=30) as server:
         row = orvtype.dask.identify_url(server.url + "notes.txt", timeout=1)
