@@ -160,10 +160,25 @@ test('calls run while a Blob call waits for its slices, and each gives its own a
   const padded = Buffer.alloc(200_000);
   png.copy(padded);
   const text = Buffer.alloc(150_000, 'plain words\n');
-  const blobs = [zip, padded, text, zip].map((bytes) => [bytes, new Blob([bytes])]);
+  // Slices that arrive once the gate opens: the first call waits, suspended
+  // in the library, the others queued behind it.
+  let open;
+  const gate = new Promise((resolve) => { open = resolve; });
+  let asked = 0;
+  class Gated extends Blob {
+    slice(start, end) {
+      asked += 1;
+      const part = super.slice(start, end);
+      return { arrayBuffer: () => gate.then(() => part.arrayBuffer()) };
+    }
+  }
+  const blobs = [zip, padded, text, zip].map((bytes) => [bytes, new Gated([bytes])]);
   const pending = blobs.map(([, blob], i) => api.identifyBlob('describeFile', i % 2 === 0, blob));
-  // Buffers in between, small and read through host reads.
+  while (asked === 0) await new Promise(setImmediate);
+  // Buffers in between, small and read through host reads, while the first
+  // call's frames are kept for it.
   const between = [Buffer.from('plain words\n'), padded, zip].map((bytes) => [api.describe(bytes), reference.describe(bytes)]);
+  open();
   const done = await Promise.all(pending);
   for (const [got, want] of between) assert.deepEqual(got, want);
   blobs.forEach(([bytes], i) => {
