@@ -311,7 +311,7 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   // The host source of `size` bytes read through read(position, target),
   // which fills the Uint8Array target and returns the count it stored.
   function runHost(call, size, read) {
-    const outer = host;
+    const before = host;
     const source = { read: (position, pointer, count) => read(position, heap().subarray(pointer, pointer + count)) };
     let result;
     try {
@@ -323,7 +323,7 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
         return answer(call, code);
       });
     } finally {
-      host = outer;
+      host = before;
     }
     rest();
     return result;

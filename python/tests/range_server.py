@@ -200,8 +200,12 @@ class HostileServer:
         self._httpd.daemon_threads = True
         self.url = f"http://127.0.0.1:{self._httpd.server_address[1]}/"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
-        self._timer = threading.Timer(time_limit, self._httpd.shutdown)
+        self._timer = threading.Timer(time_limit, self._expire)
         self._timer.daemon = True
+
+    def _expire(self):
+        self._stop.set()  # replies in progress end too
+        self._httpd.shutdown()
 
     def __enter__(self):
         self._thread.start()

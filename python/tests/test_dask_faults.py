@@ -143,7 +143,7 @@ def test_the_timeout_is_a_deadline_for_the_whole_object():
     # A byte each tenth of a second never trips a socket's own timeout:
     # the first 2 KiB block alone would take 3.5 minutes with timeout=1.
     start = time.monotonic()
-    with HostileServer(FILES, "dribble", time_limit=30) as server:
+    with HostileServer(FILES, "dribble", time_limit=10) as server:
         row = orvtype.dask.identify_url(server.url + "notes.txt", timeout=1)
     assert row["code"] is None and "timed out after 1 s" in row["error"], row["error"]
     assert time.monotonic() - start < 3
