@@ -2,6 +2,7 @@
 """orvtype.dask against servers that do not serve what was asked: no range
 support, chunked replies, misplaced ranges, errors, refusals and silence.
 Every server listens on 127.0.0.1, for a bounded time and number of requests."""
+import io
 import os
 import subprocess
 import sys
@@ -94,16 +95,17 @@ def test_a_large_central_directory_takes_a_few_ranges(tmp_path):
 
 
 def test_other_protocols_take_the_same_ranges():
-    # Through fsspec: once its block cache, one request a 2 KiB block.
+    # Through fsspec: once a file it opened, read in the library's small
+    # steps (remote, one request a 2 KiB block); now ranges of the
+    # filesystem's cat_file that double.
     import fsspec
-    import fsspec.spec
     data = directory_zip(2000)
     fetches = []
 
-    class File(fsspec.spec.AbstractBufferedFile):
-        def _fetch_range(self, start, end):
-            fetches.append(end - start)
-            return data[start:end]
+    class File(io.BytesIO):
+        def readinto(self, buffer):
+            fetches.append(len(buffer))
+            return super().readinto(buffer)
 
     class Store(fsspec.AbstractFileSystem):
         protocol = "orvtest"
@@ -113,8 +115,7 @@ def test_other_protocols_take_the_same_ranges():
 
         def _open(self, path, mode="rb", block_size=None, autocommit=True, cache_options=None,
                   **kwargs):
-            return File(self, path, mode, block_size or 2048, cache_type=kwargs.get("cache_type", "none"),
-                        size=len(data))
+            return File(data)
 
         def cat_file(self, path, start=None, end=None, **kwargs):
             fetches.append(end - start)
