@@ -204,8 +204,11 @@ private:
         frame.device = st.st_dev;
         frame.inode = st.st_ino;
         if (read != nullptr) {
-            // Nothing opened: the folder held stays, and this one is opened
-            // by its path only if one of its entries needs it.
+            // Nothing opened: the folder held stays if it is the one this
+            // lies in (a sibling walked before is climbed out of), and this
+            // one is opened by its path only if one of its entries needs it.
+            if (held_ >= 0 && heldDepth_ == stack_.size() + 1) Climb(stack_.back(), stack_.size());
+            if (held_ >= 0 && heldDepth_ > stack_.size()) Release();
             frame.entries = std::move(read->entries);
             frame.readError = read->readError;
             ReadAhead(frame.entries);

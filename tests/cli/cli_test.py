@@ -440,6 +440,12 @@ class Jobs(Fixture):
         datas = [PNG, GIF, b"", TIFF, b"\x89PNG", b"text\n"]
         for i in range(1200):
             self.make("tree/%02d/%03d/f%04d" % (i % 7, i % 41, i), datas[i % len(datas)])
+            # A link and a folder below in each folder of the second level:
+            # entries of a folder read ahead that the walk reaches through
+            # the folder it holds.
+            if i < 7 * 41:
+                os.symlink("f%04d" % i, os.path.join(self.dir, "tree", "%02d" % (i % 7), "%03d" % (i % 41), "l"))
+                self.make("tree/%02d/%03d/sub/g" % (i % 7, i % 41), datas[i % len(datas)])
         for i in range(30):
             os.makedirs(os.path.join(self.dir, "tree", "empty%02d" % i))
         os.symlink("../..", os.path.join(self.dir, "tree", "03", "up"))
