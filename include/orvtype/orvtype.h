@@ -328,20 +328,21 @@ typedef struct ORVDescription {
  *     macpaint
  *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the
  *   kinds of text (with a charset):
- *     docx xlsx pptx odt ods odp odg epub apk jar zip gzip bzip2 xz zstd lz4
- *     lzip compress 7z rar tar cpio deb ar rpm cab squashfs xar iso9660 elf
- *     pe-dll pe-exe msdos macho macho-universal java-class wasm dex
- *     llvm-bitcode pyc shell-script python-script perl-script ruby-script
- *     node-script awk-script tcl-script php-script lua-script pdf rtf djvu msi
- *     msg doc xls cfb dvi pjl pcl xwd webp avif heic heic-sequence heif
- *     heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr dds ktx ktx2 pbm pgm
- *     ppm pam fits mng jng radiance-hdr miff ilbm dcx cur bigtiff svg ttf otf
- *     ttc woff woff2 wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3
- *     aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au gettext-mo
- *     sqlite parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk
- *     pem-certificate pem-csr pem-key pem-public-key pgp-message
- *     pgp-signed-message pgp-public-key pgp-private-key pgp-signature pem xml
- *     html json
+ *     docx xlsb xlsx pptx vsdx 3mf vsix msix nupkg xps odt ods odp odg ott ots
+ *     otp otg odb odc odf-formula odi odm oth sxw sxc sxi sxd kra ora epub apk
+ *     xpi jar whl ipa pytorch npz zip gzip bzip2 xz zstd lz4 lzip compress 7z
+ *     rar tar cpio deb ar rpm cab squashfs xar iso9660 elf pe-dll pe-exe msdos
+ *     macho macho-universal java-class wasm dex llvm-bitcode pyc shell-script
+ *     python-script perl-script ruby-script node-script awk-script tcl-script
+ *     php-script lua-script pdf rtf djvu msi msg doc xls cfb dvi pjl pcl xwd
+ *     webp avif heic heic-sequence heif heif-sequence jxl jp2 jpx jpm mj2 j2k
+ *     qoi icns exr dds ktx ktx2 pbm pgm ppm pam fits mng jng radiance-hdr miff
+ *     ilbm dcx cur bigtiff svg ttf otf ttc woff woff2 wav avi aiff midi flac
+ *     ogg-vorbis opus ogg-theora ogg mp3 aac mp4 m4a mov 3gp 3g2 mkv webm flv
+ *     mpeg-ps mpeg-ts asf au gettext-mo sqlite parquet arrow hdf5 netcdf pcap
+ *     pcapng dicom glb lnk pem-certificate pem-csr pem-key pem-public-key
+ *     pgp-message pgp-signed-message pgp-public-key pgp-private-key
+ *     pgp-signature pem xml html json
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

@@ -30,6 +30,8 @@ struct FormatMemo {
     uint64_t value = 0;
 };
 
+struct FormatRow;
+
 // A four-character code ("ftyp", "WAVE") as a big-endian 32-bit value, the
 // way box and chunk headers store it.
 constexpr uint32_t Tag(const char (&s)[5]) {
@@ -61,9 +63,15 @@ public:
 
     FormatMemo &memo(FormatMemoSlot slot) { return memos_[static_cast<size_t>(slot)]; }
 
+    // The row whose test is running (FormatFind sets it), for a test that
+    // several rows share and that reads its row's fields.
+    const FormatRow &row() const { return *row_; }
+    void trying(const FormatRow &row) { row_ = &row; }
+
 private:
     Probe &probe_;
     int32_t size_;
+    const FormatRow *row_ = nullptr;
     FormatMemo memos_[static_cast<size_t>(FormatMemoSlot::kCount)];
 };
 
@@ -105,7 +113,7 @@ constexpr bool ExtensionListHolds(const char *exts) {
 // sources that hold it; from it the table works out which first bytes can
 // start the format.
 struct Magic {
-    static constexpr int kMost = 4;
+    static constexpr int kMost = 8;
     const char *alternatives[kMost] = {};
     uint8_t sizes[kMost] = {};
     uint8_t count = 0;  // none: any source
@@ -118,7 +126,7 @@ struct Magic {
     template <size_t... N>
     constexpr explicit Magic(uint16_t offset, const char (&...bytes)[N])
         : alternatives{bytes...}, sizes{static_cast<uint8_t>(N - 1)...}, count(sizeof...(N)), at(offset) {
-        static_assert(sizeof...(N) >= 1 && sizeof...(N) <= kMost, "a magic number has 1 to 4 alternatives");
+        static_assert(sizeof...(N) >= 1 && sizeof...(N) <= kMost, "a magic number has 1 to 8 alternatives");
         static_assert(((N >= 2 && N <= 256) && ...), "each alternative holds 1 to 255 bytes");
     }
 
@@ -160,23 +168,31 @@ struct FormatRow {
 };
 
 // The rows of one family of formats (one file), in the order they are tried
-// within a stage, and for each stage and first byte the rows that can
-// accept a header starting with it (index 256: an empty header).
+// within a stage, and for each stage, pass and first byte the rows that can
+// accept a header starting with it (index 256: an empty header). Pass 0
+// holds the strong rows, pass 1 the weak ones: a rule without a magic
+// number is tried only once every strong row of its stage has refused.
 struct FormatGroup {
     const FormatRow *rows;
     int count;
     int words;             // 64-bit words of a row mask
-    const uint64_t *live;  // [stage][first byte or 256][word]
+    const uint64_t *live;  // [stage][pass][first byte or 256][word]
 };
 
 namespace format_group {
 
 constexpr int kStages = 3;
+constexpr int kPasses = 2;
+
+// Where the mask of a stage, pass and first byte starts.
+constexpr size_t MaskAt(size_t stage, size_t pass, size_t first, int words) {
+    return ((stage * kPasses + pass) * 257 + first) * static_cast<size_t>(words);
+}
 
 template <size_t N>
 struct Masks {
     static constexpr int kWords = static_cast<int>((N + 63) / 64);
-    uint64_t bits[kStages * 257 * kWords] = {};
+    uint64_t bits[kStages * kPasses * 257 * kWords] = {};
 };
 
 template <size_t N>
@@ -187,9 +203,10 @@ constexpr Masks<N> MasksOf(const FormatRow (&rows)[N]) {
         const bool any = first.bits[0] == ~0ull && first.bits[1] == ~0ull && first.bits[2] == ~0ull &&
                          first.bits[3] == ~0ull;
         const auto stage = static_cast<size_t>(rows[i].stage);
+        const size_t pass = rows[i].strength == ORV_STRENGTH_WEAK ? 1 : 0;
         for (size_t b = 0; b < 257; ++b)
             if (b == 256 ? any : first.Has(static_cast<uint8_t>(b)))
-                masks.bits[(stage * 257 + b) * Masks<N>::kWords + i / 64] |= 1ull << (i % 64);
+                masks.bits[MaskAt(stage, pass, b, Masks<N>::kWords) + i / 64] |= 1ull << (i % 64);
     }
     return masks;
 }

@@ -30,19 +30,24 @@ int32_t FormatProbe::ReadAt(int64_t offset, void *out, int32_t n) {
 
 FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; }
 
-// Only the rows that can accept the header's first byte are tried, group
-// by group and in each group's order; a row's magic number before its test.
+// Only the rows that can accept the header's first byte are tried: the
+// strong rows group by group, in each group's order, then the weak ones; a
+// row's magic number before its test.
 const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hit) {
     const HeaderView h = probe.header();
     const size_t first = h.empty() ? 256 : h.data()[0];
-    for (const FormatGroup *group : kGroups) {
-        const uint64_t *live = group->live + (static_cast<size_t>(stage) * 257 + first) * group->words;
-        for (int word = 0; word < group->words; ++word) {
-            for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
-                const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];
-                if (!row.magic.HeldBy(h)) continue;
-                hit = FormatHit{};
-                if (row.test == nullptr || row.test(probe, hit)) return &row;
+    for (size_t pass = 0; pass < format_group::kPasses; ++pass) {
+        for (const FormatGroup *group : kGroups) {
+            const uint64_t *live = group->live +
+                                   format_group::MaskAt(static_cast<size_t>(stage), pass, first, group->words);
+            for (int word = 0; word < group->words; ++word) {
+                for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
+                    const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];
+                    if (!row.magic.HeldBy(h)) continue;
+                    hit = FormatHit{};
+                    probe.trying(row);
+                    if (row.test == nullptr || row.test(probe, hit)) return &row;
+                }
             }
         }
     }
