@@ -3,22 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "detect/formats/checksums.h"
 #include "detect/formats/tests.h"
 
 namespace orv {
 
 namespace {
 
-// CRC-32 (IEEE 802.3, reflected 0xEDB88320) over n header bytes from offset;
-// bitwise, as the few bytes it covers need no table.
+// The CRC-32 of n header bytes from offset is `stored`.
 bool Crc32Holds(const HeaderView &h, int64_t offset, int64_t n, uint32_t stored) {
-    if (!h.has(offset, n)) return false;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int64_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint32_t>(h.at(offset + i));
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc == stored;
+    return h.has(offset, n) && Crc32(h.data() + offset, static_cast<size_t>(n)) == stored;
 }
 
 constexpr bool IsOctal(int c) { return c >= '0' && c <= '7'; }
@@ -243,6 +237,58 @@ bool Xar(FormatProbe &p, FormatHit &) {
     return h.has(0, 28) && h.startsWith("xar!") && h.be16(4) >= 28 && h.be16(6) == 1;
 }
 
+// LZMA alone: no magic. The properties byte (lc + lp * 9 + pb * 45 below
+// 225), a dictionary size of 2^n or 2^n + 2^(n-1) from 4 KiB to 1.5 GiB,
+// and an uncompressed size that is unknown (all ones) or below 256 GiB.
+bool LzmaAlone(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 14) || h.at(0) >= 225) return false;
+    const uint32_t dictionary = h.le32(1);
+    const uint32_t low = dictionary & (0u - dictionary);
+    const uint32_t rest = dictionary - low;
+    if (dictionary < 4096 || dictionary > 0x60000000u || (rest != 0 && rest != low << 1)) return false;
+    const uint32_t high = h.le32(9);
+    return (h.le32(5) == 0xFFFFFFFFu && high == 0xFFFFFFFFu) || high < 64;
+}
+
+// lzop: version, library version and the version needed to extract, a
+// known method (1-3) and level.
+bool Lzop(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int method = h.at(h.be16(9) >= 0x0940 ? 15 : 13);
+    return h.be16(9) >= 0x0900 && method >= 1 && method <= 3;
+}
+
+// ARJ: a basic header size of 1 to 2600 and the archive's header type 2.
+bool Arj(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le16(2) >= 1 && h.le16(2) <= 2600 && h.at(10) == 2;
+}
+
+// LHA: "-lh" or "-lz", a method character, "-", then a header level 0-3.
+bool Lha(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (IsAlnum(h.at(5))) && h.at(6) == '-' && h.at(20) <= 3;
+}
+
+// StuffIt: the classic "SIT!" with "rLau" at 10, or the 5.x signature.
+bool StuffIt(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("StuffIt (c)1997-") || h.equals(10, "rLau");
+}
+
+// Chrome extension: version 2 or 3 and a header length inside the source.
+bool Crx(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(4) == 2 || h.le32(4) == 3) && int64_t{h.le32(8)} + 12 <= p.size();
+}
+
+// Windows imaging: a header size of 208 and a version 0x10D00 or 0x00E00.
+bool Wim(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(8) == 208 && (h.le32(12) == 0x10D00 || h.le32(12) == 0x00E00);
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -265,6 +311,22 @@ constexpr FormatRow kRows[] = {
     {"squashfs", "Squashfs filesystem",       "application/x-squashfs", "sqsh\0squashfs\0sfs\0", S::Binary, Squashfs, "\"hsqs\" or \"sqsh\", major version 1-4, version 4's block size", Magic("hsqs", "sqsh")},
     {"xar",      "XAR archive",               "application/x-xar",  "xar\0",  S::Binary, Xar,      "\"xar!\", header size at least 28, version 1", Magic("xar!")},
     {"iso9660",  "ISO 9660 CD-ROM filesystem", "application/x-iso9660-image", "iso\0", S::Binary, Iso9660, "a volume descriptor \"CD001\" version 1 at 32769"},
+    {"lz4-legacy",    "LZ4 compressed data (legacy frame)", "application/x-lz4", "lz4\0",  S::Binary, nullptr,  "the legacy frame's magic 02 21 4C 18", Magic("\x02\x21\x4C\x18")},
+    {"lzop",          "lzop compressed data",      "application/x-lzop", "lzo\0",  S::Binary, Lzop,       "89 \"LZO\" 00 0D 0A 1A 0A, a version and a method 1-3", Magic("\x89LZO\0\r\n\x1A\n")},
+    {"lrzip",         "lrzip compressed data",     "application/x-lrzip", "lrz\0", S::Binary, nullptr,    "\"LRZI\" and major version 0", Magic("LRZI\0")},
+    {"rzip",          "rzip compressed data",      "application/x-rzip", "rz\0",   S::Binary, nullptr,    "\"RZIP\" and major version 2", Magic("RZIP\x02")},
+    {"bzip3",         "bzip3 compressed data",     "application/x-bzip3", "bz3\0", S::Binary, nullptr,    "\"BZ3v1\"", Magic("BZ3v1")},
+    {"snappy",        "Snappy framed data",        "application/x-snappy-framed", "sz\0", S::Binary, nullptr, "the stream identifier FF 06 00 00 \"sNaPpY\"", Magic("\xFF\x06\0\0sNaPpY")},
+    {"arj",           "ARJ archive",               "application/x-arj",  "arj\0",  S::Binary, Arj,        "60 EA, a basic header size of 1-2600 and the archive header type", Magic("\x60\xEA")},
+    {"lha",           "LHA archive",               "application/x-lzh-compressed", "lzh\0lha\0", S::Binary, Lha, "\"-lh\" or \"-lz\" at 2, a method, \"-\" and a header level 0-3", Magic(2, "-lh", "-lz")},
+    {"zoo",           "Zoo archive",               "application/x-zoo",  "zoo\0",  S::Binary, nullptr,    "\"ZOO \" and DC A7 C4 FD at 20", Magic(20, "\xDC\xA7\xC4\xFD")},
+    {"ace",           "ACE archive",               "application/x-ace-compressed", "ace\0", S::Binary, nullptr, "\"**ACE**\" at 7", Magic(7, "**ACE**")},
+    {"stuffit",       "StuffIt archive",           "application/x-stuffit", "sit\0", S::Binary, StuffIt,  "\"SIT!\" and \"rLau\" at 10, or \"StuffIt (c)1997-\"", Magic("SIT!", "StuffIt (c)1997-")},
+    {"alz",           "ALZip archive",             "application/x-alz",  "alz\0",  S::Binary, nullptr,    "\"ALZ\" 01", Magic("ALZ\x01")},
+    {"egg",           "EGG archive",               "application/x-egg",  "egg\0",  S::Binary, nullptr,    "\"EGGA\"", Magic("EGGA")},
+    {"crx",           "Chrome extension",          "application/x-chrome-extension", "crx\0", S::Binary, Crx, "\"Cr24\", version 2 or 3 and a header inside the source", Magic("Cr24")},
+    {"wim",           "Windows imaging archive",   "application/x-ms-wim", "wim\0swm\0esd\0", S::Binary, Wim, "\"MSWIM\" 00 00 00, a header of 208 bytes and a known version", Magic("MSWIM\0\0\0")},
+    {"lzma",          "LZMA compressed data",      "application/x-lzma", "lzma\0", S::Binary, LzmaAlone,  "properties below 225, a dictionary of 2^n or 3 * 2^(n-1) bytes and a plausible size", {}, ORV_STRENGTH_WEAK},
 };
 // clang-format on
 

@@ -211,6 +211,64 @@ bool Pem(FormatProbe &p, FormatHit &) {
     return ArmourLabel(h, at, n) && n > 0 && !h.equals(at, "PGP ");
 }
 
+// Berkeley DB: a meta page's magic at 12 in the file's byte order, for a
+// B-tree, hash, queue or heap database, and a version it uses.
+bool BerkeleyDb(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    struct Kind {
+        uint32_t magic;
+        const char *name;
+        uint32_t lowest, highest;
+    };
+    static constexpr Kind kKinds[] = {
+        {0x053162, "Berkeley DB (B-tree)", 2, 10},
+        {0x061561, "Berkeley DB (hash)", 2, 10},
+        {0x042253, "Berkeley DB (queue)", 1, 4},
+        {0x074582, "Berkeley DB (heap)", 1, 1},
+    };
+    for (const Kind &k : kKinds) {
+        const bool little = h.le32(12) == k.magic, big = h.be32(12) == k.magic;
+        const uint32_t version = little ? h.le32(16) : h.be32(16);
+        if ((little || big) && version >= k.lowest && version <= k.highest) {
+            hit.name = k.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Berkeley DB 1.85 (the old hash): its magic and version 2 at 0 and 4.
+bool BerkeleyDb185(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(0) == 0x061561 && h.le32(4) == 2) || (h.be32(0) == 0x061561 && h.be32(4) == 2);
+}
+
+// GDBM: a block size of 512 bytes to 1 MiB, a power of two.
+bool Gdbm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const bool little = h.at(0) == 0xCD || h.at(0) == 0xCE || h.at(0) == 0xCF;
+    const uint32_t block = little ? h.le32(4) : h.be32(4);
+    return block >= 512 && block <= (1u << 20) && (block & (block - 1)) == 0;
+}
+
+// LMDB: the meta page's magic at 16 and version 1.
+bool Lmdb(FormatProbe &p, FormatHit &) { return p.header().le32(20) == 1; }
+
+// SQLite's write-ahead log: format 3007000 and a page size of a power of
+// two, 512 to 65536.
+bool SqliteWal(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t page = h.be32(8);
+    return h.be32(4) == 3007000 && page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
+}
+
+// Access: "Standard Jet DB" or "Standard ACE DB" at 4, version 0-5.
+bool AccessDb(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.equals(4, "Standard ACE DB")) hit.name = "Microsoft Access 2007+ database";
+    return h.le32(20) <= 5;
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -236,6 +294,17 @@ constexpr FormatRow kRows[] = {
     {"pgp-private-key",    "PGP private key block",           "application/pgp-keys",               "asc\0",   S::Text,   PgpPrivateKey,    "-----BEGIN PGP PRIVATE KEY BLOCK----- first"},
     {"pgp-signature",      "PGP signature",                   "application/pgp-signature",          "sig\0",   S::Text,   PgpSignature,     "-----BEGIN PGP SIGNATURE----- first"},
     {"pem",                "PEM data",                        "application/x-pem-file",             "pem\0",   S::Text,   Pem,              "-----BEGIN LABEL----- first, for another label"},
+    {"berkeley-db",        "Berkeley DB",                     "application/x-berkeley-db",          "db\0",    S::Binary, BerkeleyDb,       "a meta page's B-tree, hash, queue or heap magic at 12 (either byte order) and a version", Magic(12, "\x62\x31\x05\0", "\0\x05\x31\x62", "\x61\x15\x06\0", "\0\x06\x15\x61", "\x53\x22\x04\0", "\0\x04\x22\x53", "\x82\x45\x07\0", "\0\x07\x45\x82")},
+    {"berkeley-db-185",    "Berkeley DB 1.85 (hash)",         "application/x-berkeley-db",          "db\0",    S::Binary, BerkeleyDb185,    "the hash magic 061561 and version 2 at 0 (either byte order)", Magic("\x61\x15\x06\0", "\0\x06\x15\x61")},
+    {"gdbm",               "GNU dbm database",                "application/x-gdbm",                 "gdbm\0db\0", S::Binary, Gdbm,          "13 57 9A CD, CE or CF (either byte order) and a block size of a power of two", Magic("\xCD\x9A\x57\x13", "\xCE\x9A\x57\x13", "\xCF\x9A\x57\x13", "\x13\x57\x9A\xCD", "\x13\x57\x9A\xCE", "\x13\x57\x9A\xCF")},
+    {"lmdb",               "LMDB database",                   "application/x-lmdb",                 "mdb\0",   S::Binary, Lmdb,             "the meta page's magic BEEFC0DE at 16 and version 1", Magic(16, "\xDE\xC0\xEF\xBE")},
+    {"tdb",                "Samba trivial database",          "application/x-tdb",                  "tdb\0",   S::Binary, nullptr,          "\"TDB file\" and a line end", Magic("TDB file\n")},
+    {"kyoto-cabinet",      "Kyoto Cabinet database",          "application/x-kyoto-cabinet",        "kch\0kct\0", S::Binary, nullptr,       "\"KC\" 0A 00", Magic("KC\n\0")},
+    {"sqlite-wal",         "SQLite write-ahead log",          "application/x-sqlite3-wal",          "db-wal\0", S::Binary, SqliteWal,       "377F0682 or 377F0683, format 3007000 and a page size", Magic("\x37\x7F\x06\x82", "\x37\x7F\x06\x83")},
+    {"sqlite-journal",     "SQLite rollback journal",         "application/x-sqlite3-journal",      "db-journal\0", S::Binary, nullptr,     "D9 D5 05 F9 20 A1 63 D7", Magic("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7")},
+    {"access",             "Microsoft Access database",       "application/x-msaccess",             "mdb\0accdb\0", S::Binary, AccessDb,    "00 01 00 00, \"Standard Jet DB\" or \"Standard ACE DB\" at 4 and a version", Magic("\0\x01\0\0Standard Jet DB\0", "\0\x01\0\0Standard ACE DB\0")},
+    {"qm",                 "Qt translation",                  "application/x-qt-qm",                "qm\0",    S::Binary, nullptr,          "the 16-byte magic 3C B8 64 18 CA EF 9C 95 CD 21 1C BF 60 A1 BD DD", Magic("\x3C\xB8\x64\x18\xCA\xEF\x9C\x95\xCD\x21\x1C\xBF\x60\xA1\xBD\xDD")},
+    {"mozilla-lz4",        "Mozilla LZ4 data",                "application/x-mozlz4",               "jsonlz4\0mozlz4\0", S::Binary, nullptr, "\"mozLz40\" 00", Magic("mozLz40\0")},
 };
 // clang-format on
 

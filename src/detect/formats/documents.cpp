@@ -280,6 +280,34 @@ bool Pjl(FormatProbe &p, FormatHit &) {
     return h.equals(i, "@PJL");
 }
 
+// Compiled HTML help: version 2 or 3 and a header of 0x58 or 0x60 bytes.
+bool Chm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(4) == 2 || h.le32(4) == 3) && (h.le32(8) == 0x58 || h.le32(8) == 0x60);
+}
+
+// Windows help: the directory's offset inside the file and the file size
+// stated as it is (within what the source holds).
+bool WinHelp(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) >= 16 && h.le32(4) < h.le32(12) && h.le32(12) <= static_cast<uint32_t>(p.size());
+}
+
+// WordPerfect: FF "WPC", a document area offset past the 16-byte prefix,
+// product type 1 and a file type.
+bool WordPerfect(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) >= 16 && h.at(8) == 1 && h.at(9) >= 1;
+}
+
+// A Palm database's type and creator at 60: a Mobipocket book.
+bool Mobi(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    for (int64_t i = 0; i < 31; ++i)
+        if (h.at(i) != 0 && !IsPrintable(h.at(i))) return false;
+    return true;
+}
+
 using S = FormatStage;
 
 // The compound document's signature.
@@ -298,6 +326,20 @@ constexpr FormatRow kRows[] = {
     {"dvi",      "TeX DVI file",              "application/x-dvi",  "dvi\0",  S::Binary, Dvi,      "F7 02, nonzero units and magnification, and a command after the comment", Magic("\xF7\x02")},
     {"pjl",      "HP PJL print job",          "application/vnd.hp-pjl", "pjl\0", S::Binary, Pjl,    "the universal exit ESC %-12345X, then \"@PJL\"", Magic("\x1B%-12345X")},
     {"pcl",      "HP PCL printer data",       "application/vnd.hp-pcl", "pcl\0", S::Binary, Pcl,    "ESC E or a parameterised command, then another", Magic("\x1B")},
+    {"chm",      "Microsoft compiled HTML help", "application/vnd.ms-htmlhelp", "chm\0", S::Binary, Chm,      "\"ITSF\", version 2 or 3 and its header size", Magic("ITSF")},
+    {"hlp",      "Windows help file",         "application/winhlp", "hlp\0",  S::Binary, WinHelp,  "3F 5F 03 00, a directory offset and a file size inside the source", Magic("\x3F\x5F\x03\0")},
+    {"wpd",      "WordPerfect document",      "application/vnd.wordperfect", "wpd\0wp\0", S::Binary, WordPerfect, "FF \"WPC\", a document offset, product type 1 and a file type", Magic("\xFFWPC")},
+    {"mobi",     "Mobipocket e-book",         "application/x-mobipocket-ebook", "mobi\0prc\0azw\0", S::Binary, Mobi, "\"BOOKMOBI\" at 60 and a printable database name", Magic(60, "BOOKMOBI")},
+    {"lit",      "Microsoft Reader e-book",   "application/x-ms-reader", "lit\0", S::Binary, nullptr,  "\"ITOLITLS\"", Magic("ITOLITLS")},
+    {"fdf",      "PDF form data",             "application/vnd.fdf", "fdf\0", S::Binary, nullptr,      "\"%FDF-1.\"", Magic("%FDF-1.")},
+    {"mif",      "FrameMaker interchange document", "application/vnd.mif", "mif\0", S::Binary, nullptr, "\"<MIFFile \" first", Magic("<MIFFile ")},
+    {"framemaker", "FrameMaker document",     "application/vnd.framemaker", "fm\0book\0", S::Binary, nullptr, "\"<MakerFile \" or \"<BookFile \" first", Magic("<MakerFile ", "<BookFile ", "<MakerScreenFont")},
+    {"ppd",      "PostScript printer description", "application/vnd.cups-ppd", "ppd\0", S::Binary, nullptr, "\"*PPD-Adobe:\" first", Magic("*PPD-Adobe:")},
+    {"lyx",      "LyX document",              "application/x-lyx",  "lyx\0",  S::Binary, nullptr,  "\"#LyX \" first", Magic("#LyX ")},
+    {"onenote",  "OneNote section",           "application/onenote", "one\0", S::Binary, nullptr,  "the revision store's GUID E4 52 5C 7B 8C D8 A7 4D AE B1 53 78 D0 29 96 D3", Magic("\xE4\x52\x5C\x7B\x8C\xD8\xA7\x4D\xAE\xB1\x53\x78\xD0\x29\x96\xD3")},
+    {"indesign", "Adobe InDesign document",   "application/x-indesign", "indd\0", S::Binary, nullptr, "the database GUID 06 06 ED F5 D8 1D 46 E5 BD 31 EF E7 FE 74 B7 1D", Magic("\x06\x06\xED\xF5\xD8\x1D\x46\xE5\xBD\x31\xEF\xE7\xFE\x74\xB7\x1D")},
+    {"desktop-entry", "desktop entry",        "application/x-desktop", "desktop\0", S::Binary, nullptr, "\"[Desktop Entry]\" first", Magic("[Desktop Entry]")},
+    {"url-shortcut", "Internet shortcut",     "application/x-mswinurl", "url\0", S::Binary, nullptr, "\"[InternetShortcut]\" first", Magic("[InternetShortcut]")},
 };
 // clang-format on
 

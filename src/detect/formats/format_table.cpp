@@ -15,7 +15,8 @@ namespace {
 // take another's sources comes before it (see tests.h).
 const FormatGroup *const kGroups[] = {
     &kZipKindFormats, &kArchiveFormats, &kExecutableFormats, &kDocumentFormats, &kImageFormats,
-    &kFontFormats,    &kMediaFormats,   &kDataFormats,       &kTextKindFormats,
+    &kFontFormats,    &kMediaFormats,   &kDataFormats,       &kScienceFormats,  &kDiskFormats,
+    &kSystemFormats,  &kKeyFormats,     &kModelFormats,      &kMessageFormats,  &kTextKindFormats,
 };
 
 }  // namespace

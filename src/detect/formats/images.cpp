@@ -106,8 +106,6 @@ bool PnmHeader(HeaderView h, int plain, int raw, bool maxval, bool &isPlain) {
     return width > 0 && height > 0 && top > 0 && top <= 65535;
 }
 
-bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
-
 // RIFF, the form type WEBP and its first chunk: lossy, lossless or extended.
 bool Webp(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
@@ -359,6 +357,75 @@ bool XWindowDump(FormatProbe &p, FormatHit &) {
            h.be32(12) <= 32 && h.be32(52) <= 5;
 }
 
+// GIMP's XCF: "file" (version 0) or "v" and three digits, then NUL.
+bool Xcf(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.equals(9, "file") && h.at(13) == 0) ||
+           (h.at(9) == 'v' && IsDigit(h.at(10)) && IsDigit(h.at(11)) && IsDigit(h.at(12)) && h.at(13) == 0);
+}
+
+// GIMP brushes and patterns: a header size past the fixed fields (28 or
+// 24) and below 4 KiB, version 1 to 3 (brushes) or 1 (patterns), a width,
+// a height and bytes a pixel of 1 to 4.
+bool GimpBrush(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(0) >= 28 && h.be32(0) < 4096 && h.be32(4) >= 2 && h.be32(4) <= 3 && h.be32(8) > 0 &&
+           h.be32(12) > 0 && h.be32(16) >= 1 && h.be32(16) <= 4;
+}
+bool GimpPattern(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(0) >= 24 && h.be32(0) < 4096 && h.be32(4) == 1 && h.be32(8) > 0 && h.be32(12) > 0 &&
+           h.be32(16) >= 1 && h.be32(16) <= 4;
+}
+
+// X cursor: a header of 16 bytes, version 1.0 and 1 to 4096 table entries.
+bool XCursor(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) == 16 && h.le32(8) == 0x10000 && h.le32(12) >= 1 && h.le32(12) <= 4096;
+}
+
+// An animated cursor: RIFF with the form type ACON.
+bool AnimatedCursor(FormatProbe &p, FormatHit &) { return p.header().equals(8, "ACON"); }
+
+// An ICC profile: a size of 128 or more, "acsp" at 36, a major version 2
+// to 5 and a known profile class.
+bool IccProfile(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    static constexpr const char *kClasses[] = {"scnr", "mntr", "prtr", "link", "spac", "abst", "nmcl"};
+    bool known = false;
+    for (const char *c : kClasses) known = known || h.equals(12, c, 4);
+    return h.be32(0) >= 128 && h.at(8) >= 2 && h.at(8) <= 5 && known;
+}
+
+// SGI image: storage 0 or 1, 1 or 2 bytes a channel, 1 to 3 dimensions and
+// a colour map 0 to 3.
+bool SgiImage(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.at(2) <= 1 && (h.at(3) == 1 || h.at(3) == 2) && h.be16(4) >= 1 && h.be16(4) <= 3 && h.be16(6) > 0 &&
+           h.has(104, 4) && h.be32(104) <= 3;
+}
+
+// Portable float map: "PF" (colour) or "Pf" (grey), a line end, a width.
+bool Pfm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.at(2) == '\n' || h.at(2) == '\r') && IsDigit(h.at(3));
+}
+
+// FLI and FLC animations: the magic at 4, frames, a width and a height of
+// 1 to 4096 and a depth of 8.
+bool Flic(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.le16(4) == 0xAF12) hit.name = "FLC animation";
+    return h.le16(6) > 0 && h.le16(8) >= 1 && h.le16(8) <= 4096 && h.le16(10) >= 1 && h.le16(10) <= 4096 &&
+           h.le16(12) == 8;
+}
+
+// xfig: "#FIG" and a version "3.2" (or 1.x, 2.x, 3.x).
+bool Xfig(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.at(4) == ' ' && IsDigit(h.at(5)) && h.at(6) == '.' && IsDigit(h.at(7));
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -396,6 +463,29 @@ constexpr FormatRow kRows[] = {
     {"cur",                "Windows cursor",                  "image/x-win-bitmap",                 "cur\0",   S::Binary, Cursor,           "reserved 0, type 2, entries with reserved 0 and their images inside the source", Magic("\0\0\x02\0")},
     {"bigtiff",            "BigTIFF image",                   "image/tiff",                         "tif\0tiff\0",   S::Binary, BigTiff,          "II or MM, version 43, offsets of 8 bytes and the reserved zero", Magic("II\x2B\0", "MM\0\x2B")},
     {"svg",                "SVG image",                       "image/svg+xml",                      "svg\0",   S::Text,   Svg,              "markup whose first element, after the prolog, is svg"},
+    {"xcf",                "GIMP image",                      "image/x-xcf",                        "xcf\0",   S::Binary, Xcf,              "\"gimp xcf \", then \"file\" or a three-digit version, and NUL", Magic("gimp xcf ")},
+    {"gimp-brush",         "GIMP brush",                      "image/x-gimp-gbr",                   "gbr\0",   S::Binary, GimpBrush,        "\"GIMP\" at 20, a header size, version 2 or 3, a size and bytes a pixel", Magic(20, "GIMP")},
+    {"gimp-pattern",       "GIMP pattern",                    "image/x-gimp-pat",                   "pat\0",   S::Binary, GimpPattern,      "\"GPAT\" at 20, a header size, version 1, a size and bytes a pixel", Magic(20, "GPAT")},
+    {"xcursor",            "X11 cursor",                      "image/x-xcursor",                    nullptr,   S::Binary, XCursor,          "\"Xcur\", a header of 16 bytes, version 1.0 and a table of entries", Magic("Xcur")},
+    {"ani",                "Windows animated cursor",         "application/x-navi-animation",       "ani\0",   S::Binary, AnimatedCursor,   "RIFF with the form type ACON", Magic("RIFF")},
+    {"icc",                "ICC colour profile",              "application/vnd.iccprofile",         "icc\0icm\0", S::Binary, IccProfile,    "\"acsp\" at 36, a size of 128 or more, version 2-5 and a profile class", Magic(36, "acsp")},
+    {"farbfeld",           "farbfeld image",                  "image/x-farbfeld",                   "ff\0",    S::Binary, nullptr,          "\"farbfeld\"", Magic("farbfeld")},
+    {"jbig2",              "JBIG2 image",                     "image/x-jbig2",                      "jb2\0jbig2\0", S::Binary, nullptr,     "97 \"JB2\" 0D 0A 1A 0A", Magic("\x97JB2\r\n\x1A\n")},
+    {"sgi",                "SGI image",                       "image/x-sgi",                        "sgi\0rgb\0bw\0", S::Binary, SgiImage,  "01 DA, storage, bytes a channel, 1-3 dimensions and a colour map", Magic("\x01\xDA")},
+    {"flif",               "FLIF image",                      "image/flif",                         "flif\0",  S::Binary, nullptr,          "\"FLIF\" and an interlacing and channel byte", Magic("FLIF1", "FLIF3", "FLIF4", "FLIFA", "FLIFC", "FLIFD")},
+    {"bpg",                "BPG image",                       "image/bpg",                          "bpg\0",   S::Binary, nullptr,          "\"BPG\" FB", Magic("BPG\xFB")},
+    {"xpm",                "X PixMap image",                  "image/x-xpixmap",                    "xpm\0",   S::Binary, nullptr,          "\"/* XPM */\" first", Magic("/* XPM */")},
+    {"cineon",             "Cineon image",                    "image/cineon",                       "cin\0",   S::Binary, nullptr,          "80 2A 5F D7", Magic("\x80\x2A\x5F\xD7")},
+    {"dpx",                "DPX image",                       "image/x-dpx",                        "dpx\0",   S::Binary, nullptr,          "\"SDPX\" or \"XPDS\" and a version \"V1.0\" or \"V2.0\" at 8", Magic("SDPXV1.0", "SDPXV2.0", "XPDSV1.0", "XPDSV2.0")},
+    {"vtf",                "Valve texture",                   "image/x-vtf",                        "vtf\0",   S::Binary, nullptr,          "\"VTF\" 00 and major version 7", Magic("VTF\0\x07\0\0\0")},
+    {"pvr",                "PowerVR texture",                 "image/x-pvr",                        "pvr\0",   S::Binary, nullptr,          "\"PVR\" 03 (version 3, either byte order)", Magic("PVR\x03", "\x03RVP")},
+    {"astc",               "ASTC texture",                    "image/astc",                         "astc\0",  S::Binary, nullptr,          "13 AB A1 5C", Magic("\x13\xAB\xA1\x5C")},
+    {"pfm",                "Portable float map",              "image/x-portable-floatmap",          "pfm\0",   S::Binary, Pfm,              "\"PF\" or \"Pf\", a line end and a width", Magic("PF", "Pf")},
+    {"fli",                "FLI animation",                   "video/x-fli",                        "fli\0flc\0", S::Binary, Flic,          "AF11 or AF12 at 4, frames, a size of 1-4096 and depth 8", Magic(4, "\x11\xAF", "\x12\xAF")},
+    {"jxr",                "JPEG XR image",                   "image/jxr",                          "jxr\0wdp\0hdp\0", S::Binary, nullptr,  "\"II\" BC 01", Magic("II\xBC\x01")},
+    {"softimage-pic",      "Softimage image",                 "image/x-softimage-pic",              "pic\0",   S::Binary, nullptr,          "53 80 F6 34 and \"PICT\" at 88", Magic("\x53\x80\xF6\x34")},
+    {"xfig",               "xfig drawing",                    "image/x-xfig",                       "fig\0",   S::Binary, Xfig,             "\"#FIG\" and a version", Magic("#FIG")},
+    {"gd2",                "GD2 image",                       "image/x-gd2",                        "gd2\0",   S::Binary, nullptr,          "\"gd2\" 00 and version 1 or 2", Magic("gd2\0\0\x01", "gd2\0\0\x02")},
 };
 // clang-format on
 

@@ -20,6 +20,12 @@ extern const FormatGroup kImageFormats;       // detect/formats/images.cpp
 extern const FormatGroup kFontFormats;        // detect/formats/fonts.cpp
 extern const FormatGroup kMediaFormats;       // detect/formats/media.cpp
 extern const FormatGroup kDataFormats;        // detect/formats/data.cpp
+extern const FormatGroup kScienceFormats;     // detect/formats/science.cpp
+extern const FormatGroup kDiskFormats;        // detect/formats/disks.cpp
+extern const FormatGroup kSystemFormats;      // detect/formats/system.cpp
+extern const FormatGroup kKeyFormats;         // detect/formats/keys.cpp
+extern const FormatGroup kModelFormats;       // detect/formats/models.cpp
+extern const FormatGroup kMessageFormats;     // detect/formats/messages.cpp
 extern const FormatGroup kTextKindFormats;    // detect/formats/text_kinds.cpp
 
 }  // namespace orv

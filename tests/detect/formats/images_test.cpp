@@ -115,7 +115,7 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"ilbm", Build{}.text("FORM").be32(60).text("ILBMBMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm"},
         {"iff pbm", Build{}.text("FORM").be32(60).text("PBM BMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm",
          "IFF PBM image"},
-        {"iff 8svx", Build{}.text("FORM").be32(60).text("8SVXVHDR").be32(20).fill(44, 0), "data"},
+        {"iff 8svx", Build{}.text("FORM").be32(60).text("8SVXVHDR").be32(20).fill(44, 0), "8svx"},
         {"dcx, its first page beyond the header",
          Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).byte(0x0A).byte(5).byte(1).fill(60, 0), "dcx"},
         {"dcx, no PCX page where it points", Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).fill(60, 0),
