@@ -238,11 +238,11 @@ bool Xar(FormatProbe &p, FormatHit &) {
 }
 
 // LZMA alone: no magic. The properties byte (lc + lp * 9 + pb * 45 below
-// 225), a dictionary size of 2^n or 2^n + 2^(n-1) from 4 KiB to 1.5 GiB,
-// and an uncompressed size that is unknown (all ones) or below 256 GiB.
+// 225, and not all zero, which no writer's preset gives), a dictionary size of 2^n or 2^n + 2^(n-1) from 4 KiB
+// to 1.5 GiB, and an uncompressed size that is unknown (all ones) or below 256 GiB.
 bool LzmaAlone(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.has(0, 14) || h.at(0) >= 225) return false;
+    if (!h.has(0, 14) || h.at(0) == 0 || h.at(0) >= 225) return false;
     const uint32_t dictionary = h.le32(1);
     const uint32_t low = dictionary & (0u - dictionary);
     const uint32_t rest = dictionary - low;
