@@ -342,14 +342,14 @@ typedef struct ORVDescription {
  *     heic-sequence heif heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr
  *     dds ktx ktx2 pbm pgm ppm pam fits mng jng radiance-hdr miff ilbm dcx cur
  *     bigtiff svg xcf gimp-brush gimp-pattern xcursor ani icc farbfeld jbig2
- *     sgi flif bpg xpm cineon dpx vtf pvr astc pfm fli jxr softimage-pic xfig
- *     gd2 ttf otf ttc woff woff2 pfb afm eot bdf pcf psf1 psf2 pk-font vf-font
- *     gf-font grub-font wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg
- *     mp3 aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au ape
- *     wavpack musepack tta shorten optimfrog caf voc amr 8svx rmid mod s3m xm
- *     it dts ivf y4m realmedia realaudio smacker bink nut mxf mpeg-video sid
- *     nsf spc m3u pls webvtt ass gettext-mo sqlite parquet arrow hdf5 netcdf
- *     pcap pcapng dicom glb lnk pem-certificate pem-csr pem-key pem-public-key
+ *     flif bpg cineon dpx vtf pvr astc pfm fli jxr softimage-pic xfig gd2 ttf
+ *     otf ttc woff woff2 pfb afm eot bdf pcf psf1 psf2 pk-font vf-font gf-font
+ *     grub-font wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3 aac
+ *     mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au ape wavpack
+ *     musepack tta shorten optimfrog caf voc amr 8svx rmid mod s3m xm it dts
+ *     ivf y4m realmedia realaudio smacker bink nut mxf mpeg-video sid nsf spc
+ *     m3u pls webvtt ass gettext-mo sqlite parquet arrow hdf5 netcdf pcap
+ *     pcapng dicom glb lnk pem-certificate pem-csr pem-key pem-public-key
  *     pgp-message pgp-signed-message pgp-public-key pgp-private-key
  *     pgp-signature pem berkeley-db berkeley-db-185 gdbm lmdb tdb
  *     kyoto-cabinet sqlite-wal sqlite-journal access qm mozilla-lz4 npy matlab

@@ -397,14 +397,6 @@ bool IccProfile(FormatProbe &p, FormatHit &) {
     return h.be32(0) >= 128 && h.at(8) >= 2 && h.at(8) <= 5 && known;
 }
 
-// SGI image: storage 0 or 1, 1 or 2 bytes a channel, 1 to 3 dimensions and
-// a colour map 0 to 3.
-bool SgiImage(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    return h.at(2) <= 1 && (h.at(3) == 1 || h.at(3) == 2) && h.be16(4) >= 1 && h.be16(4) <= 3 && h.be16(6) > 0 &&
-           h.has(104, 4) && h.be32(104) <= 3;
-}
-
 // Portable float map: "PF" (colour) or "Pf" (grey), a line end, a width.
 bool Pfm(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
@@ -471,10 +463,8 @@ constexpr FormatRow kRows[] = {
     {"icc",                "ICC colour profile",              "application/vnd.iccprofile",         "icc\0icm\0", S::Binary, IccProfile,    "\"acsp\" at 36, a size of 128 or more, version 2-5 and a profile class", Magic(36, "acsp")},
     {"farbfeld",           "farbfeld image",                  "image/x-farbfeld",                   "ff\0",    S::Binary, nullptr,          "\"farbfeld\"", Magic("farbfeld")},
     {"jbig2",              "JBIG2 image",                     "image/x-jbig2",                      "jb2\0jbig2\0", S::Binary, nullptr,     "97 \"JB2\" 0D 0A 1A 0A", Magic("\x97JB2\r\n\x1A\n")},
-    {"sgi",                "SGI image",                       "image/x-sgi",                        "sgi\0rgb\0bw\0", S::Binary, SgiImage,  "01 DA, storage, bytes a channel, 1-3 dimensions and a colour map", Magic("\x01\xDA")},
     {"flif",               "FLIF image",                      "image/flif",                         "flif\0",  S::Binary, nullptr,          "\"FLIF\" and an interlacing and channel byte", Magic("FLIF1", "FLIF3", "FLIF4", "FLIFA", "FLIFC", "FLIFD")},
     {"bpg",                "BPG image",                       "image/bpg",                          "bpg\0",   S::Binary, nullptr,          "\"BPG\" FB", Magic("BPG\xFB")},
-    {"xpm",                "X PixMap image",                  "image/x-xpixmap",                    "xpm\0",   S::Binary, nullptr,          "\"/* XPM */\" first", Magic("/* XPM */")},
     {"cineon",             "Cineon image",                    "image/cineon",                       "cin\0",   S::Binary, nullptr,          "80 2A 5F D7", Magic("\x80\x2A\x5F\xD7")},
     {"dpx",                "DPX image",                       "image/x-dpx",                        "dpx\0",   S::Binary, nullptr,          "\"SDPX\" or \"XPDS\" and a version \"V1.0\" or \"V2.0\" at 8", Magic("SDPXV1.0", "SDPXV2.0", "XPDSV1.0", "XPDSV2.0")},
     {"vtf",                "Valve texture",                   "image/x-vtf",                        "vtf\0",   S::Binary, nullptr,          "\"VTF\" 00 and major version 7", Magic("VTF\0\x07\0\0\0")},
