@@ -78,16 +78,18 @@ bool Pkcs8(FormatProbe &p, FormatHit &) {
 }
 
 // A binary OpenPGP keyring's first packet: a public or secret key (old
-// format with a 2-byte length, or new format), version 4, 5 or 6, and a
-// public key algorithm in use.
+// format with a 1-, 2- or 4-byte length, or new format), version 4, 5 or
+// 6, and a public key algorithm in use.
 bool PgpKeyring(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     const int tag = h.at(0);
     int64_t body = 0;
     bool secret = false;
-    if (tag == 0x99 || tag == 0x95) {  // old format, tag 6 or 5, 2-byte length
-        body = 3;
-        secret = tag == 0x95;
+    if ((tag & 0xF8) == 0x98 || (tag & 0xF8) == 0x90) {  // old format: tag 6 or 5, the length's size
+        static constexpr int64_t kBody[] = {2, 3, 5, 0};
+        body = kBody[tag & 3];
+        secret = (tag & 0xFC) == 0x94;
+        if ((tag & 0xFC) != 0x98 && !secret) return false;
     } else if (tag == 0xC6 || tag == 0xC5) {  // new format
         const int first = h.at(1);
         body = first < 192 ? 2 : first < 224 ? 3 : first == 255 ? 6 : 0;
@@ -99,6 +101,9 @@ bool PgpKeyring(FormatProbe &p, FormatHit &hit) {
     if (secret) hit.name = "OpenPGP secret key";
     return true;
 }
+
+// GnuPG's keybox: its first blob of type 1 (the header blob), version 1.
+bool Keybox(FormatProbe &p, FormatHit &) { return p.header().at(4) == 1 && p.header().at(5) == 1; }
 
 // A Java key store: version 1 or 2 and a count of entries.
 bool JavaKeyStore(FormatProbe &p, FormatHit &) {
@@ -113,8 +118,8 @@ constexpr FormatRow kRows[] = {
     {"pkcs12",          "PKCS #12 key store",             "application/x-pkcs12",             "p12\0pfx\0", S::Binary, Pkcs12,         "a DER SEQUENCE to the end holding version 3 and a content information", Magic("\x30")},
     {"der-certificate", "DER certificate",                "application/pkix-cert",            "der\0cer\0crt\0", S::Binary, DerCertificate, "a DER SEQUENCE to the end holding a to-be-signed SEQUENCE that opens with a version or serial", Magic("\x30")},
     {"der-pkcs8",       "DER private key (PKCS #8)",      "application/pkcs8",                "der\0key\0", S::Binary, Pkcs8,          "a DER SEQUENCE to the end holding version 0 or 1 and an algorithm identifier", Magic("\x30")},
-    {"pgp-keyring",     "OpenPGP public key",             "application/pgp-keys",             "gpg\0pgp\0", S::Binary, PgpKeyring,     "a public or secret key packet first: version 4-6 and a key algorithm in use", Magic("\x99", "\x95", "\xC6", "\xC5")},
-    {"gpg-keybox",      "GnuPG keybox",                   "application/x-gnupg-keybox",       "kbx\0",      S::Binary, nullptr,        "a first blob of type 1 and \"KBXf\" at 8", Magic(4, "\x01\x01\0\0KBXf")},
+    {"pgp-keyring",     "OpenPGP public key",             "application/pgp-keys",             "gpg\0pgp\0", S::Binary, PgpKeyring,     "a public or secret key packet first: version 4-6 and a key algorithm in use", Magic("\x98", "\x99", "\x9A", "\x94", "\x95", "\x96", "\xC6", "\xC5")},
+    {"gpg-keybox",      "GnuPG keybox",                   "application/x-gnupg-keybox",       "kbx\0",      S::Binary, Keybox,         "a first blob of type 1, version 1, and \"KBXf\" at 8", Magic(8, "KBXf")},
     {"openssh-public-key", "OpenSSH public key",          "text/x-ssh-public-key",            "pub\0",      S::Binary, nullptr,        "a key type (ssh-rsa, ssh-ed25519, ecdsa-sha2-..., sk-...) and its base64 first", Magic("ssh-rsa AAAA", "ssh-ed25519 AAAA", "ssh-dss AAAA", "ecdsa-sha2-nistp", "sk-ssh-ed25519@openssh.com AAAA", "sk-ecdsa-sha2-nistp")},
     {"ssh2-public-key", "SSH2 public key",                "text/x-ssh-public-key",            "pub\0",      S::Binary, nullptr,        "---- BEGIN SSH2 PUBLIC KEY ---- first", Magic("---- BEGIN SSH2 PUBLIC KEY ----")},
     {"putty-key",       "PuTTY private key",              "application/x-putty-private-key",  "ppk\0",      S::Binary, nullptr,        "\"PuTTY-User-Key-File-\" and version 2 or 3", Magic("PuTTY-User-Key-File-2: ", "PuTTY-User-Key-File-3: ")},
