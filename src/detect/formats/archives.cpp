@@ -29,7 +29,7 @@ bool AllOf(const HeaderView &h, int64_t offset, int64_t n, Pred pred) {
 // RFC 1952: ID1 ID2, CM 8, and the top three FLG bits reserved (zero).
 bool Gzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.at(0) == 0x1F && h.at(1) == 0x8B && h.at(2) == 8 && (h.at(3) & 0xE0) == 0;
+    return h.has(3) && (h.at(3) & 0xE0) == 0;
 }
 
 // "BZh", a block size digit 1-9, then a block's magic (the digits of pi) or
@@ -38,17 +38,15 @@ bool Bzip2(FormatProbe &p, FormatHit &) {
     static constexpr uint8_t kBlock[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
     static constexpr uint8_t kEnd[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
     const HeaderView h = p.header();
-    return h.startsWith("BZh") && h.at(3) >= '1' && h.at(3) <= '9' &&
+    return h.at(3) >= '1' && h.at(3) <= '9' &&
            (h.equals(4, kBlock, sizeof kBlock) || h.equals(4, kEnd, sizeof kEnd));
 }
 
 // Magic FD "7zXZ" 00, stream flags 00 and a check type (none, CRC32, CRC64,
 // SHA-256), and the CRC32 of the two flag bytes.
 bool Xz(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0};
     const HeaderView h = p.header();
-    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) &&
-           Crc32Holds(h, 6, 2, h.le32(8));
+    return h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) && Crc32Holds(h, 6, 2, h.le32(8));
 }
 
 // A frame's magic 28 B5 2F FD and its descriptor's reserved bit (3) clear.
@@ -56,43 +54,39 @@ bool Xz(FormatProbe &p, FormatHit &) {
 // and are not taken.
 bool Zstd(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 5) && h.le32(0) == 0xFD2FB528u && (h.at(4) & 0x08) == 0;
+    return h.has(4) && (h.at(4) & 0x08) == 0;
 }
 
 // A frame: magic 04 22 4D 18, FLG version 01 with its reserved bit clear, BD
 // with a block size code 4-7 and its reserved bits clear.
 bool Lz4(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 6) && h.le32(0) == 0x184D2204u && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 &&
-           ((h.at(5) >> 4) & 7) >= 4;
+    return h.has(0, 6) && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 && ((h.at(5) >> 4) & 7) >= 4;
 }
 
 // "LZIP", version 1, a coded dictionary size whose base is 2^12..2^29.
 bool Lzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("LZIP") && h.at(4) == 1 && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
+    return h.has(5) && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
 }
 
 // 1F 9D, then the flags: 9-16 maximum code bits, bits 5-6 reserved (zero).
 bool Compress(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const int flags = h.at(2);
-    return h.at(0) == 0x1F && h.at(1) == 0x9D && flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 &&
-           (flags & 0x1F) <= 16;
+    return flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 && (flags & 0x1F) <= 16;
 }
 
 // The signature 37 7A BC AF 27 1C, major version 0, and the start header's
 // CRC32 (at 8) of the 20 bytes after it.
 bool SevenZip(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
     const HeaderView h = p.header();
-    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && Crc32Holds(h, 12, 20, h.le32(8));
+    return Crc32Holds(h, 12, 20, h.le32(8));
 }
 
 // "Rar!" 1A 07, then 00 (RAR 1.5-4.x) or 01 00 (RAR 5).
 bool Rar(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("Rar!\x1A\x07")) return false;
     if (h.at(6) == 0) {
         hit.name = "RAR 4 archive";
         return true;
@@ -191,8 +185,8 @@ bool Rpm(FormatProbe &p, FormatHit &hit) {
 // 36-byte header, version 1.3.
 bool Cab(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 26) && h.startsWith("MSCF") && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 &&
-           h.le32(20) == 0 && h.at(24) == 3 && h.at(25) == 1;
+    return h.has(0, 26) && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 && h.le32(20) == 0 &&
+           h.at(24) == 3 && h.at(25) == 1;
 }
 
 // Sector 16 (32768) holds the first volume descriptor: a type (0 boot
@@ -234,7 +228,7 @@ bool Squashfs(FormatProbe &p, FormatHit &hit) {
 // "xar!", a header size of at least its 28 bytes, version 1.
 bool Xar(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 28) && h.startsWith("xar!") && h.be16(4) >= 28 && h.be16(6) == 1;
+    return h.has(0, 28) && h.be16(4) >= 28 && h.be16(6) == 1;
 }
 
 // LZMA alone: no magic. The properties byte (lc + lp * 9 + pb * 45 below

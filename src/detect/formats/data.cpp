@@ -56,7 +56,7 @@ bool LabelEndsWith(HeaderView h, const char *suffix, int64_t &prefixAt, int64_t 
 // to 65536 (1 stands for 65536) and the payload fractions 64, 32, 32.
 bool Sqlite(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.equals(0, "SQLite format 3\0", 16) || !h.has(16, 8)) return false;
+    if (!h.has(16, 8)) return false;
     const uint32_t page = h.be16(16);
     const bool power = page == 1 || (page >= 512 && (page & (page - 1)) == 0);
     return power && h.at(21) == 64 && h.at(22) == 32 && h.at(23) == 32;
@@ -81,14 +81,11 @@ bool GettextCatalog(FormatProbe &p, FormatHit &) {
 // "PAR1" at the start and at the end, after the footer's length, which the
 // file holds.
 bool Parquet(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    if (!h.startsWith("PAR1") || p.size() < 12) return false;
+    if (p.size() < 12) return false;
     uint8_t tail[8];
     if (p.ReadAt(p.size() - 8, tail, 8) != 8 || std::memcmp(tail + 4, "PAR1", 4) != 0) return false;
     return LoadLe32(tail) <= static_cast<uint32_t>(p.size() - 12);
 }
-
-bool ArrowFile(FormatProbe &p, FormatHit &) { return p.header().equals(0, "ARROW1\0\0", 8); }
 
 // The superblock is at 0, 512, 1024, 2048 ... (after a user block). Looked
 // for up to 8192, within the first bytes a file read brings anyway, so that
@@ -150,16 +147,7 @@ bool Dicom(FormatProbe &p, FormatHit &) {
 bool GltfBinary(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t length = h.le32(8);
-    return h.startsWith("glTF") && h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) &&
-           h.equals(16, "JSON");
-}
-
-// The header's size 0x4C and the shell link class identifier.
-bool WindowsShortcut(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                           0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-    const HeaderView h = p.header();
-    return h.le32(0) == 0x4C && h.equals(4, kClsid, sizeof kClsid);
+    return h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) && h.equals(16, "JSON");
 }
 
 bool PemCertificate(FormatProbe &p, FormatHit &hit) {
@@ -276,14 +264,14 @@ constexpr FormatRow kRows[] = {
     {"gettext-mo",         "GNU message catalogue",           "application/x-gettext-translation",  "mo\0gmo\0",    S::Binary, GettextCatalog,   "magic 950412DE in either byte order, revision 0 or 1, string tables inside the file", Magic("\xDE\x12\x04\x95", "\x95\x04\x12\xDE")},
     {"sqlite",             "SQLite 3 database",               "application/vnd.sqlite3",            "sqlite\0sqlite3\0db\0", S::Binary, Sqlite,           "SQLite format 3, a power-of-two page size and payload fractions 64, 32, 32", Magic("SQLite format 3\0")},
     {"parquet",            "Parquet data",                    "application/vnd.apache.parquet",     "parquet\0", S::Binary, Parquet,          "PAR1 at the start and at the end, after a footer the file holds", Magic("PAR1")},
-    {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow\0", S::Binary, ArrowFile,        "ARROW1 and two zero bytes", Magic("ARROW1\0\0")},
+    {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow\0", S::Binary, nullptr,        "ARROW1 and two zero bytes", Magic("ARROW1\0\0")},
     {"hdf5",               "HDF5 data",                       "application/x-hdf5",                 "h5\0hdf5\0he5\0",    S::Binary, Hdf5,             "the HDF5 signature at 0, 512, 1024 ... 8192 and a superblock version"},
     {"netcdf",             "NetCDF data",                     "application/x-netcdf",               "nc\0cdf\0",    S::Binary, NetCdf,           "CDF 1, 2 or 5, then an absent or a tagged dimension list", Magic("CDF\x01", "CDF\x02", "CDF\x05")},
     {"pcap",               "pcap capture",                    "application/vnd.tcpdump.pcap",       "pcap\0",  S::Binary, Pcap,             "the pcap magic in either byte order (micro- or nanoseconds), version 2.4", Magic("\xD4\xC3\xB2\xA1", "\xA1\xB2\xC3\xD4", "\x4D\x3C\xB2\xA1", "\xA1\xB2\x3C\x4D")},
     {"pcapng",             "pcapng capture",                  "application/x-pcapng",               "pcapng\0", S::Binary, Pcapng,           "a section header block, its byte-order magic, a sane length and version 1", Magic("\x0A\x0D\x0D\x0A")},
     {"dicom",              "DICOM image",                     "application/dicom",                  "dcm\0dicom\0",   S::Binary, Dicom,            "DICM at 128, then the file meta group 0002", Magic(128, "DICM")},
     {"glb",                "glTF binary model",               "model/gltf-binary",                  "glb\0",   S::Binary, GltfBinary,       "glTF, version 2, a length the source holds and a JSON chunk first", Magic("glTF")},
-    {"lnk",                "Windows shortcut",                "application/x-ms-shortcut",          "lnk\0",   S::Binary, WindowsShortcut,  "a header size of 0x4C and the shell link class identifier", Magic("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46")},
+    {"lnk",                "Windows shortcut",                "application/x-ms-shortcut",          "lnk\0",   S::Binary, nullptr,  "a header size of 0x4C and the shell link class identifier", Magic("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46")},
     {"pem-certificate",    "PEM certificate",                 "application/pem-certificate-chain",  "pem\0",   S::Text,   PemCertificate,   "-----BEGIN CERTIFICATE----- (or X509, TRUSTED CERTIFICATE) first"},
     {"pem-csr",            "PEM certificate request",         "application/x-pem-file",             "csr\0",   S::Text,   PemRequest,       "-----BEGIN CERTIFICATE REQUEST----- first"},
     {"pem-key",            "PEM private key",                 "application/x-pem-file",             "key\0",   S::Text,   PemKey,           "-----BEGIN ... PRIVATE KEY----- first"},

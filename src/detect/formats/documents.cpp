@@ -19,7 +19,7 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
                                            "PDF 1.3 document", "PDF 1.4 document", "PDF 1.5 document",
                                            "PDF 1.6 document", "PDF 1.7 document"};
     const HeaderView h = p.header();
-    if (!h.startsWith("%PDF-") || h.at(6) != '.') return false;
+    if (h.at(6) != '.') return false;
     const int major = h.at(5), minor = h.at(7);
     if (major == '1' && minor >= '0' && minor <= '7') {
         hit.name = kOne[minor - '0'];
@@ -34,14 +34,14 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
 // "{\rtf" and the format's version digit.
 bool Rtf(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("{\\rtf") && IsDigit(h.at(5));
+    return IsDigit(h.at(5));
 }
 
 // An IFF-like "AT&T" "FORM" whose form type is DJVU (one page), DJVM
 // (several) or DJVI (shared data).
 bool Djvu(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("AT&TFORM") || !h.has(12, 4)) return false;
+    if (!h.has(12, 4)) return false;
     if (h.equals(12, "DJVU")) {
         hit.name = "DjVu single page document";
     } else if (h.equals(12, "DJVM")) {
@@ -232,7 +232,7 @@ bool CompoundDocument(FormatProbe &p, FormatHit &) {
 // a font definition (243-246) or the postamble (248).
 bool Dvi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (h.at(0) != 0xF7 || h.at(1) != 2 || !h.has(2, 13)) return false;
+    if (!h.has(2, 13)) return false;
     if (h.be32(2) == 0 || h.be32(6) == 0 || h.be32(10) == 0) return false;
     if (h.be32(2) > INT32_MAX || h.be32(6) > INT32_MAX) return false;
     const int next = h.at(15 + h.at(14), -1);
@@ -274,7 +274,6 @@ bool Pcl(FormatProbe &p, FormatHit &) {
 // A print job in HP's job language: the universal exit, then "@PJL".
 bool Pjl(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("\x1B%-12345X")) return false;
     int64_t i = 9;
     while (h.at(i) == '\r' || h.at(i) == '\n') ++i;
     return h.equals(i, "@PJL");

@@ -175,18 +175,12 @@ bool JavaClass(FormatProbe &p, FormatHit &) {
     return h.has(0, 8) && h.be32(0) == 0xCAFEBABEu && h.be16(6) >= 45 && h.be16(6) < 100;
 }
 
-// "\0asm" and binary version 1.
-bool Wasm(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    return h.startsWith("\0asm", 4) && h.has(4, 4) && h.le32(4) == 1;
-}
-
 // "dex\n", three version digits, NUL; a header size of 0x70 and the
 // endian tag 12345678 as it is stored.
 bool Dex(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("dex\n") && IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0 &&
-           h.has(36, 8) && h.le32(36) == 0x70 && h.le32(40) == 0x12345678u;
+    return IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0 && h.has(36, 8) &&
+           h.le32(36) == 0x70 && h.le32(40) == 0x12345678u;
 }
 
 // "BC" C0 DE; or the wrapper DE C0 17 0B, version 0, whose stated offset
@@ -376,7 +370,7 @@ constexpr FormatRow kRows[] = {
     {"macho",    "Mach-O file",               "application/x-mach-binary", nullptr, S::Binary, MachO, "FEEDFACE/FEEDFACF in either byte order, file type 1-12", Magic("\xFE\xED\xFA\xCE", "\xFE\xED\xFA\xCF", "\xCE\xFA\xED\xFE", "\xCF\xFA\xED\xFE")},
     {"macho-universal", "Mach-O universal binary", "application/x-mach-binary", nullptr, S::Binary, MachOUniversal, "CAFEBABE and 1-19 architectures (a Java class's major version is 45 or more)", Magic("\xCA\xFE\xBA\xBE")},
     {"java-class", "compiled Java class",     "application/x-java-applet", "class\0", S::Binary, JavaClass, "CAFEBABE and a major version of 45 or more", Magic("\xCA\xFE\xBA\xBE")},
-    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm\0", S::Binary, Wasm,     "\"\\0asm\" and version 1", Magic("\0asm\x01\0\0\0")},
+    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm\0", S::Binary, nullptr,     "\"\\0asm\" and version 1", Magic("\0asm\x01\0\0\0")},
     {"dex",      "Dalvik dex file",           "application/x-dex",  "dex\0",  S::Binary, Dex,      "\"dex\\n\", three version digits, NUL, header size 0x70, endian tag", Magic("dex\n")},
     {"llvm-bitcode", "LLVM bitcode",          "application/x-llvm", "bc\0",   S::Binary, LlvmBitcode, "\"BC\" C0 DE, or the wrapper DE C0 17 0B leading to it", Magic("BC\xC0\xDE", "\xDE\xC0\x17\x0B")},
     {"pyc",      "Python byte-compiled",      "application/x-bytecode.python", "pyc\0", S::Binary, Pyc, "a known interpreter version's magic number and \"\\r\\n\", 3.7's flags"},

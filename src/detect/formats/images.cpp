@@ -156,7 +156,7 @@ bool J2k(FormatProbe &p, FormatHit &) {
 // 3 or 4 channels, colour space 0 (sRGB) or 1 (linear).
 bool Qoi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("qoif") || !h.has(13)) return false;
+    if (!h.has(13)) return false;
     const uint64_t width = h.be32(4), height = h.be32(8);
     return width > 0 && height > 0 && width * height <= 400000000u && (h.at(12) == 3 || h.at(12) == 4) &&
            (h.at(13) == 0 || h.at(13) == 1);
@@ -166,7 +166,7 @@ bool Qoi(FormatProbe &p, FormatHit &) {
 // element, where there is one, has a printable type and a length of 8 or more.
 bool Icns(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("icns") || !h.has(4, 4)) return false;
+    if (!h.has(4, 4)) return false;
     const uint32_t length = h.be32(4);
     if (length < 8 || length > static_cast<uint32_t>(p.size())) return false;
     if (length == 8 || !h.has(8, 8)) return true;
@@ -178,25 +178,19 @@ bool Icns(FormatProbe &p, FormatHit &) {
 // The magic, version 2 and only the defined flag bits (9 to 12).
 bool OpenExr(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.le32(0) == 0x01312F76 && h.at(4) == 2 && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
+    return h.has(7) && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
 }
 
 // "DDS ", the header's size 124 and its pixel format's size 32.
 bool Dds(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("DDS ") && h.le32(4) == 124 && h.le32(76) == 32;
+    return h.le32(4) == 124 && h.le32(76) == 32;
 }
 
 // The 12-byte identifier; version 1 then states its byte order.
 bool Ktx(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kId, sizeof kId) && (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
-}
-
-bool Ktx2(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
-    return p.header().startsWith(kId, sizeof kId);
+    return (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
 }
 
 bool Pbm(FormatProbe &p, FormatHit &hit) {
@@ -224,7 +218,6 @@ bool Ppm(FormatProbe &p, FormatHit &hit) {
 // give WIDTH and HEIGHT before ENDHDR or the header's end.
 bool Pam(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("P7")) return false;
     int64_t i = 2;
     while (h.at(i) == ' ' || h.at(i) == '\t' || h.at(i) == '\r') ++i;
     if (h.at(i) != '\n') return false;
@@ -262,7 +255,7 @@ bool Pam(FormatProbe &p, FormatHit &) {
 // logical T at column 30, printable throughout.
 bool Fits(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("SIMPLE  =") || !h.has(0, 80) || h.at(29) != 'T') return false;
+    if (!h.has(0, 80) || h.at(29) != 'T') return false;
     for (int i = 9; i < 29; ++i)
         if (h.at(i) != ' ') return false;
     for (int i = 30; i < 80; ++i)
@@ -273,33 +266,25 @@ bool Fits(FormatProbe &p, FormatHit &) {
 // The PNG-style 8-byte signature, then the header chunk (MHDR of 28 bytes,
 // JHDR of 16).
 bool Mng(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 28 && h.equals(12, "MHDR");
+    return h.be32(8) == 28 && h.equals(12, "MHDR");
 }
 
 bool Jng(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kSignature[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 16 && h.equals(12, "JHDR");
-}
-
-// "#?RADIANCE" or "#?RGBE" alone on the first line.
-bool RadianceHdr(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    return h.equals(0, "#?RADIANCE\n") || h.equals(0, "#?RGBE\n");
+    return h.be32(8) == 16 && h.equals(12, "JHDR");
 }
 
 // The first key of the header, "id=ImageMagick", then white space.
 bool Miff(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("id=ImageMagick") && IsSpace(h.at(14));
+    return IsSpace(h.at(14));
 }
 
 // IFF: "FORM", the form type ILBM or PBM and its BMHD chunk of 20 bytes first.
 bool Ilbm(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("FORM") || !h.equals(12, "BMHD") || h.be32(16) != 20) return false;
+    if (!h.equals(12, "BMHD") || h.be32(16) != 20) return false;
     if (h.equals(8, "PBM ")) hit.name = "IFF PBM image";
     return h.equals(8, "ILBM") || h.equals(8, "PBM ");
 }
@@ -440,7 +425,7 @@ constexpr FormatRow kRows[] = {
     {"exr",                "OpenEXR image",                   "image/x-exr",                        "exr\0",   S::Binary, OpenExr,          "76 2F 31 01, version 2 and only defined flags", Magic("\x76\x2F\x31\x01\x02")},
     {"dds",                "DirectDraw Surface texture",      "image/vnd.ms-dds",                   "dds\0",   S::Binary, Dds,              "DDS, a header size of 124 and a pixel format size of 32", Magic("DDS ")},
     {"ktx",                "KTX texture",                     "image/ktx",                          "ktx\0",   S::Binary, Ktx,              "the KTX 11 identifier and its byte-order mark", Magic("\xABKTX 11\xBB\r\n\x1A\n")},
-    {"ktx2",               "KTX 2 texture",                   "image/ktx2",                         "ktx2\0",  S::Binary, Ktx2,             "the KTX 20 identifier", Magic("\xABKTX 20\xBB\r\n\x1A\n")},
+    {"ktx2",               "KTX 2 texture",                   "image/ktx2",                         "ktx2\0",  S::Binary, nullptr,             "the KTX 20 identifier", Magic("\xABKTX 20\xBB\r\n\x1A\n")},
     {"pbm",                "PBM image",                       "image/x-portable-bitmap",            "pbm\0",   S::Binary, Pbm,              "P1 or P4, then a width and height after white space or comments", Magic("P1", "P4")},
     {"pgm",                "PGM image",                       "image/x-portable-graymap",           "pgm\0",   S::Binary, Pgm,              "P2 or P5, then a width, height and largest value after white space or comments", Magic("P2", "P5")},
     {"ppm",                "PPM image",                       "image/x-portable-pixmap",            "ppm\0",   S::Binary, Ppm,              "P3 or P6, then a width, height and largest value after white space or comments", Magic("P3", "P6")},
@@ -448,7 +433,7 @@ constexpr FormatRow kRows[] = {
     {"fits",               "FITS image",                      "image/fits",                         "fits\0fit\0fts\0",  S::Binary, Fits,             "an 80-byte card SIMPLE  = with the logical T at column 30", Magic("SIMPLE  =")},
     {"mng",                "MNG animation",                   "video/x-mng",                        "mng\0",   S::Binary, Mng,              "the MNG signature, then an MHDR chunk of 28 bytes", Magic("\x8AMNG\r\n\x1A\n")},
     {"jng",                "JNG image",                       "image/x-jng",                        "jng\0",   S::Binary, Jng,              "the JNG signature, then a JHDR chunk of 16 bytes", Magic("\x8BJNG\r\n\x1A\n")},
-    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr\0pic\0",   S::Binary, RadianceHdr,      "#?RADIANCE or #?RGBE alone on the first line", Magic("#?RADIANCE\n", "#?RGBE\n")},
+    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr\0pic\0",   S::Binary, nullptr,      "#?RADIANCE or #?RGBE alone on the first line", Magic("#?RADIANCE\n", "#?RGBE\n")},
     {"miff",               "MIFF image",                      "image/x-miff",                       "miff\0",  S::Binary, Miff,             "id=ImageMagick, then white space", Magic("id=ImageMagick")},
     {"ilbm",               "IFF ILBM image",                  "image/x-ilbm",                       "iff\0ilbm\0lbm\0",   S::Binary, Ilbm,             "FORM with the form type ILBM or PBM and a 20-byte BMHD chunk first", Magic("FORM")},
     {"dcx",                "DCX multi-page PCX image",        "image/x-dcx",                        "dcx\0",   S::Binary, Dcx,              "B1 68 DE 3A, then a first page offset past the table where a PCX page starts", Magic("\xB1\x68\xDE\x3A")},

@@ -212,7 +212,7 @@ bool Aiff(FormatProbe &p, FormatHit &hit) {
 // division other than zero.
 bool Midi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("MThd") || h.be32(4) != 6 || !h.has(8, 6)) return false;
+    if (!h.has(8, 6)) return false;
     const uint32_t format = h.be16(8), tracks = h.be16(10);
     return format <= 2 && tracks >= 1 && (format != 0 || tracks == 1) && h.be16(12) != 0;
 }
@@ -221,8 +221,7 @@ bool Midi(FormatProbe &p, FormatHit &) {
 // more, the largest no smaller than the smallest, a sampling rate.
 bool Flac(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("fLaC") || (h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34))
-        return false;
+    if ((h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34)) return false;
     const uint32_t minBlock = h.be16(8), maxBlock = h.be16(10), hz = h.be32(18) >> 12;
     return minBlock >= 16 && maxBlock >= minBlock && hz != 0;
 }
@@ -319,7 +318,7 @@ bool Webm(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "webm", 4)
 // "FLV", version 1, only the audio and video flags, a header of 9 or more.
 bool Flv(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("FLV") && h.at(3) == 1 && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
+    return h.has(4) && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
 }
 
 // The pack start code and the pack header's marker bits: MPEG-2 ('01') or
@@ -354,20 +353,14 @@ bool MpegTransport(FormatProbe &p, FormatHit &hit) {
 }
 
 // The header object's GUID and a size that holds its fixed fields.
-bool Asf(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-    const HeaderView h = p.header();
-    return h.startsWith(kHeader, sizeof kHeader) && h.le32(16) >= 30;
-}
+bool Asf(FormatProbe &p, FormatHit &) { return p.header().le32(16) >= 30; }
 
 // ".snd", a data offset past the 24-byte header, an encoding in use (1 to
 // 27) and a channel count.
 bool SunAudio(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t encoding = h.be32(12), channels = h.be32(20);
-    return h.startsWith(".snd") && h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 &&
-           channels <= 1024;
+    return h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 && channels <= 1024;
 }
 
 // Monkey's Audio: a version of 3.80 to 4.xx (3800 to 4999).
