@@ -136,6 +136,21 @@ TEST(FormatZipKinds, KindsByTheirEntries) {
     });
 }
 
+// The central directory's scan looks at a name's first 160 bytes: a suffix
+// is matched on a name of 160 bytes, not on one of 161, whose end it does
+// not see (the local headers lie past the header bytes).
+TEST(FormatZipKinds, ASuffixWithinTheNameBytesTheScanSees) {
+    const std::string big(3000, 'x');
+    auto archive = [&big](size_t nameLength) {
+        const std::string name = std::string(nameLength - 9, 'd') + "/data.pkl";
+        return Zip({{"archive/version", big}, {name, "\x80\x02."}});
+    };
+    ExpectCases({
+        {"a name of 160 bytes", archive(160), "pytorch"},
+        {"a name of 161 bytes", archive(161), "zip"},
+    });
+}
+
 // The kinds whose first entry "mimetype" names them, each beside the kind
 // a neighbouring media type names.
 TEST(FormatZipKinds, KindsByTheirFirstEntry) {
