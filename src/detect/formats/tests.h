@@ -8,10 +8,12 @@
 
 namespace orv {
 
-// Within a stage the first row that accepts wins, across groups in this
-// order: the ZIP kinds before the plain ZIP row (zip_kinds.cpp), PE before
-// MS-DOS (executables.cpp), the kinds of compound documents before "cfb"
-// (documents.cpp), images' ftyp brands before media's, SVG before XML.
+// Within a stage the first row that accepts wins (the strong rows of every
+// group before the weak ones), across groups in this order. Where two
+// formats overlap the more precise comes first: the ZIP kinds before the
+// plain ZIP row (zip_kinds.cpp), PE before MS-DOS (executables.cpp), the
+// kinds of compound documents before "cfb" (documents.cpp), SVG (images)
+// before XML (text kinds).
 extern const FormatGroup kZipKindFormats;     // detect/formats/zip_kinds.cpp
 extern const FormatGroup kArchiveFormats;     // detect/formats/archives.cpp
 extern const FormatGroup kExecutableFormats;  // detect/formats/executables.cpp
