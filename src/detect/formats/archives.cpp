@@ -313,7 +313,7 @@ constexpr FormatRow kRows[] = {
     {"snappy",        "Snappy framed data",        "application/x-snappy-framed", "sz\0", S::Binary, nullptr, "the stream identifier FF 06 00 00 \"sNaPpY\"", Magic("\xFF\x06\0\0sNaPpY")},
     {"arj",           "ARJ archive",               "application/x-arj",  "arj\0",  S::Binary, Arj,        "60 EA, a basic header size of 1-2600 and the archive header type", Magic("\x60\xEA")},
     {"lha",           "LHA archive",               "application/x-lzh-compressed", "lzh\0lha\0", S::Binary, Lha, "\"-lh\" or \"-lz\" at 2, a method, \"-\" and a header level 0-3", Magic(2, "-lh", "-lz")},
-    {"zoo",           "Zoo archive",               "application/x-zoo",  "zoo\0",  S::Binary, nullptr,    "\"ZOO \" and DC A7 C4 FD at 20", Magic(20, "\xDC\xA7\xC4\xFD")},
+    {"zoo",           "Zoo archive",               "application/x-zoo",  "zoo\0",  S::Binary, nullptr,    "the archive tag DC A7 C4 FD at 20", Magic(20, "\xDC\xA7\xC4\xFD")},
     {"ace",           "ACE archive",               "application/x-ace-compressed", "ace\0", S::Binary, nullptr, "\"**ACE**\" at 7", Magic(7, "**ACE**")},
     {"stuffit",       "StuffIt archive",           "application/x-stuffit", "sit\0", S::Binary, StuffIt,  "\"SIT!\" and \"rLau\" at 10, or \"StuffIt (c)1997-\"", Magic("SIT!", "StuffIt (c)1997-")},
     {"alz",           "ALZip archive",             "application/x-alz",  "alz\0",  S::Binary, nullptr,    "\"ALZ\" 01", Magic("ALZ\x01")},

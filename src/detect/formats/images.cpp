@@ -397,6 +397,9 @@ bool Flic(FormatProbe &p, FormatHit &hit) {
            h.le16(12) == 8;
 }
 
+// Softimage: the picture's tag at 88.
+bool Softimage(FormatProbe &p, FormatHit &) { return p.header().equals(88, "PICT"); }
+
 // xfig: "#FIG" and a version "3.2" (or 1.x, 2.x, 3.x).
 bool Xfig(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
@@ -458,7 +461,7 @@ constexpr FormatRow kRows[] = {
     {"pfm",                "Portable float map",              "image/x-portable-floatmap",          "pfm\0",   S::Binary, Pfm,              "\"PF\" or \"Pf\", a line end and a width", Magic("PF", "Pf")},
     {"fli",                "FLI animation",                   "video/x-fli",                        "fli\0flc\0", S::Binary, Flic,          "AF11 or AF12 at 4, frames, a size of 1-4096 and depth 8", Magic(4, "\x11\xAF", "\x12\xAF")},
     {"jxr",                "JPEG XR image",                   "image/jxr",                          "jxr\0wdp\0hdp\0", S::Binary, nullptr,  "\"II\" BC 01", Magic("II\xBC\x01")},
-    {"softimage-pic",      "Softimage image",                 "image/x-softimage-pic",              "pic\0",   S::Binary, nullptr,          "53 80 F6 34 and \"PICT\" at 88", Magic("\x53\x80\xF6\x34")},
+    {"softimage-pic",      "Softimage image",                 "image/x-softimage-pic",              "pic\0",   S::Binary, Softimage,        "53 80 F6 34 and \"PICT\" at 88", Magic("\x53\x80\xF6\x34")},
     {"xfig",               "xfig drawing",                    "image/x-xfig",                       "fig\0",   S::Binary, Xfig,             "\"#FIG\" and a version", Magic("#FIG")},
     {"gd2",                "GD2 image",                       "image/x-gd2",                        "gd2\0",   S::Binary, nullptr,          "\"gd2\" 00 and version 1 or 2", Magic("gd2\0\0\x01", "gd2\0\0\x02")},
 };

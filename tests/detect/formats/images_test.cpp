@@ -209,6 +209,8 @@ TEST(ImageFormats, GimpCursorsProfilesAndOthers) {
         {"fli", flic(0xAF11, 8), "fli"},
         {"flc", flic(0xAF12, 8), "fli", "FLC animation"},
         {"fli of depth 16", flic(0xAF11, 16), "data"},
+        {"softimage", Build{}.be32(0x5380F634).to(88, 0).text("PICT").to(200, 0), "softimage-pic"},
+        {"softimage without its tag", Build{}.be32(0x5380F634).to(88, 0).text("PICS").to(200, 0), "data"},
         {"xfig", Build{}.text("#FIG 3.2  Produced by xfig version 3.2.8\nLandscape\n"), "xfig"},
         {"xfig, no version", Build{}.text("#FIGURE 1\n"), "text"},
     });
