@@ -177,6 +177,7 @@ struct FormatGroup {
     int count;
     int words;             // 64-bit words of a row mask
     const uint64_t *live;  // [stage][pass][first byte or 256][word]
+    uint8_t held;          // bit stage * 2 + pass: the group has rows there
 };
 
 namespace format_group {
@@ -193,6 +194,7 @@ template <size_t N>
 struct Masks {
     static constexpr int kWords = static_cast<int>((N + 63) / 64);
     uint64_t bits[kStages * kPasses * 257 * kWords] = {};
+    uint8_t held = 0;
 };
 
 template <size_t N>
@@ -204,6 +206,7 @@ constexpr Masks<N> MasksOf(const FormatRow (&rows)[N]) {
                          first.bits[3] == ~0ull;
         const auto stage = static_cast<size_t>(rows[i].stage);
         const size_t pass = rows[i].strength == ORV_STRENGTH_WEAK ? 1 : 0;
+        masks.held = static_cast<uint8_t>(masks.held | 1u << (stage * kPasses + pass));
         for (size_t b = 0; b < 257; ++b)
             if (b == 256 ? any : first.Has(static_cast<uint8_t>(b)))
                 masks.bits[MaskAt(stage, pass, b, Masks<N>::kWords) + i / 64] |= 1ull << (i % 64);
@@ -230,7 +233,7 @@ constexpr FormatGroup GroupOf() {
     static_assert(format_group::ExtensionListsHold(Rows),
                   "a row's extensions must end with \"\\0\" (see FormatRow::exts)");
     constexpr auto &masks = format_group::kMasks<Rows>;
-    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits};
+    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, masks.held};
 }
 
 // Every group, in the order they are tried.

@@ -70,6 +70,9 @@ TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
                             group.live[orv::format_group::MaskAt(s, q, b, group.words) + i / 64];
                         EXPECT_EQ((word >> (i % 64) & 1) != 0, want && s == stage && q == pass)
                             << row.id << " byte " << b << " stage " << s << " pass " << q;
+                        if (want && s == stage && q == pass) {
+                            EXPECT_NE(group.held & (1u << (s * 2 + q)), 0u) << row.id;
+                        }
                     }
                 }
             }
