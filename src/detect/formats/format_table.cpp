@@ -177,9 +177,54 @@ constexpr FormatRow kFormats[] = {
     {"pem",                "PEM data",                        "application/x-pem-file",             "pem\0",   S::Text,   Pem,              "-----BEGIN LABEL----- first, for another label"},
 
     // Kinds of text, after the text check.
-    {"xml",                "XML document",                    "text/xml",                           "xml\0",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space"},
+    {"xhtml",              "XHTML document",                  "application/xhtml+xml",              "xhtml\0html\0", S::Text, Xhtml,            "a first element html in the XHTML namespace"},
+    {"xml",                "XML document",                    "text/xml",                           "xml\0",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space; or a first element that is no HTML one and declares a namespace or is closed"},
     {"html",               "HTML document",                   "text/html",                          "html\0htm\0",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case), after comments"},
     {"json",               "JSON text",                       "application/json",                   "json\0",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
+    {"html-fragment",      "HTML document fragment",          "text/html",                          "html\0htm\0", S::Text, HtmlFragment,  "a first element of HTML's other than html, head and body, and an end tag"},
+    {"gettext-po",         "GNU gettext message catalogue",   "text/x-po",                          "po\0pot\0", S::Text,   GettextPo,        "a first entry (after comments) of msgid or msgctxt, then msgstr"},
+    {"diff",               "diff output",                     "text/x-diff",                        "diff\0patch\0", S::Text, Diff,           "a unified hunk (---, +++, @@ -) or context hunk, or a git diff's header and its --- line"},
+    {"email",              "e-mail message",                  "message/rfc822",                     "eml\0",   S::Text,   Email,            "a header of Name: value fields to a blank line, three of mail's own, one of From, Received, Return-Path"},
+    {"jsonl",              "JSON Lines text",                 "application/jsonl",                  "jsonl\0ndjson\0", S::Text, JsonLines,     "two lines or more, each a whole JSON object or array"},
+
+    {"yaml",               "YAML document",                   "application/yaml",                   "yaml\0yml\0", S::Text, Yaml,            "every line a key, a list item, a comment or a continuation, and a nested key, an item or ---"},
+
+    // Source code and other kinds of text by the markers of their lines
+    // (source_code.cpp): the kind whose markers weigh most, well ahead.
+    {"python",             "Python source",                   "text/x-script.python",               "py\0",    S::Text,   SourcePython,     "the markers of Python's lines (def ...:, from ... import, elif ...:)"},
+    {"c",                  "C source",                        "text/x-c",                           "c\0h\0", S::Text,   SourceC,          "the markers of C's lines (#include, #define, typedef), few of C++'s"},
+    {"cpp",                "C++ source",                      "text/x-c++",                         "cpp\0cc\0cxx\0hpp\0h\0", S::Text, SourceCpp, "the markers of C's lines, and of C++'s (namespace, template, public:, headers without .h)"},
+    {"csharp",             "C# source",                       "text/x-csharp",                      "cs\0",    S::Text,   SourceCSharp,     "the markers of C#'s lines (using System...;, #region, [assembly:)"},
+    {"java",               "Java source",                     "text/x-java",                        "java\0",  S::Text,   SourceJava,       "the markers of Java's lines (package a.b;, import java., @Override)"},
+    {"go",                 "Go source",                       "text/x-go",                          "go\0",    S::Text,   SourceGo,         "the markers of Go's lines (package, import (, func, if err != nil)"},
+    {"rust",               "Rust source",                     "text/x-rust",                        "rs\0",    S::Text,   SourceRust,       "the markers of Rust's lines (fn, use std::, impl, let mut, #[derive)"},
+    {"javascript",         "JavaScript source",               "text/javascript",                    "js\0mjs\0cjs\0", S::Text, SourceJavaScript, "the markers of JavaScript's lines (function, var, module.exports, import ... from)"},
+    {"typescript",         "TypeScript source",               "application/x-typescript",           "ts\0mts\0cts\0", S::Text, SourceTypeScript, "the markers of JavaScript's lines, and of TypeScript's (interface, declare, export type)"},
+    {"css",                "CSS style sheet",                 "text/css",                           "css\0",   S::Text,   SourceCss,        "the markers of CSS's lines (selector {, property: value;, @media)"},
+    {"shell",              "shell script",                    "text/x-shellscript",                 "sh\0",    S::Text,   SourceShell,      "the markers of a shell's lines (if [ ...; then, fi, esac, case ... in)"},
+    {"perl",               "Perl source",                     "text/x-perl",                        "pl\0pm\0", S::Text,  SourcePerl,       "the markers of Perl's lines (use strict;, my $, sub ... {, =head1)"},
+    {"ruby",               "Ruby source",                     "text/x-ruby",                        "rb\0",    S::Text,   SourceRuby,       "the markers of Ruby's lines (require, def without ':', end, attr_accessor)"},
+    {"php",                "PHP source",                      "text/x-php",                         "php\0",   S::Text,   SourcePhp,        "the markers of PHP's lines (<?php, $this->, public function)"},
+    {"lua",                "Lua source",                      "text/x-lua",                         "lua\0",   S::Text,   SourceLua,        "the markers of Lua's lines (local, ... then, elseif, end, in pairs()"},
+    {"r",                  "R source",                        "text/x-r",                           "R\0r\0", S::Text,   SourceR,          "the markers of R's lines (library(, #' , setMethod()"},
+    {"sql",                "SQL script",                      "application/sql",                    "sql\0",   S::Text,   SourceSql,        "the markers of SQL's lines (CREATE TABLE, INSERT INTO, in any case)"},
+    {"assembly",           "assembly source",                 "text/x-asm",                         "s\0S\0asm\0", S::Text, SourceAssembly, "the markers of an assembler's lines (.globl, .text, TEXT ...(SB), mov)"},
+    {"makefile",           "makefile",                        "text/x-makefile",                    "mk\0",    S::Text,   SourceMakefile,   "the markers of a makefile's lines (.PHONY:, ifeq (, $(MAKE))"},
+    {"cmake",              "CMake script",                    "text/x-cmake",                       "cmake\0", S::Text,   SourceCMake,      "the markers of CMake's lines (cmake_minimum_required(, set(, endif()"},
+    {"dockerfile",         "Dockerfile",                      "text/x-dockerfile",                  "dockerfile\0", S::Text, SourceDockerfile, "the markers of a Dockerfile's lines (FROM, RUN, COPY, WORKDIR)"},
+    {"tex",                "TeX document",                    "text/x-tex",                         "tex\0sty\0cls\0", S::Text, SourceTex,    "the markers of TeX's lines (\\documentclass, \\usepackage, \\def\\)"},
+    {"troff",              "troff document",                  "text/troff",                         "man\0roff\0", S::Text, SourceTroff,     "the markers of troff's lines (.TH, .SH, .PP, .\\\")"},
+    {"m4",                 "M4 macro source",                 "text/x-m4",                          "m4\0",    S::Text,   SourceM4,         "the markers of M4's lines (dnl, AC_DEFUN(, m4_define()"},
+    {"fortran",            "Fortran source",                  "text/x-fortran",                     "f\0f90\0for\0", S::Text, SourceFortran,  "the markers of Fortran's lines (SUBROUTINE, IMPLICIT NONE, END DO, in any case)"},
+    {"pascal",             "Pascal source",                   "text/x-pascal",                      "pas\0pp\0", S::Text,  SourcePascal,     "the markers of Pascal's lines (unit ...;, implementation, begin, end.)"},
+    {"tcl",                "Tcl source",                      "text/x-tcl",                         "tcl\0",   S::Text,   SourceTcl,        "the markers of Tcl's lines (package require, proc ... {, namespace eval)"},
+    {"markdown",           "Markdown document",               "text/markdown",                      "md\0",    S::Text,   SourceMarkdown,   "the markers of Markdown's lines (#, ```, [text](link)), few of reStructuredText's"},
+
+    // Data and configuration in lines.
+    {"toml",               "TOML document",                   "application/toml",                   "toml\0",  S::Text,   Toml,             "a section and keys whose values are all TOML's (strings, numbers, booleans, arrays)"},
+    {"ini",                "INI configuration",               "text/plain",                         "ini\0",   S::Text,   Ini,              "sections [name] and keys name=value, a section and two keys at least"},
+    {"csv",                "CSV text",                        "text/csv",                           "csv\0",   S::Text,   Csv,              "four lines or more of the same count (two or more) of commas outside quotes"},
+    {"tsv",                "TSV text",                        "text/tab-separated-values",          "tsv\0",   S::Text,   Tsv,              "four lines or more of the same count of tabs"},
 
 };
 // clang-format on
@@ -199,6 +244,17 @@ int32_t FormatProbe::ReadAt(int64_t offset, void *out, int32_t n) {
     if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return 0;
     const int32_t got = StreamRead(stream, out, n);
     return got > 0 ? got : 0;
+}
+
+HeaderView FormatProbe::View(int64_t offset, int32_t n, uint8_t *spare) {
+    if (offset < 0 || n <= 0 || offset > INT32_MAX) return {};
+    ByteStream *stream = probe_.stream();
+    if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return {};
+    const HeldBytes held = StreamHeld(stream);
+    const int64_t rest = size_ - offset;
+    if (held.bytes != nullptr && (held.count >= n || held.count >= rest))
+        return HeaderView(held.bytes, static_cast<int32_t>(held.count < n ? held.count : n));
+    return HeaderView(spare, ReadAt(offset, spare, n));
 }
 
 FormatTable Formats() { return {kFormats, static_cast<int>(std::size(kFormats))}; }

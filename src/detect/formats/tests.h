@@ -169,5 +169,47 @@ bool Pem(FormatProbe &p, FormatHit &hit);
 bool Xml(FormatProbe &p, FormatHit &hit);
 bool Html(FormatProbe &p, FormatHit &hit);
 bool Json(FormatProbe &p, FormatHit &hit);
+bool Xhtml(FormatProbe &p, FormatHit &hit);
+bool HtmlFragment(FormatProbe &p, FormatHit &hit);
+bool GettextPo(FormatProbe &p, FormatHit &hit);
+bool Diff(FormatProbe &p, FormatHit &hit);
+bool Email(FormatProbe &p, FormatHit &hit);
+bool JsonLines(FormatProbe &p, FormatHit &hit);
+bool Yaml(FormatProbe &p, FormatHit &hit);
+bool Toml(FormatProbe &p, FormatHit &hit);
+bool Ini(FormatProbe &p, FormatHit &hit);
+bool Csv(FormatProbe &p, FormatHit &hit);
+bool Tsv(FormatProbe &p, FormatHit &hit);
+
+// Source code and other kinds of text by the markers of their lines
+// (detect/formats/source_code.cpp).
+bool SourcePython(FormatProbe &p, FormatHit &hit);
+bool SourceC(FormatProbe &p, FormatHit &hit);
+bool SourceCpp(FormatProbe &p, FormatHit &hit);
+bool SourceCSharp(FormatProbe &p, FormatHit &hit);
+bool SourceJava(FormatProbe &p, FormatHit &hit);
+bool SourceGo(FormatProbe &p, FormatHit &hit);
+bool SourceRust(FormatProbe &p, FormatHit &hit);
+bool SourceJavaScript(FormatProbe &p, FormatHit &hit);
+bool SourceTypeScript(FormatProbe &p, FormatHit &hit);
+bool SourceCss(FormatProbe &p, FormatHit &hit);
+bool SourceShell(FormatProbe &p, FormatHit &hit);
+bool SourcePerl(FormatProbe &p, FormatHit &hit);
+bool SourceRuby(FormatProbe &p, FormatHit &hit);
+bool SourcePhp(FormatProbe &p, FormatHit &hit);
+bool SourceLua(FormatProbe &p, FormatHit &hit);
+bool SourceR(FormatProbe &p, FormatHit &hit);
+bool SourceSql(FormatProbe &p, FormatHit &hit);
+bool SourceAssembly(FormatProbe &p, FormatHit &hit);
+bool SourceMakefile(FormatProbe &p, FormatHit &hit);
+bool SourceCMake(FormatProbe &p, FormatHit &hit);
+bool SourceDockerfile(FormatProbe &p, FormatHit &hit);
+bool SourceTex(FormatProbe &p, FormatHit &hit);
+bool SourceTroff(FormatProbe &p, FormatHit &hit);
+bool SourceM4(FormatProbe &p, FormatHit &hit);
+bool SourceFortran(FormatProbe &p, FormatHit &hit);
+bool SourcePascal(FormatProbe &p, FormatHit &hit);
+bool SourceTcl(FormatProbe &p, FormatHit &hit);
+bool SourceMarkdown(FormatProbe &p, FormatHit &hit);
 
 }  // namespace orv

@@ -165,11 +165,87 @@ bool MarkupNameIs(HeaderView h, int64_t at, const char *name, bool anyCase) {
     return same && (IsSpace(next) || next == '>' || next == '/');
 }
 
-// The XML declaration first, after a byte order mark and white space.
+namespace {
+
+// The elements that open an HTML page or a part of one.
+constexpr const char *kHtmlElements[] = {
+    "a", "abbr", "address", "article", "aside", "audio", "b", "blockquote", "body", "br", "button", "canvas",
+    "caption", "center", "code", "dd", "details", "dialog", "div", "dl", "dt", "em", "fieldset", "figure",
+    "font", "footer", "form", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html",
+    "i", "iframe", "img", "input", "label", "li", "link", "main", "meta", "nav", "noscript", "ol", "option",
+    "p", "pre", "script", "section", "select", "small", "span", "strong", "style", "sub", "sup", "table",
+    "tbody", "td", "template", "textarea", "th", "thead", "title", "tr", "u", "ul", "video",
+};
+
+bool IsHtmlElement(HeaderView h, int64_t at) {
+    for (const char *name : kHtmlElements)
+        if (MarkupNameIs(h, at, name, true)) return true;
+    return false;
+}
+
+// The offset past the name of the element that opens at `at` ('<'), which
+// XML names spell with letters, digits, '-', '_', '.' and ':'.
+int64_t ElementNameEnd(HeaderView h, int64_t at) {
+    int64_t i = at + 1;
+    while (IsAlnum(h.at(i)) || OneOf(h.at(i), {'-', '_', '.', ':'})) ++i;
+    return i;
+}
+
+// The element's start tag holds `text` before its '>'.
+bool TagHolds(HeaderView h, int64_t at, const char *text) {
+    const int64_t close = h.find('>', at, h.size());
+    const int64_t found = After(h, at, text);
+    return close >= 0 && found >= 0 && found <= close;
+}
+
+// The first element of the markup in text(), or -1.
+// PHP's pages open with "<?php", which reads as a processing instruction.
+int64_t FirstElement(FormatProbe &p, int64_t &doctype) {
+    const HeaderView t = p.text();
+    if (t.equals(SkipSpace(t, 0), "<?php")) return -1;
+    return MarkupFirstElement(t, doctype);
+}
+
+}  // namespace
+
+// The XML declaration first, after a byte order mark and white space; or,
+// without it, a first element that is no HTML one and that the text shows
+// as XML's: it declares a namespace, or the text closes it.
 bool Xml(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const int64_t i = SkipSpace(h, h.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    return h.equals(i, "<?xml") && IsSpace(h.at(i + 5));
+    if (h.equals(i, "<?xml") && IsSpace(h.at(i + 5))) return true;
+    const HeaderView t = p.text();
+    int64_t doctype = -1;
+    const int64_t at = FirstElement(p, doctype);
+    if (at < 0 || IsHtmlElement(t, at + 1) || (doctype >= 0 && MarkupNameIs(t, doctype, "html", true))) return false;
+    const int64_t end = ElementNameEnd(t, at);
+    const int next = t.at(end);
+    if (!IsSpace(next) && next != '>' && next != '/') return false;
+    if (TagHolds(t, at, "xmlns")) return true;
+    // Its end tag: "</", the name, '>'.
+    const auto name = static_cast<size_t>(end - at - 1);
+    for (int64_t close = After(t, end, "</"); close >= 0; close = After(t, close, "</"))
+        if (t.equals(close, t.data() + at + 1, name) && t.at(close + static_cast<int64_t>(name)) == '>') return true;
+    return false;
+}
+
+// XHTML: a first element html in the XHTML namespace.
+bool Xhtml(FormatProbe &p, FormatHit &) {
+    const HeaderView t = p.text();
+    int64_t doctype = -1;
+    const int64_t at = FirstElement(p, doctype);
+    return at >= 0 && MarkupNameIs(t, at + 1, "html", true) && TagHolds(t, at, "http://www.w3.org/1999/xhtml");
+}
+
+// A part of an HTML page: a first element of HTML's (other than html, head
+// and body, which make a page) that the text closes.
+bool HtmlFragment(FormatProbe &p, FormatHit &) {
+    const HeaderView t = p.text();
+    int64_t doctype = -1;
+    const int64_t at = FirstElement(p, doctype);
+    if (at < 0 || doctype >= 0 || !IsHtmlElement(t, at + 1)) return false;
+    return After(t, at, "</") >= 0;
 }
 
 // A document type named html, or a first element html, head or body, in
@@ -203,5 +279,344 @@ bool Json(FormatProbe &p, FormatHit &) {
     }
     return state.want == Want::End || p.truncated();
 }
+
+namespace {
+
+// The lines of text(), each without its line end and trailing white space;
+// a last line that the read cut is left out.
+struct Line {
+    int64_t begin, end;  // the line's bytes, trimmed at its end
+    int64_t indent;      // the bytes of space and tab before its text
+    bool tab;            // its indentation holds a tab
+};
+
+class Lines {
+public:
+    explicit Lines(FormatProbe &p) : h_(p.text()), truncated_(p.textTruncated()) {}
+    bool Next(Line &line) {
+        const int64_t n = h_.size();
+        if (at_ >= n) return false;
+        const uint8_t *p = h_.data();
+        const auto *nl = static_cast<const uint8_t *>(std::memchr(p + at_, '\n', static_cast<size_t>(n - at_)));
+        if (nl == nullptr && truncated_) return false;
+        const int64_t e = nl != nullptr ? nl - p : n;
+        line = Line{at_, e, 0, false};
+        while (line.end > at_ && IsSpace(p[line.end - 1])) --line.end;
+        for (int64_t i = at_; i < line.end && (p[i] == ' ' || p[i] == '\t'); ++i) {
+            ++line.indent;
+            line.tab = line.tab || p[i] == '\t';
+        }
+        at_ = e + 1;
+        return true;
+    }
+    HeaderView view() const { return h_; }
+
+private:
+    HeaderView h_;
+    bool truncated_;
+    int64_t at_ = 0;
+};
+
+bool LineStarts(HeaderView h, const Line &l, const char *text) {
+    const size_t n = std::strlen(text);
+    return l.begin + static_cast<int64_t>(n) <= l.end && h.equals(l.begin, text, n);
+}
+bool Blank(const Line &l) { return l.begin == l.end; }
+
+// The offset of the first `c` in the line from `from`, or -1.
+int64_t InLine(HeaderView h, const Line &l, int c, int64_t from) {
+    return h.find(static_cast<uint8_t>(c), from, l.end);
+}
+
+}  // namespace
+
+// A gettext catalogue: the first entry (after comments) opens with msgid
+// or msgctxt, and a msgstr follows.
+bool GettextPo(FormatProbe &p, FormatHit &) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    bool opened = false;
+    while (lines.Next(l)) {
+        if (Blank(l) || (!opened && h.at(l.begin) == '#')) continue;
+        if (!opened) {
+            if (!LineStarts(h, l, "msgid \"") && !LineStarts(h, l, "msgctxt \"")) return false;
+            opened = true;
+        } else if (LineStarts(h, l, "msgstr \"") || LineStarts(h, l, "msgstr[")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A diff: a unified hunk ("--- ", "+++ ", "@@ -" on three lines running),
+// a context one ("*** ", "--- ", "***************"), or a git diff's header
+// and its "--- " line.
+bool Diff(FormatProbe &p, FormatHit &) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    // The last two lines' kinds: 'u' "--- ", 'p' "+++ " after it, 'c' "*** ",
+    // 'd' "--- " after it.
+    int previous = 0;
+    bool git = false;
+    while (lines.Next(l)) {
+        if (!OneOf(h.at(l.begin), {'-', '+', '*', '@', 'd'})) {
+            previous = 0;
+            continue;
+        }
+        if (LineStarts(h, l, "diff --git ")) git = true;
+        const bool minus = LineStarts(h, l, "--- ");
+        if (git && minus) return true;
+        if ((previous == 'p' && LineStarts(h, l, "@@ -")) || (previous == 'd' && LineStarts(h, l, "***************")))
+            return true;
+        previous = previous == 'u' && LineStarts(h, l, "+++ ") ? 'p'
+                   : previous == 'c' && minus                 ? 'd'
+                   : minus                                    ? 'u'
+                   : LineStarts(h, l, "*** ")                 ? 'c'
+                                                              : 0;
+    }
+    return false;
+}
+
+namespace {
+
+// The header fields of mail, and whether each tells where a message came
+// from.
+struct MailField {
+    const char *name;
+    bool origin;
+};
+constexpr MailField kMailFields[] = {
+    {"From", true},         {"Received", true},     {"Return-Path", true},  {"To", false},
+    {"Subject", false},     {"Date", false},        {"Message-ID", false},  {"MIME-Version", false},
+    {"Content-Type", false}, {"Delivered-To", false}, {"Reply-To", false},  {"Cc", false},
+    {"In-Reply-To", false}, {"References", false},  {"X-Mailer", false},    {"Sender", false},
+    {"Content-Transfer-Encoding", false}, {"User-Agent", false}, {"Newsgroups", false}, {"Path", false},
+};
+
+}  // namespace
+
+// An e-mail message: a header of fields "Name: value" (and their folded
+// lines) from the first line to a blank one, at least three of them mail's
+// own, one of which says where it came from (From, Received, Return-Path).
+bool Email(FormatProbe &p, FormatHit &) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    int known = 0, fields = 0;
+    bool origin = false;
+    while (lines.Next(l)) {
+        if (Blank(l)) return known >= 3 && origin;
+        if (l.indent > 0) {
+            if (fields == 0) return false;
+            continue;  // a folded line
+        }
+        int64_t colon = l.begin;
+        while (colon < l.end && h.at(colon) > ' ' && h.at(colon) < 0x7F && h.at(colon) != ':') ++colon;
+        if (colon == l.begin || h.at(colon) != ':') return false;
+        ++fields;
+        for (const MailField &f : kMailFields) {
+            const size_t n = std::strlen(f.name);
+            if (static_cast<int64_t>(n) == colon - l.begin && h.equalsNoCase(l.begin, f.name, n)) {
+                ++known;
+                origin = origin || f.origin;
+            }
+        }
+    }
+    return false;
+}
+
+// JSON Lines: two lines or more, each one JSON object or array whole.
+bool JsonLines(FormatProbe &p, FormatHit &) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    int values = 0;
+    while (lines.Next(l)) {
+        if (Blank(l)) continue;
+        if (h.at(l.begin) != '{' && h.at(l.begin) != '[') return false;
+        const HeaderView one(h.data() + l.begin, static_cast<int32_t>(l.end - l.begin));
+        JsonState state;
+        for (int64_t i = 0; i < one.size();) {
+            while (IsJsonSpace(one.at(i))) ++i;
+            if (one.at(i) < 0) break;
+            const int64_t next = JsonStep(one, i, state);
+            if (next < 0) return false;
+            i = next;
+        }
+        if (state.want != Want::End) return false;
+        ++values;
+    }
+    return values >= 2;
+}
+
+namespace {
+
+// A YAML mapping key at the line's text: a plain or quoted name, then ':'
+// and white space or the line's end. The offset after the ':', or -1.
+int64_t YamlKey(HeaderView h, const Line &l) {
+    int64_t i = l.begin + l.indent;
+    if (h.at(i) == '"' || h.at(i) == '\'') {
+        const int64_t close = InLine(h, l, h.at(i), i + 1);
+        if (close < 0) return -1;
+        i = close + 1;
+    } else {
+        if (!IsAlnum(h.at(i)) && h.at(i) != '_') return -1;
+        while (i < l.end && (IsAlnum(h.at(i)) || OneOf(h.at(i), {'_', '-', '.', '/'}))) ++i;
+    }
+    if (i >= l.end || h.at(i) != ':') return -1;
+    return i + 1 == l.end || h.at(i + 1) == ' ' ? i + 1 : -1;
+}
+
+}  // namespace
+
+// YAML: every line a mapping key, a list item, a comment or a document
+// marker, or a value's continuation (more indented than its key, no tab);
+// at least four keys or items, and a structure plain text lacks: a
+// document marker, a list item, or a key with nothing after it that a more
+// indented line follows.
+bool Yaml(FormatProbe &p, FormatHit &) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    int structured = 0;
+    bool shape = false, open = false;  // open: the last key had no value
+    int64_t keyIndent = -1;            // of the last key or item
+    while (lines.Next(l)) {
+        if (Blank(l)) continue;
+        const int64_t text = l.begin + l.indent;
+        if (l.tab) return false;
+        if (h.at(text) == '#') continue;
+        if (l.indent == 0 && (LineStarts(h, l, "---") || LineStarts(h, l, "%YAML"))) {
+            shape = true;
+            continue;
+        }
+        if (open && l.indent > keyIndent) shape = true;
+        const bool item = h.at(text) == '-' && (text + 1 == l.end || h.at(text + 1) == ' ');
+        const int64_t key = item ? -1 : YamlKey(h, l);
+        if (item || key >= 0) {
+            ++structured;
+            shape = shape || item;
+            keyIndent = l.indent;
+            open = key >= 0 && key == l.end;
+            continue;
+        }
+        if (keyIndent < 0 || l.indent <= keyIndent) return false;  // no continuation
+    }
+    return structured >= 4 && shape;
+}
+
+namespace {
+
+// A TOML value at `at` of the line: a string, number, boolean, date, array
+// or inline table (an array may go on over later lines).
+bool TomlValue(HeaderView h, const Line &l, int64_t at) {
+    const int c = h.at(at);
+    if (c == '"' || c == '\'') return InLine(h, l, c, at + 1) >= 0 || h.equals(at, "\"\"\"") || h.equals(at, "'''");
+    if (c == '[' || c == '{') return true;
+    if (h.equals(at, "true") || h.equals(at, "false")) return at + (c == 't' ? 4 : 5) == l.end;
+    if (c != '-' && c != '+' && !IsDigit(c)) return false;
+    for (int64_t i = at + 1; i < l.end; ++i)
+        if (!IsAlnum(h.at(i)) && !OneOf(h.at(i), {'.', '_', '-', '+', ':', ' '})) return h.at(i) == '#';
+    return true;
+}
+
+struct ConfigShape {
+    int sections = 0, keys = 0, typed = 0;
+    bool semicolons = false;
+};
+
+// The lines of an INI or TOML file: sections "[name]" ("[[name]]" in TOML),
+// keys "name = value" (or "name=value", "name: value" in INI), comments
+// ('#' or ';') and indented continuations; false where another line comes.
+bool ConfigLines(FormatProbe &p, ConfigShape &shape) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    bool inArray = false;
+    while (lines.Next(l)) {
+        if (Blank(l)) continue;
+        const int64_t text = l.begin + l.indent;
+        const int c = h.at(text);
+        if (inArray) {
+            inArray = h.at(l.end - 1) != ']';
+            continue;
+        }
+        if (c == '#' || c == ';') {
+            shape.semicolons = shape.semicolons || c == ';';
+            continue;
+        }
+        if (c == '[') {
+            if (h.at(l.end - 1) != ']' || l.end - text < 3) return false;
+            ++shape.sections;
+            continue;
+        }
+        if (l.indent > 0 && shape.keys > 0) continue;  // a continuation
+        int64_t i = text;
+        while (i < l.end && (IsAlnum(h.at(i)) || OneOf(h.at(i), {'_', '-', '.', '"', ' ', '$', '/', '@'}))) ++i;
+        if (i == text || i >= l.end || (h.at(i) != '=' && h.at(i) != ':')) return false;
+        ++shape.keys;
+        int64_t v = i + 1;
+        while (v < l.end && h.at(v) == ' ') ++v;
+        if (h.at(i) == '=' && v < l.end && TomlValue(h, l, v)) {
+            ++shape.typed;
+            inArray = h.at(v) == '[' && h.at(l.end - 1) != ']';
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// TOML: a section at least and two keys, every value TOML's (a string,
+// number, boolean, date, array, table); no ';' comment. (Keys alone are as
+// much a Python module's assignments.)
+bool Toml(FormatProbe &p, FormatHit &) {
+    ConfigShape s;
+    return ConfigLines(p, s) && !s.semicolons && s.typed == s.keys && s.sections >= 1 && s.keys >= 2;
+}
+
+// INI: sections and keys, at least one section and two keys (TOML's own
+// files taken first).
+bool Ini(FormatProbe &p, FormatHit &) {
+    ConfigShape s;
+    return ConfigLines(p, s) && s.sections >= 1 && s.keys >= 2;
+}
+
+namespace {
+
+// Lines of fields split by `delimiter` outside double quotes: at least
+// four lines, each with the same count of at least `least` delimiters.
+bool Delimited(FormatProbe &p, int delimiter, int least) {
+    Lines lines(p);
+    const HeaderView h = lines.view();
+    Line l{};
+    int rows = 0, count = -1;
+    while (lines.Next(l)) {
+        if (Blank(l)) continue;
+        int n = 0;
+        bool quoted = false;
+        for (int64_t i = l.begin; i < l.end; ++i) {
+            const int c = h.at(i);
+            if (c == '"') quoted = !quoted;
+            n += !quoted && c == delimiter;
+        }
+        if (quoted || n < least || (count >= 0 && n != count)) return false;
+        count = n;
+        ++rows;
+    }
+    return rows >= 4;
+}
+
+}  // namespace
+
+// Comma-separated values: at least four lines of three fields or more,
+// the same count on each.
+bool Csv(FormatProbe &p, FormatHit &) { return Delimited(p, ',', 2); }
+
+// Tab-separated values: at least four lines of two fields or more, the
+// same count on each.
+bool Tsv(FormatProbe &p, FormatHit &) { return Delimited(p, '\t', 1); }
 
 }  // namespace orv
