@@ -341,10 +341,10 @@ typedef struct ORVDescription {
  *     sqlite parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk
  *     pem-certificate pem-csr pem-key pem-public-key pgp-message
  *     pgp-signed-message pgp-public-key pgp-private-key pgp-signature pem
- *     xhtml xml html json html-fragment gettext-po diff email jsonl yaml
- *     python c cpp csharp java go rust javascript typescript css shell perl
- *     ruby php lua r sql assembly makefile cmake dockerfile tex troff m4
- *     fortran pascal tcl markdown toml ini csv tsv
+ *     xhtml xml html json html-fragment gettext-po diff email jsonl yaml toml
+ *     ini csv tsv python c cpp csharp java go rust javascript typescript css
+ *     shell perl ruby php lua r sql assembly makefile cmake dockerfile tex
+ *     troff m4 fortran pascal tcl markdown
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

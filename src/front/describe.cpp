@@ -36,7 +36,8 @@ void Name(ORVDescription &d, uint16_t origin, const char *id, const char *name, 
 }
 
 void NameRow(ORVDescription &d, const FormatRow &row, const FormatHit &hit) {
-    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.exts, row.rule);
+    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.exts, row.rule,
+         row.strength);
 }
 
 // Built-in families whose test is a rule without a signature: bytes of

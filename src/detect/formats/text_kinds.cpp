@@ -206,8 +206,6 @@ int64_t FirstElement(FormatProbe &p, int64_t &doctype) {
     return MarkupFirstElement(t, doctype);
 }
 
-}  // namespace
-
 // The XML declaration first, after a byte order mark and white space; or,
 // without it, a first element that is no HTML one and that the text shows
 // as XML's: it declares a namespace, or the text closes it.
@@ -280,8 +278,6 @@ bool Json(FormatProbe &p, FormatHit &) {
     return state.want == Want::End || p.truncated();
 }
 
-namespace {
-
 // The lines of text(), each without its line end and trailing white space;
 // a last line that the read cut is left out.
 struct Line {
@@ -327,8 +323,6 @@ bool Blank(const Line &l) { return l.begin == l.end; }
 int64_t InLine(HeaderView h, const Line &l, int c, int64_t from) {
     return h.find(static_cast<uint8_t>(c), from, l.end);
 }
-
-}  // namespace
 
 // A gettext catalogue: the first entry (after comments) opens with msgid
 // or msgctxt, and a msgstr follows.
@@ -379,8 +373,6 @@ bool Diff(FormatProbe &p, FormatHit &) {
     return false;
 }
 
-namespace {
-
 // The header fields of mail, and whether each tells where a message came
 // from.
 struct MailField {
@@ -394,8 +386,6 @@ constexpr MailField kMailFields[] = {
     {"In-Reply-To", false}, {"References", false},  {"X-Mailer", false},    {"Sender", false},
     {"Content-Transfer-Encoding", false}, {"User-Agent", false}, {"Newsgroups", false}, {"Path", false},
 };
-
-}  // namespace
 
 // An e-mail message: a header of fields "Name: value" (and their folded
 // lines) from the first line to a blank one, at least three of them mail's
@@ -451,8 +441,6 @@ bool JsonLines(FormatProbe &p, FormatHit &) {
     return values >= 2;
 }
 
-namespace {
-
 // A YAML mapping key at the line's text: a plain or quoted name, then ':'
 // and white space or the line's end. The offset after the ':', or -1.
 int64_t YamlKey(HeaderView h, const Line &l) {
@@ -468,8 +456,6 @@ int64_t YamlKey(HeaderView h, const Line &l) {
     if (i >= l.end || h.at(i) != ':') return -1;
     return i + 1 == l.end || h.at(i + 1) == ' ' ? i + 1 : -1;
 }
-
-}  // namespace
 
 // YAML: every line a mapping key, a list item, a comment or a document
 // marker, or a value's continuation (more indented than its key, no tab);
@@ -506,8 +492,6 @@ bool Yaml(FormatProbe &p, FormatHit &) {
     }
     return structured >= 4 && shape;
 }
-
-namespace {
 
 // A TOML value at `at` of the line: a string, number, boolean, date, array
 // or inline table (an array may go on over later lines).
@@ -567,8 +551,6 @@ bool ConfigLines(FormatProbe &p, ConfigShape &shape) {
     return true;
 }
 
-}  // namespace
-
 // TOML: a section at least and two keys, every value TOML's (a string,
 // number, boolean, date, array, table); no ';' comment. (Keys alone are as
 // much a Python module's assignments.)
@@ -583,8 +565,6 @@ bool Ini(FormatProbe &p, FormatHit &) {
     ConfigShape s;
     return ConfigLines(p, s) && s.sections >= 1 && s.keys >= 2;
 }
-
-namespace {
 
 // Lines of fields split by `delimiter` outside double quotes: at least
 // four lines, each with the same count of at least `least` delimiters.
@@ -609,8 +589,6 @@ bool Delimited(FormatProbe &p, int delimiter, int least) {
     return rows >= 4;
 }
 
-}  // namespace
-
 // Comma-separated values: at least four lines of three fields or more,
 // the same count on each.
 bool Csv(FormatProbe &p, FormatHit &) { return Delimited(p, ',', 2); }
@@ -618,5 +596,31 @@ bool Csv(FormatProbe &p, FormatHit &) { return Delimited(p, ',', 2); }
 // Tab-separated values: at least four lines of two fields or more, the
 // same count on each.
 bool Tsv(FormatProbe &p, FormatHit &) { return Delimited(p, '\t', 1); }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"xhtml",              "XHTML document",                  "application/xhtml+xml",              "xhtml\0html\0", S::Text, Xhtml,            "a first element html in the XHTML namespace"},
+    {"xml",                "XML document",                    "text/xml",                           "xml\0",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space; or a first element that is no HTML one and declares a namespace or is closed"},
+    {"html",               "HTML document",                   "text/html",                          "html\0htm\0",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case), after comments"},
+    {"json",               "JSON text",                       "application/json",                   "json\0",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
+    {"html-fragment",      "HTML document fragment",          "text/html",                          "html\0htm\0", S::Text, HtmlFragment,  "a first element of HTML's other than html, head and body, and an end tag", {}, ORV_STRENGTH_WEAK},
+    {"gettext-po",         "GNU gettext message catalogue",   "text/x-po",                          "po\0pot\0", S::Text,   GettextPo,        "a first entry (after comments) of msgid or msgctxt, then msgstr"},
+    {"diff",               "diff output",                     "text/x-diff",                        "diff\0patch\0", S::Text, Diff,           "a unified hunk (---, +++, @@ -) or context hunk, or a git diff's header and its --- line"},
+    {"email",              "e-mail message",                  "message/rfc822",                     "eml\0",   S::Text,   Email,            "a header of Name: value fields to a blank line, three of mail's own, one of From, Received, Return-Path"},
+    {"jsonl",              "JSON Lines text",                 "application/jsonl",                  "jsonl\0ndjson\0", S::Text, JsonLines,     "two lines or more, each a whole JSON object or array"},
+    // Data and configuration in lines, weighed before the markers of code.
+    {"yaml",               "YAML document",                   "application/yaml",                   "yaml\0yml\0", S::Text, Yaml,            "every line a key, a list item, a comment or a continuation, and a nested key, an item or ---", {}, ORV_STRENGTH_WEAK},
+    {"toml",               "TOML document",                   "application/toml",                   "toml\0",  S::Text,   Toml,             "a section and keys whose values are all TOML's (strings, numbers, booleans, arrays)", {}, ORV_STRENGTH_WEAK},
+    {"ini",                "INI configuration",               "text/plain",                         "ini\0",   S::Text,   Ini,              "sections [name] and keys name=value, a section and two keys at least", {}, ORV_STRENGTH_WEAK},
+    {"csv",                "CSV text",                        "text/csv",                           "csv\0",   S::Text,   Csv,              "four lines or more of the same count (two or more) of commas outside quotes", {}, ORV_STRENGTH_WEAK},
+    {"tsv",                "TSV text",                        "text/tab-separated-values",          "tsv\0",   S::Text,   Tsv,              "four lines or more of the same count of tabs", {}, ORV_STRENGTH_WEAK},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kTextKindFormats = GroupOf<kRows>();
 
 }  // namespace orv
