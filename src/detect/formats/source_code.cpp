@@ -162,7 +162,7 @@ constexpr Marker kMarkers[] = {
     {K::Lua, "require(\"", 2}, {K::Lua, "require \"", 1}, {K::Lua, "require('", 2}, {K::Lua, "-- ", 1},
     // R
     {K::R, "library(", 5}, {K::R, "#' ", 5}, {K::R, "setMethod(", 5}, {K::R, "setClass(", 5}, {K::R, "setGeneric(", 5},
-    {K::R, "stopifnot(", 4}, {K::R, "invisible(", 3}, {K::R, "suppressWarnings(", 3}, {K::R, "require(", 2},
+    {K::R, "test_that(", 6}, {K::R, "expect_", 2}, {K::R, "stopifnot(", 4}, {K::R, "invisible(", 3}, {K::R, "suppressWarnings(", 3}, {K::R, "require(", 2},
     // SQL
     {K::Sql, "CREATE TABLE ", 5, kNoCase}, {K::Sql, "INSERT INTO ", 4, kNoCase}, {K::Sql, "SELECT ", 2, kNoCase},
     {K::Sql, "CREATE OR REPLACE ", 5, kNoCase}, {K::Sql, "CREATE INDEX ", 5, kNoCase}, {K::Sql, "CREATE FUNCTION ", 5, kNoCase},
@@ -182,7 +182,7 @@ constexpr Marker kMarkers[] = {
     {K::Assembly, "movl ", 3}, {K::Assembly, "movq ", 3}, {K::Assembly, "mov ", 2}, {K::Assembly, "ret", 2, kExact},
     {K::Assembly, "section .", 4}, {K::Assembly, "bits ", 3}, {K::Assembly, "%macro ", 4}, {K::Assembly, "pushq ", 3},
     {K::Assembly, "popq ", 3}, {K::Assembly, "ldr ", 3}, {K::Assembly, "str ", 1}, {K::Assembly, "bl ", 2},
-    {K::Assembly, ".cfi_", 4}, {K::Assembly, "ADD", 1, 0, "$"}, {K::Assembly, "MOVD ", 3}, {K::Assembly, "MOVW ", 3},
+    {K::Assembly, "#include \"textflag.h\"", 20}, {K::Assembly, "#include \"go_asm.h\"", 20}, {K::Assembly, ".cfi_", 4}, {K::Assembly, "ADD", 1, 0, "$"}, {K::Assembly, "MOVD ", 3}, {K::Assembly, "MOVW ", 3},
     // Makefile
     {K::Makefile, ".PHONY:", 6, kColumn0}, {K::Makefile, ".SUFFIXES:", 6, kColumn0}, {K::Makefile, "all:", 3, kColumn0},
     {K::Makefile, "clean:", 4, kColumn0}, {K::Makefile, "install:", 3, kColumn0}, {K::Makefile, "ifeq (", 4, kColumn0},
@@ -316,11 +316,16 @@ bool StartsAt(const uint8_t *p, int64_t n, const char *s, bool fold) {
 
 // A marker's lines counted, three at most.
 constexpr int kMarkerHits = 3;
-// How many lines are read at most, and the score past which, three times
-// the next kind's, the reading stops: most texts show their kind in their
-// first tens of lines, and a text of no kind costs its 200 lines.
+// How many lines (not counting comments) are read at most, and the score
+// past which, three times the next kind's, the reading stops: most texts
+// show their kind in their first tens of lines.
 constexpr int kMaxLines = 60;
+constexpr int kMaxRead = 400;  // lines of any sort
 constexpr int kEnough = 30;
+// The least score a kind is named with, and the lines after which a text
+// whose best kind is still under it is taken for one of no kind.
+constexpr int kLeast = 8;
+constexpr int kHopeless = 24;
 
 // The lengths of each marker's start, within and end, and its start's
 // first four bytes (folded to lower case where it folds) with their mask,
@@ -352,6 +357,7 @@ constexpr MarkerLengths kLengths = [] {
 
 struct Scores {
     std::array<int, kKinds> score{};
+    int total = 0;  // of every marker met
     std::array<uint8_t, kMarkerCount> hits{};
     std::array<bool, kKinds> key{};  // a key marker of the kind was met
     int includeStd = 0;              // #include <name> without an extension: C++'s headers
@@ -400,10 +406,14 @@ void ScoreLine(const uint8_t *p, int64_t n, bool column0, Scores &s) {
         if (!EndsAs(p, n, mk.end, kLengths.end[m])) continue;
         s.hits[m]++;
         s.score[static_cast<size_t>(mk.kind)] += mk.weight;
+        s.total += mk.weight;
         if ((mk.flags & kKey) != 0) s.key[static_cast<size_t>(mk.kind)] = true;
     }
-    const auto *colon = static_cast<const uint8_t *>(std::memchr(p, ':', static_cast<size_t>(n)));
-    if (colon != nullptr && colon + 1 < p + n && colon[1] == ':') s.scopes++;
+    // Scopes are looked for once C's markers have shown.
+    if (s.score[static_cast<size_t>(Kind::C)] + s.score[static_cast<size_t>(Kind::Cpp)] > 0) {
+        const auto *colon = static_cast<const uint8_t *>(std::memchr(p, ':', static_cast<size_t>(n)));
+        if (colon != nullptr && colon + 1 < p + n && colon[1] == ':') s.scopes++;
+    }
     // A name, then what follows it.
     int64_t name = 0;
     while (name < n && (IsAlnum(p[name]) || p[name] == '_' || p[name] == '.')) ++name;
@@ -429,8 +439,9 @@ Kind Classify(HeaderView h, bool truncated) {
     Scores s;
     const uint8_t *p = h.data();
     const int64_t n = h.size();
-    int lines = 0;
+    int lines = 0, read = 0;
     for (int64_t i = 0; i < n && lines < kMaxLines;) {
+        bool counted = false;
         const auto *nl = static_cast<const uint8_t *>(std::memchr(p + i, '\n', static_cast<size_t>(n - i)));
         const int64_t e = nl != nullptr ? nl - p : n;
         if (nl == nullptr && truncated) break;  // a line the read cut
@@ -438,25 +449,36 @@ Kind Classify(HeaderView h, bool truncated) {
         while (j < le && (p[j] == ' ' || p[j] == '\t')) ++j;
         while (le > j && (p[le - 1] == '\r' || p[le - 1] == ' ' || p[le - 1] == '\t')) --le;
         if (le > j) {
-            ++lines;
-            ScoreLine(p + j, le - j, j == i, s);
+            // Comments (a licence's tens of lines above the code) count
+            // toward no limit; a block comment's inner lines and "//" lines
+            // are not even scored.
+            const int c = p[j], next = le - j > 1 ? p[j + 1] : ' ';
+            const bool inner = (c == '*' && (next == ' ' || next == '/' || le - j == 1)) ||
+                               (c == '/' && next == '/' && (le - j < 3 || (p[j + 2] != '!' && p[j + 2] != '/')));
+            const int before = s.total;
+            if (!inner) ScoreLine(p + j, le - j, j == i, s);
+            const bool comment = inner || (s.total == before && OneOf(c, {'#', '%', ';', '/', '-'}));
+            counted = !comment;
+            lines += counted;
+            if (++read >= kMaxRead) break;
         }
         i = e + 1;
-        if ((lines & 7) == 0 && le > j) {
+        if (counted && (lines & 7) == 0) {
             int best = 0, second = 0;
             for (int v : s.score) {
                 second = v > best ? best : v > second ? v : second;
                 best = v > best ? v : best;
             }
             if (best >= kEnough && best >= 3 * second) break;
+            if (lines >= kHopeless && best < kLeast) break;  // nothing shows
         }
     }
     // C++ and TypeScript count toward their base kind.
     const auto at = [&](Kind k) -> int & { return s.score[static_cast<size_t>(k)]; };
     const auto capped = [](int lines) { return lines < kMarkerHits ? lines : kMarkerHits; };
-    at(Kind::R) += 2 * capped(s.arrows);
+    at(Kind::R) += 3 * capped(s.arrows);
     at(Kind::Makefile) += 3 * capped(s.substitutions);
-    const int cpp = at(Kind::Cpp) + 3 * s.includeStd + 2 * capped(s.scopes), ts = at(Kind::TypeScript);
+    const int cpp = at(Kind::Cpp) + 5 * s.includeStd + 2 * capped(s.scopes), ts = at(Kind::TypeScript);
     at(Kind::C) += cpp;
     at(Kind::JavaScript) += ts;
     at(Kind::Cpp) = 0;
@@ -473,9 +495,9 @@ Kind Classify(HeaderView h, bool truncated) {
             second = v;
         }
     }
-    if (best < 8 || best < 2 * second || kind == Kind::Other) return Kind::None;
+    if (best < kLeast || best < 2 * second || kind == Kind::Other) return Kind::None;
     if (HasKeys(kind) && !s.key[static_cast<size_t>(kind)]) return Kind::None;
-    if (kind == Kind::C && cpp >= 6) return Kind::Cpp;
+    if (kind == Kind::C && cpp >= 5) return Kind::Cpp;
     if (kind == Kind::JavaScript && ts >= 8) return Kind::TypeScript;
     return kind;
 }

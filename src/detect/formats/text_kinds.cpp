@@ -343,32 +343,29 @@ bool GettextPo(FormatProbe &p, FormatHit &) {
     return false;
 }
 
-// A diff: a unified hunk ("--- ", "+++ ", "@@ -" on three lines running),
-// a context one ("*** ", "--- ", "***************"), or a git diff's header
-// and its "--- " line.
+// A diff: a unified hunk ("--- ", "+++ ", "@@ -" at the starts of three
+// lines running) anywhere in the text, its "@@" found by a search; or a
+// context diff (diff -c) from its first line: "*** ", "--- ",
+// "***************".
 bool Diff(FormatProbe &p, FormatHit &) {
-    Lines lines(p);
-    const HeaderView h = lines.view();
-    Line l{};
-    // The last two lines' kinds: 'u' "--- ", 'p' "+++ " after it, 'c' "*** ",
-    // 'd' "--- " after it.
-    int previous = 0;
-    bool git = false;
-    while (lines.Next(l)) {
-        if (!OneOf(h.at(l.begin), {'-', '+', '*', '@', 'd'})) {
-            previous = 0;
-            continue;
-        }
-        if (LineStarts(h, l, "diff --git ")) git = true;
-        const bool minus = LineStarts(h, l, "--- ");
-        if (git && minus) return true;
-        if ((previous == 'p' && LineStarts(h, l, "@@ -")) || (previous == 'd' && LineStarts(h, l, "***************")))
-            return true;
-        previous = previous == 'u' && LineStarts(h, l, "+++ ") ? 'p'
-                   : previous == 'c' && minus                 ? 'd'
-                   : minus                                    ? 'u'
-                   : LineStarts(h, l, "*** ")                 ? 'c'
-                                                              : 0;
+    const HeaderView h = p.text();
+    // The start of the line before the one that starts at `at`, or -1.
+    const auto lineBefore = [&](int64_t at) -> int64_t {
+        if (at < 1) return -1;
+        int64_t i = at - 1;
+        while (i > 0 && h.at(i - 1) != '\n') --i;
+        return i;
+    };
+    const auto starts = [&](int64_t at, const char *text) { return at >= 0 && h.equals(at, text, std::strlen(text)); };
+    const auto lineAfter = [&](int64_t at) { return After(h, at, "\n"); };
+    if (starts(0, "*** ")) {
+        const int64_t minus = lineAfter(0);
+        return starts(minus, "--- ") && starts(lineAfter(minus), "***************");
+    }
+    for (int64_t at = h.find('@', 0, h.size()); at >= 0; at = h.find('@', at + 1, h.size())) {
+        if ((at > 0 && h.at(at - 1) != '\n') || !starts(at, "@@ -")) continue;
+        const int64_t plus = lineBefore(at);
+        if (starts(plus, "+++ ") && starts(lineBefore(plus), "--- ")) return true;
     }
     return false;
 }
@@ -607,7 +604,7 @@ constexpr FormatRow kRows[] = {
     {"json",               "JSON text",                       "application/json",                   "json\0",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
     {"html-fragment",      "HTML document fragment",          "text/html",                          "html\0htm\0", S::Text, HtmlFragment,  "a first element of HTML's other than html, head and body, and an end tag", {}, ORV_STRENGTH_WEAK},
     {"gettext-po",         "GNU gettext message catalogue",   "text/x-po",                          "po\0pot\0", S::Text,   GettextPo,        "a first entry (after comments) of msgid or msgctxt, then msgstr"},
-    {"diff",               "diff output",                     "text/x-diff",                        "diff\0patch\0", S::Text, Diff,           "a unified hunk (---, +++, @@ -) or context hunk, or a git diff's header and its --- line"},
+    {"diff",               "diff output",                     "text/x-diff",                        "diff\0patch\0", S::Text, Diff,           "a unified hunk (---, +++, @@ - on three lines running), or a context diff's first lines"},
     {"email",              "e-mail message",                  "message/rfc822",                     "eml\0",   S::Text,   Email,            "a header of Name: value fields to a blank line, three of mail's own, one of From, Received, Return-Path"},
     {"jsonl",              "JSON Lines text",                 "application/jsonl",                  "jsonl\0ndjson\0", S::Text, JsonLines,     "two lines or more, each a whole JSON object or array"},
     // Data and configuration in lines, weighed before the markers of code.
