@@ -59,11 +59,11 @@ enum Flag : uint8_t {
 
 struct Marker {
     Kind kind;
-    const char *start;         // what the line begins with, after its indentation
-    uint8_t weight;            // what one line of it weighs (three lines at most count)
-    uint8_t flags = 0;         // Flag bits
-    const char *within = "";   // what the line holds after its start
-    const char *end = "";      // how the line ends; "!c": not with c
+    const char *start;        // what the line begins with, after its indentation
+    uint8_t weight;           // what one line of it weighs (three lines at most count)
+    uint8_t flags = 0;        // Flag bits
+    const char *within = "";  // what the line holds after its start
+    const char *end = "";     // how the line ends; "!c": not with c
 };
 
 using K = Kind;
@@ -286,7 +286,7 @@ constexpr int kMarkerCount = static_cast<int>(std::size(kMarkers));
 // fold: order[first[c] .. first[c + 1]) are the markers of byte c.
 struct MarkerIndex {
     std::array<uint16_t, 129> first{};
-    std::array<uint16_t, 2 * kMarkerCount> order{};
+    std::array<uint16_t, 2 * static_cast<size_t>(kMarkerCount)> order{};
 };
 constexpr MarkerIndex kIndex = [] {
     MarkerIndex x{};
@@ -296,7 +296,8 @@ constexpr MarkerIndex kIndex = [] {
         for (int m = 0; m < kMarkerCount; ++m) {
             const int s = static_cast<unsigned char>(kMarkers[m].start[0]);
             const bool fold = (kMarkers[m].flags & kNoCase) != 0;
-            if (s == c || (fold && ToLower(s) == c && s != c)) x.order[static_cast<size_t>(at++)] = static_cast<uint16_t>(m);
+            if (s == c || (fold && ToLower(s) == c && s != c))
+                x.order[static_cast<size_t>(at++)] = static_cast<uint16_t>(m);
         }
     }
     x.first[128] = static_cast<uint16_t>(at);
@@ -423,7 +424,8 @@ void ScoreLine(const uint8_t *p, int64_t n, bool column0, Scores &s) {
     }
     if (column0 && (StartsAt(p, n, "#include <", false) || StartsAt(p, n, "# include <", false))) {
         const void *close = std::memchr(p, '>', static_cast<size_t>(n));
-        if (close != nullptr && std::memchr(p, '.', static_cast<size_t>(static_cast<const uint8_t *>(close) - p)) == nullptr)
+        if (close != nullptr &&
+            std::memchr(p, '.', static_cast<size_t>(static_cast<const uint8_t *>(close) - p)) == nullptr)
             s.includeStd++;
     }
 }
@@ -434,45 +436,67 @@ constexpr bool HasKeys(Kind kind) {
     return false;
 }
 
-// The kind the lines show, or None.
-Kind Classify(HeaderView h, bool truncated) {
-    Scores s;
+// The kind of most weight, its weight and the next kind's.
+struct Lead {
+    Kind kind = Kind::None;
+    int best = 0, second = 0;
+};
+Lead Leading(const Scores &s) {
+    Lead lead;
+    for (int k = 1; k < kKinds; ++k) {
+        const int v = s.score[static_cast<size_t>(k)];
+        if (v > lead.best) {
+            lead.second = lead.best;
+            lead.best = v;
+            lead.kind = static_cast<Kind>(k);
+        } else if (v > lead.second) {
+            lead.second = v;
+        }
+    }
+    return lead;
+}
+
+// A line that only comments: a block comment's inner line or a "//" line
+// (not Rust's "//!" nor C#'s "///"), which are not even scored.
+bool InnerComment(const uint8_t *p, int64_t n) {
+    const int c = p[0], next = n > 1 ? p[1] : ' ';
+    return (c == '*' && (next == ' ' || next == '/' || n == 1)) ||
+           (c == '/' && next == '/' && (n < 3 || (p[2] != '!' && p[2] != '/')));
+}
+
+// Scores the lines of `h` until one kind is far ahead, nothing shows, or
+// the limits are reached. Comments (a licence's tens of lines above the
+// code) count toward kMaxRead only.
+void ScoreLines(HeaderView h, bool truncated, Scores &s) {
     const uint8_t *p = h.data();
     const int64_t n = h.size();
     int lines = 0, read = 0;
-    for (int64_t i = 0; i < n && lines < kMaxLines;) {
-        bool counted = false;
+    for (int64_t i = 0; i < n && lines < kMaxLines && read < kMaxRead;) {
         const auto *nl = static_cast<const uint8_t *>(std::memchr(p + i, '\n', static_cast<size_t>(n - i)));
+        if (nl == nullptr && truncated) return;  // a line the read cut
         const int64_t e = nl != nullptr ? nl - p : n;
-        if (nl == nullptr && truncated) break;  // a line the read cut
         int64_t j = i, le = e;
         while (j < le && (p[j] == ' ' || p[j] == '\t')) ++j;
         while (le > j && (p[le - 1] == '\r' || p[le - 1] == ' ' || p[le - 1] == '\t')) --le;
-        if (le > j) {
-            // Comments (a licence's tens of lines above the code) count
-            // toward no limit; a block comment's inner lines and "//" lines
-            // are not even scored.
-            const int c = p[j], next = le - j > 1 ? p[j + 1] : ' ';
-            const bool inner = (c == '*' && (next == ' ' || next == '/' || le - j == 1)) ||
-                               (c == '/' && next == '/' && (le - j < 3 || (p[j + 2] != '!' && p[j + 2] != '/')));
-            const int before = s.total;
-            if (!inner) ScoreLine(p + j, le - j, j == i, s);
-            const bool comment = inner || (s.total == before && OneOf(c, {'#', '%', ';', '/', '-'}));
-            counted = !comment;
-            lines += counted;
-            if (++read >= kMaxRead) break;
-        }
+        const bool column0 = j == i;
         i = e + 1;
-        if (counted && (lines & 7) == 0) {
-            int best = 0, second = 0;
-            for (int v : s.score) {
-                second = v > best ? best : v > second ? v : second;
-                best = v > best ? v : best;
-            }
-            if (best >= kEnough && best >= 3 * second) break;
-            if (lines >= kHopeless && best < kLeast) break;  // nothing shows
-        }
+        if (le == j) continue;
+        ++read;
+        if (InnerComment(p + j, le - j)) continue;
+        const int before = s.total;
+        ScoreLine(p + j, le - j, column0, s);
+        if (s.total == before && OneOf(p[j], {'#', '%', ';', '/', '-'})) continue;  // a comment
+        if ((++lines & 7) != 0) continue;
+        const Lead lead = Leading(s);
+        if (lead.best >= kEnough && lead.best >= 3 * lead.second) return;
+        if (lines >= kHopeless && lead.best < kLeast) return;  // nothing shows
     }
+}
+
+// The kind the lines show, or None.
+Kind Classify(HeaderView h, bool truncated) {
+    Scores s;
+    ScoreLines(h, truncated, s);
     // C++ and TypeScript count toward their base kind.
     const auto at = [&](Kind k) -> int & { return s.score[static_cast<size_t>(k)]; };
     const auto capped = [](int lines) { return lines < kMarkerHits ? lines : kMarkerHits; };
@@ -483,19 +507,9 @@ Kind Classify(HeaderView h, bool truncated) {
     at(Kind::JavaScript) += ts;
     at(Kind::Cpp) = 0;
     at(Kind::TypeScript) = 0;
-    int best = 0, second = 0;
-    Kind kind = Kind::None;
-    for (int k = 1; k < kKinds; ++k) {
-        const int v = s.score[static_cast<size_t>(k)];
-        if (v > best) {
-            second = best;
-            best = v;
-            kind = static_cast<Kind>(k);
-        } else if (v > second) {
-            second = v;
-        }
-    }
-    if (best < kLeast || best < 2 * second || kind == Kind::Other) return Kind::None;
+    const Lead lead = Leading(s);
+    const Kind kind = lead.kind;
+    if (lead.best < kLeast || lead.best < 2 * lead.second || kind == Kind::Other) return Kind::None;
     if (HasKeys(kind) && !s.key[static_cast<size_t>(kind)]) return Kind::None;
     if (kind == Kind::C && cpp >= 5) return Kind::Cpp;
     if (kind == Kind::JavaScript && ts >= 8) return Kind::TypeScript;

@@ -57,15 +57,11 @@ constexpr bool IsPrintableByte(int c) { return c >= 0x20 && c != 0x7F; }
 bool IsTextControl(const uint8_t *h, int64_t n, int64_t i, bool truncated, bool shifts) {
     const int next = i + 1 < n ? h[i + 1] : truncated ? 'x' : -1;
     switch (h[i]) {
-        case kEsc:
-            return IsPrintableByte(next);
-        case kBackspace:
-            return i > 0 && IsPrintableByte(h[i - 1]) && IsPrintableByte(next);
+        case kEsc: return IsPrintableByte(next);
+        case kBackspace: return i > 0 && IsPrintableByte(h[i - 1]) && IsPrintableByte(next);
         case kShiftOut:
-        case kShiftIn:
-            return shifts;
-        default:
-            return false;
+        case kShiftIn: return shifts;
+        default: return false;
     }
 }
 
@@ -227,7 +223,9 @@ const char *CjkCharset(const uint8_t *h, int64_t n, bool truncated) {
 }
 
 // The C1 bytes that windows-1252 leaves undefined.
-constexpr bool UndefinedIn1252(uint8_t c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+constexpr bool UndefinedIn1252(uint8_t c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
 
 // 8-bit text: a legacy CJK encoding where its characters show; else
 // ISO-8859-1 (printable Latin-1 above 0x7F), windows-1252 where C1 bytes

@@ -169,12 +169,15 @@ namespace {
 
 // The elements that open an HTML page or a part of one.
 constexpr const char *kHtmlElements[] = {
-    "a", "abbr", "address", "article", "aside", "audio", "b", "blockquote", "body", "br", "button", "canvas",
-    "caption", "center", "code", "dd", "details", "dialog", "div", "dl", "dt", "em", "fieldset", "figure",
-    "font", "footer", "form", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html",
-    "i", "iframe", "img", "input", "label", "li", "link", "main", "meta", "nav", "noscript", "ol", "option",
-    "p", "pre", "script", "section", "select", "small", "span", "strong", "style", "sub", "sup", "table",
-    "tbody", "td", "template", "textarea", "th", "thead", "title", "tr", "u", "ul", "video",
+    "a",        "abbr",   "address",  "article",  "aside",    "audio",  "b",     "blockquote", "body",
+    "br",       "button", "canvas",   "caption",  "center",   "code",   "dd",    "details",    "dialog",
+    "div",      "dl",     "dt",       "em",       "fieldset", "figure", "font",  "footer",     "form",
+    "frameset", "h1",     "h2",       "h3",       "h4",       "h5",     "h6",    "head",       "header",
+    "hr",       "html",   "i",        "iframe",   "img",      "input",  "label", "li",         "link",
+    "main",     "meta",   "nav",      "noscript", "ol",       "option", "p",     "pre",        "script",
+    "section",  "select", "small",    "span",     "strong",   "style",  "sub",   "sup",        "table",
+    "tbody",    "td",     "template", "textarea", "th",       "thead",  "title", "tr",         "u",
+    "ul",       "video",
 };
 
 bool IsHtmlElement(HeaderView h, int64_t at) {
@@ -216,7 +219,8 @@ bool Xml(FormatProbe &p, FormatHit &) {
     const HeaderView t = p.text();
     int64_t doctype = -1;
     const int64_t at = FirstElement(p, doctype);
-    if (at < 0 || IsHtmlElement(t, at + 1) || (doctype >= 0 && MarkupNameIs(t, doctype, "html", true))) return false;
+    if (at < 0 || IsHtmlElement(t, at + 1) || (doctype >= 0 && MarkupNameIs(t, doctype, "html", true)))
+        return false;
     const int64_t end = ElementNameEnd(t, at);
     const int next = t.at(end);
     if (!IsSpace(next) && next != '>' && next != '/') return false;
@@ -224,7 +228,8 @@ bool Xml(FormatProbe &p, FormatHit &) {
     // Its end tag: "</", the name, '>'.
     const auto name = static_cast<size_t>(end - at - 1);
     for (int64_t close = After(t, end, "</"); close >= 0; close = After(t, close, "</"))
-        if (t.equals(close, t.data() + at + 1, name) && t.at(close + static_cast<int64_t>(name)) == '>') return true;
+        if (t.equals(close, t.data() + at + 1, name) && t.at(close + static_cast<int64_t>(name)) == '>')
+            return true;
     return false;
 }
 
@@ -356,7 +361,9 @@ bool Diff(FormatProbe &p, FormatHit &) {
         while (i > 0 && h.at(i - 1) != '\n') --i;
         return i;
     };
-    const auto starts = [&](int64_t at, const char *text) { return at >= 0 && h.equals(at, text, std::strlen(text)); };
+    const auto starts = [&](int64_t at, const char *text) {
+        return at >= 0 && h.equals(at, text, std::strlen(text));
+    };
     const auto lineAfter = [&](int64_t at) { return After(h, at, "\n"); };
     if (starts(0, "*** ")) {
         const int64_t minus = lineAfter(0);
@@ -377,11 +384,26 @@ struct MailField {
     bool origin;
 };
 constexpr MailField kMailFields[] = {
-    {"From", true},         {"Received", true},     {"Return-Path", true},  {"To", false},
-    {"Subject", false},     {"Date", false},        {"Message-ID", false},  {"MIME-Version", false},
-    {"Content-Type", false}, {"Delivered-To", false}, {"Reply-To", false},  {"Cc", false},
-    {"In-Reply-To", false}, {"References", false},  {"X-Mailer", false},    {"Sender", false},
-    {"Content-Transfer-Encoding", false}, {"User-Agent", false}, {"Newsgroups", false}, {"Path", false},
+    {"From", true},
+    {"Received", true},
+    {"Return-Path", true},
+    {"To", false},
+    {"Subject", false},
+    {"Date", false},
+    {"Message-ID", false},
+    {"MIME-Version", false},
+    {"Content-Type", false},
+    {"Delivered-To", false},
+    {"Reply-To", false},
+    {"Cc", false},
+    {"In-Reply-To", false},
+    {"References", false},
+    {"X-Mailer", false},
+    {"Sender", false},
+    {"Content-Transfer-Encoding", false},
+    {"User-Agent", false},
+    {"Newsgroups", false},
+    {"Path", false},
 };
 
 // An e-mail message: a header of fields "Name: value" (and their folded
@@ -494,7 +516,8 @@ bool Yaml(FormatProbe &p, FormatHit &) {
 // or inline table (an array may go on over later lines).
 bool TomlValue(HeaderView h, const Line &l, int64_t at) {
     const int c = h.at(at);
-    if (c == '"' || c == '\'') return InLine(h, l, c, at + 1) >= 0 || h.equals(at, "\"\"\"") || h.equals(at, "'''");
+    if (c == '"' || c == '\'')
+        return InLine(h, l, c, at + 1) >= 0 || h.equals(at, "\"\"\"") || h.equals(at, "'''");
     if (c == '[' || c == '{') return true;
     if (h.equals(at, "true") || h.equals(at, "false")) return at + (c == 't' ? 4 : 5) == l.end;
     if (c != '-' && c != '+' && !IsDigit(c)) return false;

@@ -85,7 +85,10 @@ const Case kCases[] = {
     {"backspace at the end", Lit("ab\b"), false, nullptr},
     {"two backspaces", Lit("a\b\bb"), false, nullptr},
     {"form feed between pages", Lit("page one\fpage two"), false, "us-ascii"},
-    {"shift out without a designation", Lit("a\x0E" "b\x0F"), false, nullptr},
+    {"shift out without a designation",
+     Lit("a\x0E"
+         "b\x0F"),
+     false, nullptr},
     // ISO-2022 by its first designation of a double-byte set.
     {"iso-2022-jp", Lit("\x1B$B$3$s$K$A$O@$3&\x1B(B\n"), false, "iso-2022-jp"},
     {"iso-2022-kr", Lit("\x1B$)C\x0E>H3gGO<<?d\x0F\n"), false, "iso-2022-kr"},
@@ -93,14 +96,39 @@ const Case kCases[] = {
     {"another escape first", Lit("\x1B$Z\x1B$B$3$s\x1B(B"), false, "us-ascii"},
     // Legacy CJK encodings, by their characters' shape and their language's
     // most used ones.
-    {"shift_jis", Lit("\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81" "A\x90\xA2\x8A" "E\x81" "B\x93\xFA\x96{\x8C\xEA\x82\xCC\x83" "e\x83L\x83X\x83g\x82\xC5\x82\xB7\x81" "B"), false, "shift_jis"},
-    {"euc-jp", Lit("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xA2\xC0\xA4\xB3\xA6\xA1\xA3\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD"), false, "euc-jp"},
-    {"euc-kr", Lit("\xBE\xC8\xB3\xE7\xC7\xCF\xBC\xBC\xBF\xE4 \xBC\xBC\xB0\xE8. \xC7\xD1\xB1\xB9\xBE\xEE"), false, "euc-kr"},
-    {"gb18030", Lit("\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7\xA3\xAC\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\xA1\xA3"), false, "gb18030"},
-    {"gb18030 four-byte characters", Lit("\x81\x30\x81\x30\x81\x30\x81\x31\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7"), false, "gb18030"},
-    {"big5", Lit("\xA7" "A\xA6n\xA5@\xAC\xC9\xA1" "A\xB3o\xAC" "O\xA4\xA4\xA4\xE5\xA4\xE5\xA5\xBB\xA1" "C"), false, "big5"},
+    {"shift_jis",
+     Lit("\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81"
+         "A\x90\xA2\x8A"
+         "E\x81"
+         "B\x93\xFA\x96{\x8C\xEA\x82\xCC\x83"
+         "e\x83L\x83X\x83g\x82\xC5\x82\xB7\x81"
+         "B"),
+     false, "shift_jis"},
+    {"euc-jp",
+     Lit("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xA2\xC0\xA4\xB3\xA6\xA1\xA3\xC6\xFC\xCB\xDC\xB8\xEC\xA4"
+         "\xCE\xA5\xC6\xA5\xAD"),
+     false, "euc-jp"},
+    {"euc-kr", Lit("\xBE\xC8\xB3\xE7\xC7\xCF\xBC\xBC\xBF\xE4 \xBC\xBC\xB0\xE8. \xC7\xD1\xB1\xB9\xBE\xEE"), false,
+     "euc-kr"},
+    {"gb18030",
+     Lit("\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7\xA3\xAC\xD5\xE2\xCA\xC7\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\xA1\xA3"),
+     false, "gb18030"},
+    {"gb18030 four-byte characters", Lit("\x81\x30\x81\x30\x81\x30\x81\x31\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7"),
+     false, "gb18030"},
+    {"big5",
+     Lit("\xA7"
+         "A\xA6n\xA5@\xAC\xC9\xA1"
+         "A\xB3o\xAC"
+         "O\xA4\xA4\xA4\xE5\xA4\xE5\xA5\xBB\xA1"
+         "C"),
+     false, "big5"},
     {"three CJK characters are too few", Lit("\xC4\xE3\xBA\xC3\xCA\xC0"), false, "iso-8859-1"},
-    {"Latin-1 letters between ASCII ones", Lit("M\xFCller f\xFCr Gr\xF6\xDF" "e \xE0 la cr\xE8me br\xFBl\xE9" "e na\xEF" "ve"), false, "iso-8859-1"},
+    {"Latin-1 letters between ASCII ones",
+     Lit("M\xFCller f\xFCr Gr\xF6\xDF"
+         "e \xE0 la cr\xE8me br\xFBl\xE9"
+         "e na\xEF"
+         "ve"),
+     false, "iso-8859-1"},
     {"CJK pairs cut where the read ended", Lit("\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7\xA3\xAC\xD5"), true, "gb18030"},
     // UTF-32, with and without its byte order mark.
     {"utf-32le", Lit("\xFF\xFE\0\0h\0\0\0i\0\0\0\n\0\0\0\x00\xF6\x01\0"), false, "utf-32le"},
@@ -210,8 +238,8 @@ TEST(Text, CharsetFromTheTextReadPastTheHeader) {
         const char *charset;
     };
     const auto bound = static_cast<size_t>(orv::kTextRead);
-    for (const Case &c : {Case{2100, "utf-8"}, Case{bound - 3, "utf-8"}, Case{bound - 2, "utf-8"},
-                          Case{bound, "us-ascii"}}) {
+    for (const Case &c :
+         {Case{2100, "utf-8"}, Case{bound - 3, "utf-8"}, Case{bound - 2, "utf-8"}, Case{bound, "us-ascii"}}) {
         const Bytes bytes = AsciiWithEuroAt(c.at, bound + 500);
         EXPECT_STREQ(DescribeMemory(bytes).charset, c.charset) << "at " << c.at;
         orvtest::CallbackHost host(bytes);
