@@ -80,7 +80,9 @@ void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
         // byte past the header is no text, the header's charset stands.
         uint8_t spare[kTextRead];
         const HeaderView bytes = fp.View(0, kTextRead, spare);
-        const TextCheck wider = bytes.size() > header.size() ? CheckText(bytes, fp.size() > bytes.size()) : text;
+        const TextCheck wider = bytes.size() > header.size()
+                                    ? CheckTextPast(bytes, header.size(), text, fp.size() > bytes.size())
+                                    : text;
         d.charset = wider.charset != nullptr ? wider.charset : text.charset;
         if (wider.charset != nullptr) fp.SetText(bytes);
         if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) return NameRow(d, *row, hit);

@@ -21,9 +21,10 @@ namespace orv {
 // Facts that the tests of one family work out once a call, by the first
 // test that needs them.
 enum class FormatMemoSlot : uint8_t {
-    ZipStart,  // the ZIP kinds: where the first local header lies in the header
-    ZipFacts,  // the ZIP kinds: what the archive's entry names show
-    TextKind,  // the kinds of text: the one the syntax of text() shows
+    ZipStart,    // the ZIP kinds: where the first local header lies in the header
+    ZipFacts,    // the ZIP kinds: what the archive's entry names show
+    TextKind,    // the kinds of text: the one the syntax of text() shows
+    TextConfig,  // INI and TOML: the shape of text()'s lines
     kCount,
 };
 struct FormatMemo {

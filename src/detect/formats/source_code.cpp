@@ -320,13 +320,13 @@ constexpr int kMarkerHits = 3;
 // How many lines (not counting comments) are read at most, and the score
 // past which, three times the next kind's, the reading stops: most texts
 // show their kind in their first tens of lines.
-constexpr int kMaxLines = 60;
+constexpr int kMaxLines = 48;
 constexpr int kMaxRead = 400;  // lines of any sort
-constexpr int kEnough = 30;
+constexpr int kEnough = 20;
 // The least score a kind is named with, and the lines after which a text
 // whose best kind is still under it is taken for one of no kind.
 constexpr int kLeast = 8;
-constexpr int kHopeless = 24;
+constexpr int kHopeless = 16;
 
 // The lengths of each marker's start, within and end, and its start's
 // first four bytes (folded to lower case where it folds) with their mask,

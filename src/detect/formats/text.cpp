@@ -336,4 +336,17 @@ TextCheck CheckText(HeaderView h, bool truncated) {
     return Utf8OrAscii(p, n, truncated);
 }
 
+TextCheck CheckTextPast(HeaderView h, int64_t from, const TextCheck &first, bool truncated) {
+    if (std::strncmp(first.charset, "utf-", 4) == 0) return first;
+    if (std::strcmp(first.charset, "us-ascii") != 0) return CheckText(h, truncated);
+    // ASCII up to `from`: only the bytes after it are looked at, unless they
+    // are 8-bit, which every byte decides.
+    TextCheck rest = Utf8OrAscii(h.data() + from, h.size() - from, truncated);
+    if (rest.charset == nullptr) return NotText(from + rest.badOffset, rest.why);
+    if (std::strcmp(rest.charset, "us-ascii") != 0 && std::strcmp(rest.charset, "utf-8") != 0)
+        return CheckText(h, truncated);
+    rest.controls = rest.controls || first.controls;
+    return rest;
+}
+
 }  // namespace orv

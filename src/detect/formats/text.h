@@ -28,6 +28,12 @@ struct TextCheck {
 // so that a character cut at their end still counts.
 TextCheck CheckText(HeaderView h, bool truncated);
 
+// The check of `h`, whose first `from` bytes CheckText gave `first` (text):
+// a Unicode charset stands (a byte order mark or the first UTF-8 character
+// decided it); after us-ascii the bytes past `from` are checked, and every
+// byte where they are 8-bit; after an 8-bit charset every byte decides.
+TextCheck CheckTextPast(HeaderView h, int64_t from, const TextCheck &first, bool truncated);
+
 // The bytes from a text's start that its charset and its kind are decided
 // on: a file's first window (12,800 bytes), which the identification has
 // read already, so that describing costs no further I/O; as many from

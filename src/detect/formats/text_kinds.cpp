@@ -287,6 +287,7 @@ bool Json(FormatProbe &p, FormatHit &) {
 // a last line that the read cut is left out.
 struct Line {
     int64_t begin, end;  // the line's bytes, trimmed at its end
+    int64_t whole;       // the end of its bytes untrimmed (but for a carriage return)
     int64_t indent;      // the bytes of space and tab before its text
     bool tab;            // its indentation holds a tab
 };
@@ -301,7 +302,8 @@ public:
         const auto *nl = static_cast<const uint8_t *>(std::memchr(p + at_, '\n', static_cast<size_t>(n - at_)));
         if (nl == nullptr && truncated_) return false;
         const int64_t e = nl != nullptr ? nl - p : n;
-        line = Line{at_, e, 0, false};
+        line = Line{at_, e, e, 0, false};
+        if (line.whole > at_ && p[line.whole - 1] == '\r') --line.whole;
         while (line.end > at_ && IsSpace(p[line.end - 1])) --line.end;
         for (int64_t i = at_; i < line.end && (p[i] == ' ' || p[i] == '\t'); ++i) {
             ++line.indent;
@@ -477,7 +479,7 @@ int64_t YamlKey(HeaderView h, const Line &l) {
 }
 
 // YAML: every line a mapping key, a list item, a comment or a document
-// marker, or a value's continuation (more indented than its key, no tab);
+// marker (---, ..., %YAML), or a value's continuation (more indented than its key, no tab);
 // at least four keys or items, and a structure plain text lacks: a
 // document marker, a list item, or a key with nothing after it that a more
 // indented line follows.
@@ -493,7 +495,7 @@ bool Yaml(FormatProbe &p, FormatHit &) {
         const int64_t text = l.begin + l.indent;
         if (l.tab) return false;
         if (h.at(text) == '#') continue;
-        if (l.indent == 0 && (LineStarts(h, l, "---") || LineStarts(h, l, "%YAML"))) {
+        if (l.indent == 0 && (LineStarts(h, l, "---") || LineStarts(h, l, "...") || LineStarts(h, l, "%YAML"))) {
             shape = true;
             continue;
         }
@@ -571,19 +573,41 @@ bool ConfigLines(FormatProbe &p, ConfigShape &shape) {
     return true;
 }
 
+// ConfigLines once a call: its shape packed in the memo (0: other lines).
+ConfigShape ConfigOf(FormatProbe &p) {
+    FormatMemo &memo = p.memo(FormatMemoSlot::TextConfig);
+    if (!memo.known) {
+        memo.known = true;
+        ConfigShape s;
+        if (ConfigLines(p, s))
+            memo.value = 1u | static_cast<uint64_t>(s.semicolons) << 1 | static_cast<uint64_t>(s.sections) << 2 |
+                         static_cast<uint64_t>(s.keys) << 22 | static_cast<uint64_t>(s.typed) << 42;
+    }
+    ConfigShape s;
+    if ((memo.value & 1) == 0) {
+        s.keys = -1;  // no configuration
+        return s;
+    }
+    s.semicolons = (memo.value >> 1 & 1) != 0;
+    s.sections = static_cast<int>(memo.value >> 2 & 0xFFFFF);
+    s.keys = static_cast<int>(memo.value >> 22 & 0xFFFFF);
+    s.typed = static_cast<int>(memo.value >> 42 & 0xFFFFF);
+    return s;
+}
+
 // TOML: a section at least and two keys, every value TOML's (a string,
 // number, boolean, date, array, table); no ';' comment. (Keys alone are as
 // much a Python module's assignments.)
 bool Toml(FormatProbe &p, FormatHit &) {
-    ConfigShape s;
-    return ConfigLines(p, s) && !s.semicolons && s.typed == s.keys && s.sections >= 1 && s.keys >= 2;
+    const ConfigShape s = ConfigOf(p);
+    return !s.semicolons && s.typed == s.keys && s.sections >= 1 && s.keys >= 2;
 }
 
 // INI: sections and keys, at least one section and two keys (TOML's own
 // files taken first).
 bool Ini(FormatProbe &p, FormatHit &) {
-    ConfigShape s;
-    return ConfigLines(p, s) && s.sections >= 1 && s.keys >= 2;
+    const ConfigShape s = ConfigOf(p);
+    return s.sections >= 1 && s.keys >= 2;
 }
 
 // Lines of fields split by `delimiter` outside double quotes: at least
@@ -594,10 +618,10 @@ bool Delimited(FormatProbe &p, int delimiter, int least) {
     Line l{};
     int rows = 0, count = -1;
     while (lines.Next(l)) {
-        if (Blank(l)) continue;
+        if (l.whole == l.begin) continue;
         int n = 0;
         bool quoted = false;
-        for (int64_t i = l.begin; i < l.end; ++i) {
+        for (int64_t i = l.begin; i < l.whole; ++i) {
             const int c = h.at(i);
             if (c == '"') quoted = !quoted;
             n += !quoted && c == delimiter;

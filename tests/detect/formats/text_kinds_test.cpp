@@ -327,4 +327,82 @@ TEST(TextKinds, MarkupAndLineKinds) {
     orvtest::cases::CheckCases(cases);
 }
 
+// The optional structure real writers emit, each beside the contrast that
+// must not match: other line ends, byte order marks, plural forms, folded
+// fields, quoted fields, array tables, comments between keys.
+TEST(TextKinds, OptionalStructureOfWriters) {
+    const std::vector<orvtest::cases::FormatCase> cases = {
+        {"python with CRLF line ends",
+         ToBytes("import os\r\nfrom a import b\r\n\r\ndef f(x):\r\n    return x\r\n\r\n"
+                 "class C(object):\r\n    pass\r\n"),
+         "python"},
+        {"python after a UTF-8 byte order mark",
+         ToBytes("\xEF\xBB\xBFimport os\nfrom a import b\n\ndef f(x):\n    return x\n"
+                 "\n\nclass C(object):\n    pass\n"),
+         "python"},
+        {"go assembler",
+         ToBytes("#include \"textflag.h\"\n\n// func add(a, b int) int\nTEXT \xC2\xB7"
+                 "add(SB),NOSPLIT,$0-24\n"
+                 "\tMOVQ a+0(FP), AX\n\tADDQ b+8(FP), AX\n\tMOVQ AX, ret+16(FP)\n\tRET\n"),
+         "assembly"},
+        {"a licence comment above java",
+         ToBytes("/*\n * Copyright (c) 2024\n *\n * Licensed under the terms\n * of a licence.\n"
+                 " * Line six.\n * Line seven.\n * Line eight.\n * Line nine.\n * Line ten.\n"
+                 " * Line eleven.\n * Line twelve.\n * Line thirteen.\n * Line fourteen.\n"
+                 " * Line fifteen.\n * Line sixteen.\n * Line seventeen.\n */\n\n"
+                 "package org.example;\n\nimport java.util.List;\n\npublic class A {\n"
+                 "    @Override\n    public String toString() { return \"\"; }\n}\n"),
+         "java"},
+        {"gettext plural forms",
+         ToBytes("msgid \"\"\nmsgstr \"\"\n\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+                 "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n"),
+         "gettext-po"},
+        {"gettext template, fuzzy",
+         ToBytes("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: walk\\n\"\n"), "gettext-po"},
+        {"mail with folded fields and a MIME body",
+         ToBytes("Received: from a.example.org\n by b.example.org; Tue, 5 Jan 2027\n"
+                 "Message-ID: <1@a>\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n"
+                 "\tboundary=\"x\"\nFrom: a@example.org\n\n--x\n"),
+         "email"},
+        {"a folded line first is no mail",
+         ToBytes(" folded: a\nFrom: a@example.org\nTo: b\nSubject: c\n\nbody\n"), "text"},
+        {"mail header a space breaks", ToBytes("From: a@example.org\nTo: b\nSubject c\nDate: d\n\nbody\n"),
+         "text"},
+        {"unified diff of several files",
+         ToBytes("Index: a.c\n===================================================================\n"
+                 "--- a.c\t(revision 1)\n+++ a.c\t(working copy)\n@@ -1,3 +1,3 @@\n a\n-b\n+c\n"),
+         "diff"},
+        {"csv with CRLF and empty fields", ToBytes("a,b,c\r\n1,,3\r\n,,\r\n4,5,\r\n"), "csv"},
+        {"csv with a quoted line end", ToBytes("a,b,c\n1,\"x\ny\",3\n4,5,6\n7,8,9\n"), "text"},
+        {"tsv with empty fields", ToBytes("a\tb\tc\n1\t\t3\n\t\t\n4\t5\t\n"), "tsv"},
+        {"yaml with comments, flow values and a document end",
+         ToBytes("%YAML 1.2\n---\n# build\nname: walk  # the tool\n"
+                 "flags: {debug: false}\nlist: [a, b]\n"
+                 "nested:\n  # inside\n  key: value\n...\n"),
+         "yaml"},
+        {"yaml of quoted keys", ToBytes("\"a b\": 1\n'c': 2\nd:\n  - e\n  - f\n"), "yaml"},
+        {"toml array tables and dotted keys",
+         ToBytes("# config\n[[bin]]\nname = \"walk\"\npath = \"src/main.rs\"\n\n"
+                 "[profile.release]\nopt-level = 3\nlto = true\n"
+                 "when = 2024-01-01T00:00:00Z\n"),
+         "toml"},
+        {"toml with a bare word value is ini", ToBytes("[walk]\nname = \"walk\"\nmode = fast\n"), "ini"},
+        {"ini with continuation lines and colons",
+         ToBytes("[metadata]\nname: walk\nclassifiers =\n    A\n    B\n\n"
+                 "[options]\nzip_safe = False\n"),
+         "ini"},
+        {"ini before its first section", ToBytes("key=value\n[walk]\nroot=/srv\nmore=1\n"), "ini"},
+        {"json lines with blank lines and arrays", ToBytes("{\"a\": 1}\n\n[1, 2]\n{\"b\": {\"c\": null}}\n"),
+         "jsonl"},
+        {"xml with a doctype and a namespace prefix",
+         ToBytes("<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                 "<fontconfig>\n  <dir>/x</dir>\n</fontconfig>\n"),
+         "xml"},
+        {"xml of a prefixed root", ToBytes("<svg:g xmlns:svg=\"http://www.w3.org/2000/svg\"/>\n"), "xml"},
+        {"xhtml without a declaration",
+         ToBytes("<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<body/></html>\n"), "xhtml"},
+    };
+    orvtest::cases::CheckCases(cases);
+}
+
 }  // namespace
