@@ -526,68 +526,45 @@ Kind KindOf(FormatProbe &p) {
     return static_cast<Kind>(memo.value);
 }
 
-bool SourcePython(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Python; }
-bool SourceC(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::C; }
-bool SourceCpp(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Cpp; }
-bool SourceCSharp(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::CSharp; }
-bool SourceJava(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Java; }
-bool SourceGo(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Go; }
-bool SourceRust(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Rust; }
-bool SourceJavaScript(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::JavaScript; }
-bool SourceTypeScript(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::TypeScript; }
-bool SourceCss(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Css; }
-bool SourceShell(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Shell; }
-bool SourcePerl(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Perl; }
-bool SourceRuby(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Ruby; }
-bool SourcePhp(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Php; }
-bool SourceLua(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Lua; }
-bool SourceR(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::R; }
-bool SourceSql(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Sql; }
-bool SourceAssembly(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Assembly; }
-bool SourceMakefile(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Makefile; }
-bool SourceCMake(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::CMake; }
-bool SourceDockerfile(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Dockerfile; }
-bool SourceTex(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Tex; }
-bool SourceTroff(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Troff; }
-bool SourceM4(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::M4; }
-bool SourceFortran(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Fortran; }
-bool SourcePascal(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Pascal; }
-bool SourceTcl(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Tcl; }
-bool SourceMarkdown(FormatProbe &p, FormatHit &) { return KindOf(p) == Kind::Markdown; }
+// A row's test: the text is of kind K.
+template <Kind K>
+bool IsKind(FormatProbe &p, FormatHit &) {
+    return KindOf(p) == K;
+}
 
 using S = FormatStage;
 
 // Every kind here is a weak reading: markers, no signature.
 // clang-format off
 constexpr FormatRow kRows[] = {
-    {"python",             "Python source",                   "text/x-script.python",               "py\0",    S::Text,   SourcePython,     "the markers of Python's lines (def ...:, from ... import, elif ...:)", {}, ORV_STRENGTH_WEAK},
-    {"c",                  "C source",                        "text/x-c",                           "c\0h\0", S::Text,   SourceC,          "the markers of C's lines (#include, #define, typedef), few of C++'s", {}, ORV_STRENGTH_WEAK},
-    {"cpp",                "C++ source",                      "text/x-c++",                         "cpp\0cc\0cxx\0hpp\0h\0", S::Text, SourceCpp, "the markers of C's lines, and of C++'s (namespace, template, public:, headers without .h)", {}, ORV_STRENGTH_WEAK},
-    {"csharp",             "C# source",                       "text/x-csharp",                      "cs\0",    S::Text,   SourceCSharp,     "the markers of C#'s lines (using System...;, #region, [assembly:)", {}, ORV_STRENGTH_WEAK},
-    {"java",               "Java source",                     "text/x-java",                        "java\0",  S::Text,   SourceJava,       "the markers of Java's lines (package a.b;, import java., @Override)", {}, ORV_STRENGTH_WEAK},
-    {"go",                 "Go source",                       "text/x-go",                          "go\0",    S::Text,   SourceGo,         "the markers of Go's lines (package, import (, func, if err != nil)", {}, ORV_STRENGTH_WEAK},
-    {"rust",               "Rust source",                     "text/x-rust",                        "rs\0",    S::Text,   SourceRust,       "the markers of Rust's lines (fn, use std::, impl, let mut, #[derive)", {}, ORV_STRENGTH_WEAK},
-    {"javascript",         "JavaScript source",               "text/javascript",                    "js\0mjs\0cjs\0", S::Text, SourceJavaScript, "the markers of JavaScript's lines (function, var, module.exports, import ... from)", {}, ORV_STRENGTH_WEAK},
-    {"typescript",         "TypeScript source",               "application/x-typescript",           "ts\0mts\0cts\0", S::Text, SourceTypeScript, "the markers of JavaScript's lines, and of TypeScript's (interface, declare, export type)", {}, ORV_STRENGTH_WEAK},
-    {"css",                "CSS style sheet",                 "text/css",                           "css\0",   S::Text,   SourceCss,        "the markers of CSS's lines (selector {, property: value;, @media)", {}, ORV_STRENGTH_WEAK},
-    {"shell",              "shell script",                    "text/x-shellscript",                 "sh\0",    S::Text,   SourceShell,      "the markers of a shell's lines (if [ ...; then, fi, esac, case ... in)", {}, ORV_STRENGTH_WEAK},
-    {"perl",               "Perl source",                     "text/x-perl",                        "pl\0pm\0", S::Text,  SourcePerl,       "the markers of Perl's lines (use strict;, my $, sub ... {, =head1)", {}, ORV_STRENGTH_WEAK},
-    {"ruby",               "Ruby source",                     "text/x-ruby",                        "rb\0",    S::Text,   SourceRuby,       "the markers of Ruby's lines (require, def without ':', end, attr_accessor)", {}, ORV_STRENGTH_WEAK},
-    {"php",                "PHP source",                      "text/x-php",                         "php\0",   S::Text,   SourcePhp,        "the markers of PHP's lines (<?php, $this->, public function)", {}, ORV_STRENGTH_WEAK},
-    {"lua",                "Lua source",                      "text/x-lua",                         "lua\0",   S::Text,   SourceLua,        "the markers of Lua's lines (local, ... then, elseif, end, in pairs()", {}, ORV_STRENGTH_WEAK},
-    {"r",                  "R source",                        "text/x-r",                           "R\0r\0", S::Text,   SourceR,          "the markers of R's lines (library(, #' , setMethod()", {}, ORV_STRENGTH_WEAK},
-    {"sql",                "SQL script",                      "application/sql",                    "sql\0",   S::Text,   SourceSql,        "the markers of SQL's lines (CREATE TABLE, INSERT INTO, in any case)", {}, ORV_STRENGTH_WEAK},
-    {"assembly",           "assembly source",                 "text/x-asm",                         "s\0S\0asm\0", S::Text, SourceAssembly, "the markers of an assembler's lines (.globl, .text, TEXT ...(SB), mov)", {}, ORV_STRENGTH_WEAK},
-    {"makefile",           "makefile",                        "text/x-makefile",                    "mk\0",    S::Text,   SourceMakefile,   "the markers of a makefile's lines (.PHONY:, ifeq (, $(MAKE))", {}, ORV_STRENGTH_WEAK},
-    {"cmake",              "CMake script",                    "text/x-cmake",                       "cmake\0", S::Text,   SourceCMake,      "the markers of CMake's lines (cmake_minimum_required(, set(, endif()", {}, ORV_STRENGTH_WEAK},
-    {"dockerfile",         "Dockerfile",                      "text/x-dockerfile",                  "dockerfile\0", S::Text, SourceDockerfile, "the markers of a Dockerfile's lines (FROM, RUN, COPY, WORKDIR)", {}, ORV_STRENGTH_WEAK},
-    {"tex",                "TeX document",                    "text/x-tex",                         "tex\0sty\0cls\0", S::Text, SourceTex,    "the markers of TeX's lines (\\documentclass, \\usepackage, \\def\\)", {}, ORV_STRENGTH_WEAK},
-    {"troff",              "troff document",                  "text/troff",                         "man\0roff\0", S::Text, SourceTroff,     "the markers of troff's lines (.TH, .SH, .PP, .\\\")", {}, ORV_STRENGTH_WEAK},
-    {"m4",                 "M4 macro source",                 "text/x-m4",                          "m4\0",    S::Text,   SourceM4,         "the markers of M4's lines (dnl, AC_DEFUN(, m4_define()", {}, ORV_STRENGTH_WEAK},
-    {"fortran",            "Fortran source",                  "text/x-fortran",                     "f\0f90\0for\0", S::Text, SourceFortran,  "the markers of Fortran's lines (SUBROUTINE, IMPLICIT NONE, END DO, in any case)", {}, ORV_STRENGTH_WEAK},
-    {"pascal",             "Pascal source",                   "text/x-pascal",                      "pas\0pp\0", S::Text,  SourcePascal,     "the markers of Pascal's lines (unit ...;, implementation, begin, end.)", {}, ORV_STRENGTH_WEAK},
-    {"tcl",                "Tcl source",                      "text/x-tcl",                         "tcl\0",   S::Text,   SourceTcl,        "the markers of Tcl's lines (package require, proc ... {, namespace eval)", {}, ORV_STRENGTH_WEAK},
-    {"markdown",           "Markdown document",               "text/markdown",                      "md\0",    S::Text,   SourceMarkdown,   "the markers of Markdown's lines (#, ```, [text](link)), few of reStructuredText's", {}, ORV_STRENGTH_WEAK},
+    {"python",             "Python source",                   "text/x-script.python",               "py\0",    S::Text,   IsKind<K::Python>,     "the markers of Python's lines (def ...:, from ... import, elif ...:)", {}, ORV_STRENGTH_WEAK},
+    {"c",                  "C source",                        "text/x-c",                           "c\0h\0", S::Text,   IsKind<K::C>,          "the markers of C's lines (#include, #define, typedef), few of C++'s", {}, ORV_STRENGTH_WEAK},
+    {"cpp",                "C++ source",                      "text/x-c++",                         "cpp\0cc\0cxx\0hpp\0h\0", S::Text, IsKind<K::Cpp>, "the markers of C's lines, and of C++'s (namespace, template, public:, headers without .h)", {}, ORV_STRENGTH_WEAK},
+    {"csharp",             "C# source",                       "text/x-csharp",                      "cs\0",    S::Text,   IsKind<K::CSharp>,     "the markers of C#'s lines (using System...;, #region, [assembly:)", {}, ORV_STRENGTH_WEAK},
+    {"java",               "Java source",                     "text/x-java",                        "java\0",  S::Text,   IsKind<K::Java>,       "the markers of Java's lines (package a.b;, import java., @Override)", {}, ORV_STRENGTH_WEAK},
+    {"go",                 "Go source",                       "text/x-go",                          "go\0",    S::Text,   IsKind<K::Go>,         "the markers of Go's lines (package, import (, func, if err != nil)", {}, ORV_STRENGTH_WEAK},
+    {"rust",               "Rust source",                     "text/x-rust",                        "rs\0",    S::Text,   IsKind<K::Rust>,       "the markers of Rust's lines (fn, use std::, impl, let mut, #[derive)", {}, ORV_STRENGTH_WEAK},
+    {"javascript",         "JavaScript source",               "text/javascript",                    "js\0mjs\0cjs\0", S::Text, IsKind<K::JavaScript>, "the markers of JavaScript's lines (function, var, module.exports, import ... from)", {}, ORV_STRENGTH_WEAK},
+    {"typescript",         "TypeScript source",               "application/x-typescript",           "ts\0mts\0cts\0", S::Text, IsKind<K::TypeScript>, "the markers of JavaScript's lines, and of TypeScript's (interface, declare, export type)", {}, ORV_STRENGTH_WEAK},
+    {"css",                "CSS style sheet",                 "text/css",                           "css\0",   S::Text,   IsKind<K::Css>,        "the markers of CSS's lines (selector {, property: value;, @media)", {}, ORV_STRENGTH_WEAK},
+    {"shell",              "shell script",                    "text/x-shellscript",                 "sh\0",    S::Text,   IsKind<K::Shell>,      "the markers of a shell's lines (if [ ...; then, fi, esac, case ... in)", {}, ORV_STRENGTH_WEAK},
+    {"perl",               "Perl source",                     "text/x-perl",                        "pl\0pm\0", S::Text,  IsKind<K::Perl>,       "the markers of Perl's lines (use strict;, my $, sub ... {, =head1)", {}, ORV_STRENGTH_WEAK},
+    {"ruby",               "Ruby source",                     "text/x-ruby",                        "rb\0",    S::Text,   IsKind<K::Ruby>,       "the markers of Ruby's lines (require, def without ':', end, attr_accessor)", {}, ORV_STRENGTH_WEAK},
+    {"php",                "PHP source",                      "text/x-php",                         "php\0",   S::Text,   IsKind<K::Php>,        "the markers of PHP's lines (<?php, $this->, public function)", {}, ORV_STRENGTH_WEAK},
+    {"lua",                "Lua source",                      "text/x-lua",                         "lua\0",   S::Text,   IsKind<K::Lua>,        "the markers of Lua's lines (local, ... then, elseif, end, in pairs()", {}, ORV_STRENGTH_WEAK},
+    {"r",                  "R source",                        "text/x-r",                           "R\0r\0", S::Text,   IsKind<K::R>,          "the markers of R's lines (library(, #' , setMethod()", {}, ORV_STRENGTH_WEAK},
+    {"sql",                "SQL script",                      "application/sql",                    "sql\0",   S::Text,   IsKind<K::Sql>,        "the markers of SQL's lines (CREATE TABLE, INSERT INTO, in any case)", {}, ORV_STRENGTH_WEAK},
+    {"assembly",           "assembly source",                 "text/x-asm",                         "s\0S\0asm\0", S::Text, IsKind<K::Assembly>, "the markers of an assembler's lines (.globl, .text, TEXT ...(SB), mov)", {}, ORV_STRENGTH_WEAK},
+    {"makefile",           "makefile",                        "text/x-makefile",                    "mk\0",    S::Text,   IsKind<K::Makefile>,   "the markers of a makefile's lines (.PHONY:, ifeq (, $(MAKE))", {}, ORV_STRENGTH_WEAK},
+    {"cmake",              "CMake script",                    "text/x-cmake",                       "cmake\0", S::Text,   IsKind<K::CMake>,      "the markers of CMake's lines (cmake_minimum_required(, set(, endif()", {}, ORV_STRENGTH_WEAK},
+    {"dockerfile",         "Dockerfile",                      "text/x-dockerfile",                  "dockerfile\0", S::Text, IsKind<K::Dockerfile>, "the markers of a Dockerfile's lines (FROM, RUN, COPY, WORKDIR)", {}, ORV_STRENGTH_WEAK},
+    {"tex",                "TeX document",                    "text/x-tex",                         "tex\0sty\0cls\0", S::Text, IsKind<K::Tex>,    "the markers of TeX's lines (\\documentclass, \\usepackage, \\def\\)", {}, ORV_STRENGTH_WEAK},
+    {"troff",              "troff document",                  "text/troff",                         "man\0roff\0", S::Text, IsKind<K::Troff>,     "the markers of troff's lines (.TH, .SH, .PP, .\\\")", {}, ORV_STRENGTH_WEAK},
+    {"m4",                 "M4 macro source",                 "text/x-m4",                          "m4\0",    S::Text,   IsKind<K::M4>,         "the markers of M4's lines (dnl, AC_DEFUN(, m4_define()", {}, ORV_STRENGTH_WEAK},
+    {"fortran",            "Fortran source",                  "text/x-fortran",                     "f\0f90\0for\0", S::Text, IsKind<K::Fortran>,  "the markers of Fortran's lines (SUBROUTINE, IMPLICIT NONE, END DO, in any case)", {}, ORV_STRENGTH_WEAK},
+    {"pascal",             "Pascal source",                   "text/x-pascal",                      "pas\0pp\0", S::Text,  IsKind<K::Pascal>,     "the markers of Pascal's lines (unit ...;, implementation, begin, end.)", {}, ORV_STRENGTH_WEAK},
+    {"tcl",                "Tcl source",                      "text/x-tcl",                         "tcl\0",   S::Text,   IsKind<K::Tcl>,        "the markers of Tcl's lines (package require, proc ... {, namespace eval)", {}, ORV_STRENGTH_WEAK},
+    {"markdown",           "Markdown document",               "text/markdown",                      "md\0",    S::Text,   IsKind<K::Markdown>,   "the markers of Markdown's lines (#, ```, [text](link)), few of reStructuredText's", {}, ORV_STRENGTH_WEAK},
 };
 // clang-format on
 
