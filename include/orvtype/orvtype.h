@@ -262,8 +262,11 @@ typedef struct ORVDescription {
     const char *extension; /* the usual file-name extension, without the dot,
                               or NULL: the first of `extensions` */
     const char *charset;   /* for text: "us-ascii", "utf-8", "utf-16le",
-                              "utf-16be", "iso-8859-1" or "unknown-8bit";
-                              else NULL */
+                              "utf-16be", "utf-32le", "utf-32be",
+                              "iso-8859-1", "windows-1252", "unknown-8bit",
+                              a legacy CJK encoding ("shift_jis", "euc-jp",
+                              "euc-kr", "gb18030", "big5", "iso-2022-jp",
+                              "iso-2022-kr", "iso-2022-cn"); else NULL */
     const char *reason;    /* one short sentence: how the name was decided */
     /* Since 1.3. */
     int32_t error;          /* ORV_ERROR_... or an errno value; 0: none */
@@ -296,8 +299,8 @@ typedef struct ORVDescription {
  *   - The catch-all 0x1200 and no match are looked at further, in this
  *     order: the table of formats beyond the built-in list (compressed data,
  *     archives, executables, documents, images, fonts, audio and video,
- *     data files); then text (with its charset, and a text kind such as
- *     XML, HTML or JSON by its syntax); then a NAPLPS picture by its
+ *     data files); then text (with its charset, and a kind of text such
+ *     as XML, JSON, YAML or source code by its syntax); then a NAPLPS picture by its
  *     picture-stream grammar; then "data", or "empty" for a source of no
  *     bytes.
  *   - A source that cannot be opened gives ORV_NO_MATCH with `opened` 0,
