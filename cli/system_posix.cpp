@@ -5,7 +5,9 @@
 #  include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "system.h"
 
@@ -13,8 +15,55 @@ namespace cli {
 
 const char *const kPlatformNote = "";
 
+namespace {
+
+// A signal that came while a line was being written, ending the run once it
+// is whole.
+volatile sig_atomic_t gWriting = 0;
+volatile sig_atomic_t gStop = 0;
+
+[[noreturn]] void EndBySignal(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    ::_exit(128 + sig);
+}
+
+extern "C" void OnStop(int sig) {
+    if (gWriting == 0) EndBySignal(sig);
+    gStop = sig;
+}
+
+}  // namespace
+
+bool WriteLines(const char *data, size_t size) {
+    gWriting = 1;
+    size_t done = 0;
+    while (done < size) {
+        // Stopped: the run ends where what is out ends a line, else once the
+        // line begun is out whole.
+        if (gStop != 0) {
+            if (done == 0 || data[done - 1] == '\n') EndBySignal(gStop);
+            const void *end = std::memchr(data + done, '\n', size - done);
+            if (end != nullptr) size = static_cast<size_t>(static_cast<const char *>(end) - data) + 1;
+        }
+        const ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return gWriting = 0, false;
+        done += static_cast<size_t>(n);
+    }
+    gWriting = 0;
+    if (gStop != 0) EndBySignal(gStop);
+    return true;
+}
+
 void PrepareProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
+    // No restart: a write blocked with nothing written gives up at once.
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
 #if defined(__GLIBC__)
     // A thread's own heap reserves 64 MiB of address space: under a limit
     // of it, heaps past the first few would fail the threads' small

@@ -29,6 +29,13 @@ def tool_path():
     return path
 
 
+def need_walk():
+    try:
+        orvtype._archive_calls()
+    except ImportError as missing:
+        pytest.skip(str(missing))
+
+
 def loose_archive(kind):
     return lambda folder: make.archive_of(folder, kind, make.loose_files(folder, corpus_dir() or ""))
 
@@ -52,7 +59,7 @@ CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.
 
 @pytest.mark.parametrize("build, depth", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
 def test_rows_are_the_tools(build, depth, tmp_path, monkeypatch):
-    pytest.importorskip("libarchive")
+    need_walk()
     tool = tool_path()
     try:
         archive = build(str(tmp_path))
@@ -72,7 +79,7 @@ def test_rows_are_the_tools(build, depth, tmp_path, monkeypatch):
 
 
 def test_rows_name_members_and_errors(tmp_path, monkeypatch):
-    pytest.importorskip("libarchive")
+    need_walk()
     monkeypatch.chdir(tmp_path)
     make.nested(str(tmp_path))
     rows = list(orvtype.describe_members("outer.zip"))
@@ -96,7 +103,7 @@ def test_rows_name_members_and_errors(tmp_path, monkeypatch):
 
 
 def test_arguments_and_files_that_cannot_be_read(tmp_path):
-    pytest.importorskip("libarchive")
+    need_walk()
     make.lone_gzip(str(tmp_path))
     for depth in (0, 65, "2", True):
         with pytest.raises(ValueError):
@@ -109,9 +116,9 @@ def test_arguments_and_files_that_cannot_be_read(tmp_path):
     assert [r["path"] for r in orvtype.describe_members(str(plain))] == [str(plain)]
 
 
-def test_without_libarchive_c_only_describe_members_fails(monkeypatch):
-    monkeypatch.setitem(sys.modules, "libarchive", None)  # import fails
-    monkeypatch.setattr(orvtype, "_archives", None)
-    with pytest.raises(ImportError, match="python3-libarchive-c"):
+def test_without_the_walk_only_describe_members_fails(monkeypatch):
+    monkeypatch.setenv(orvtype.ARCHIVE_LIBRARY_ENV, os.devnull)
+    monkeypatch.setattr(orvtype, "_walker", None)
+    with pytest.raises(ImportError, match="liborvtype-archive"):
         orvtype.describe_members(os.devnull)
     assert orvtype.describe(b"plain words\n").format == "text"

@@ -169,19 +169,18 @@ class LookInside(unittest.TestCase):
             "big.tar//big.gz//big: not read: more than 1 GiB decompressed from the input",
             "note.txt.gz: gzip compressed data (0x1200)",
             "note.txt.gz//note.txt: text, us-ascii (0x1200)"])
-        # Past 100,000 members: a line for the archive, and the walk goes on
-        # with the member after it.
+        # Past 100,000 members of the input (many.cpio one of them): a line
+        # for the archive, and nothing more of that input is read.
         make.past_members(self.dir)
         status, out, _ = run(["-z", "outer.tar"], self.dir)
         lines = out.splitlines()
         self.assertEqual(status, 2)
-        self.assertEqual(len(lines), 100004)
+        self.assertEqual(len(lines), 100002)
         self.assertEqual(lines[:3], ["outer.tar: POSIX tar archive (0x1200)",
                                      "outer.tar//many.cpio: cpio archive (new ASCII) (0x1200)",
                                      "outer.tar//many.cpio//m000000: empty (0xFFFF)"])
-        self.assertEqual(lines[-3:], ["outer.tar//many.cpio//m099999: empty (0xFFFF)",
-                                      "outer.tar//many.cpio: members past 100000 not read",
-                                      "outer.tar//note.txt: text, us-ascii (0x1200)"])
+        self.assertEqual(lines[-2:], ["outer.tar//many.cpio//m099998: empty (0xFFFF)",
+                                      "outer.tar//many.cpio: members past 100000 not read"])
 
     def test_encrypted_damaged_and_odd_names(self):
         need("zip", "tar")
