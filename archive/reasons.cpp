@@ -50,7 +50,7 @@ Reason Classify(struct archive *a, int status, int readErrno, bool opening, bool
     for (const Words &w : kWords) {
         if (seen.find(w.seen) == std::string::npos) continue;
         if (w.kind == ReasonKind::NotArchive && !opening) break;
-        return {w.kind, w.words};
+        return {w.kind, w.words, true};
     }
     if (status == ARCHIVE_RETRY) return {ReasonKind::Damage, "a header that does not hold, skipped"};
     // Compressed data that fails as it is read, its end reached, was cut.

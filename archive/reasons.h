@@ -18,6 +18,7 @@ enum class ReasonKind {
 struct Reason {
     ReasonKind kind;
     std::string words;
+    bool named = false;  // libarchive's message said which
     // The row of an archive that could not be opened.
     std::string Line() const {
         return (kind == ReasonKind::Damage ? "damaged archive (" : "cannot look inside (") + words + ")";

@@ -149,6 +149,43 @@ bool ReadFeed(const Feed &f, int64_t at, uint8_t *to, size_t count) {
     return true;
 }
 
+// A ZIP ends with its end of central directory record, in its last
+// 65,557 bytes (the record and the longest comment): a ZIP read in order
+// without one was cut.
+bool HasZipEnd(const Feed &f) {
+    const int64_t tail = std::min<int64_t>(f.size, 65557);
+    std::vector<uint8_t> bytes(static_cast<size_t>(tail));
+    if (!ReadFeed(f, f.size - tail, bytes.data(), bytes.size())) return false;
+    for (size_t i = bytes.size(); i >= 22; --i)
+        if (std::memcmp(&bytes[i - 22], "PK\x05\x06", 4) == 0) return true;
+    return false;
+}
+
+// The signatures of the compressed data and archives whose header libarchive
+// must read whole before it takes them for what they are.
+bool BeginsAsCompressed(const Feed &f) {
+    // clang-format off
+    static const struct { const char *bytes; size_t length; } kSignatures[] = {
+        {"\x1F\x8B", 2}, {"\xFD" "7zXZ\x00", 6}, {"BZh", 3}, {"\x28\xB5\x2F\xFD", 4},
+        {"7z\xBC\xAF\x27\x1C", 6}, {"PK\x03\x04", 4}, {"\x5D\x00\x00", 3}, {"\x04\x22\x4D\x18", 4},
+    };
+    // clang-format on
+    uint8_t head[8];
+    for (const auto &s : kSignatures)
+        if (ReadFeed(f, 0, head, s.length) && std::memcmp(head, s.bytes, s.length) == 0) return true;
+    return false;
+}
+
+// A tar ends with two blocks of zeros: the last bytes read before the end
+// (`at`) are those, unless the archive was cut.
+bool HasTarEnd(const Feed &f, int64_t at) {
+    uint8_t end[1024];
+    if (!ReadFeed(f, at - 1024, end, sizeof end)) return false;
+    for (const uint8_t b : end)
+        if (b != 0) return false;
+    return true;
+}
+
 // A tar header block: the checksum at 148 (eight octal digits) is the sum
 // of the block's bytes with that field taken as spaces.
 bool TarHeaderHolds(const uint8_t *h) {
@@ -341,9 +378,16 @@ bool ORVMemberWalk::ReadMember(Level &l, Held &held, std::string &error, bool &f
     const void *block;
     size_t count;
     la_int64_t offset;
-    for (;;) {
+    for (unsigned warnings = 0;;) {
         const int r = archive_read_data_block(l.a.get(), &block, &count, &offset);
         if (r == ARCHIVE_EOF) return held.Finish(error);
+        if (r == ARCHIVE_WARN) {
+            // A member read whole whose CRC does not match (ZIP) is a warning.
+            const Reason why = Classify(l.a.get(), r, 0, false, false);
+            if (why.named && why.kind == ReasonKind::Damage && l.damage.empty()) l.damage = why.words;
+            if (count == 0 && ++warnings < 8) continue;
+            if (count == 0) return held.Finish(error);
+        }
         if (r < ARCHIVE_WARN) {
             const Reason why = Classify(l.a.get(), r, l.feed.failure, false, l.feed.at >= l.feed.size);
             if (why.kind == ReasonKind::Damage && l.damage.empty()) l.damage = why.words;
@@ -429,6 +473,14 @@ void ORVMemberWalk::EndLevel() {
         std::string why;
         if (Open(l, true, why)) return;
         if (!why.empty()) Say(why);
+    } else if (l.damage.empty() && filters == 1 &&
+               (archive_format(l.a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP &&
+               !HasZipEnd(l.feed)) {
+        l.damage = "cut short";
+    } else if (l.damage.empty() && filters == 1 &&
+               (archive_format(l.a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
+               !HasTarEnd(l.feed, archive_filter_bytes(l.a.get(), 0))) {
+        l.damage = "cut short";
     } else if (l.damage.empty() && filters >= 2 &&
                archive_filter_code(l.a.get(), filters - 2) == ARCHIVE_FILTER_GZIP) {
         GzipFeed bytes(
@@ -465,7 +517,13 @@ void ORVMemberWalk::Step() {
     const bool raw = archive_format(l.a.get()) == ARCHIVE_FORMAT_RAW;
     if (l.first && raw && archive_filter_count(l.a.get()) <= 1) {
         if (l.skip == 0 && ResumeTar(l)) return;
-        stack.pop_back();  // plain data, neither archive nor compressed
+        // Plain data, neither archive nor compressed; but one that begins
+        // as compressed data or an archive does has lost its header.
+        if (l.skip == 0 && BeginsAsCompressed(l.feed)) {
+            l.damage = l.feed.size < 64 ? "cut short" : "a header that does not hold";
+            return EndLevel();
+        }
+        stack.pop_back();
         return;
     }
     l.first = false;

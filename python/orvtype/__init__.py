@@ -841,6 +841,8 @@ def _archive_calls() -> _Walker:
     global _walker
     if _walker is not None:
         return _walker
+    # liborvtype first: the walk's library needs it loaded, and finds it so.
+    library = _library()
     with _lock:
         if _walker is not None:
             return _walker
@@ -849,7 +851,7 @@ def _archive_calls() -> _Walker:
         if explicit:
             candidates = [explicit]
         else:
-            beside = os.path.dirname(_library().path)
+            beside = os.path.dirname(library.path)
             here = os.path.dirname(os.path.abspath(__file__))
             candidates = []
             for folder in (beside, here):

@@ -13,6 +13,7 @@ from conftest import ROOT, corpus_dir
 
 sys.path.insert(0, os.path.join(ROOT, "tests", "cli"))
 import archive_builders as make  # noqa: E402
+import damage  # noqa: E402
 
 
 def tool_path():
@@ -54,7 +55,24 @@ CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.
     ("spooled 7z read with seeks", make.seek_only_inside, 4),
     ("past 1 GiB", make.past_bytes_then_text, 4),
     ("past 100,000 members", make.past_members, 4),
+    ("64 deep", make.ar_chain, 64),
+    ("64 MiB of names", make.names_flood, 4),
+    ("headers past the ratio", make.header_bomb, 4),
+    ("25 times gzip", lambda folder: make.write(folder, "g26.gz", damage.gzip_times(26)), 4),
 ]
+
+
+def damaged(case):
+    def build(folder):
+        _, kind, spoil, _ = case
+        sound = damage.sound(folder)
+        if kind not in sound:
+            raise make.Missing(kind + " cannot be made here")
+        return make.write(folder, "bad", spoil(sound[kind]))
+    return build
+
+
+CASES += [(case[0], damaged(case), 4) for case in damage.CASES]
 
 
 @pytest.mark.parametrize("build, depth", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
@@ -122,3 +140,35 @@ def test_without_the_walk_only_describe_members_fails(monkeypatch):
     with pytest.raises(ImportError, match="liborvtype-archive"):
         orvtype.describe_members(os.devnull)
     assert orvtype.describe(b"plain words\n").format == "text"
+
+
+INTERRUPTED = r"""
+import os, signal, sys
+import orvtype
+path = sys.argv[1]
+whole = list(orvtype.describe_members(path))
+seen = 0
+for _ in range(20):
+    rows = []
+    signal.setitimer(signal.ITIMER_REAL, 0.02)
+    signal.signal(signal.SIGALRM, lambda *_: os.kill(os.getpid(), signal.SIGINT))
+    try:
+        for row in orvtype.describe_members(path):
+            rows.append(row)
+    except KeyboardInterrupt:
+        seen += 1
+    signal.setitimer(signal.ITIMER_REAL, 0)
+    assert rows == whole[:len(rows)], "a row lost"
+print(seen)
+"""
+
+
+def test_an_interrupt_inside_the_walk_is_raised_after_it(tmp_path):
+    need_walk()
+    # A 30 MB member, spooled: the walk spends its time inside the C call.
+    big = os.urandom(1 << 20) * 30
+    make.tar_of(str(tmp_path), "big.tar", [("big.bin", big), ("note.txt", b"plain words\n")])
+    proc = subprocess.run([sys.executable, "-c", INTERRUPTED, str(tmp_path / "big.tar")], capture_output=True,
+                          timeout=300, env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(orvtype.__file__))))
+    assert proc.returncode == 0, proc.stderr.decode()[-2000:]
+    assert int(proc.stdout) >= 10  # interrupted, never swallowed

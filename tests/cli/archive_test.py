@@ -5,6 +5,8 @@ made here with Debian's archivers; a test skips where one is absent.
 Usage: archive_test.py ORVTYPE [TEST...]"""
 import json
 import os
+import resource
+import signal
 import shutil
 import subprocess
 import sys
@@ -12,6 +14,7 @@ import tempfile
 import unittest
 
 import archive_builders as make
+import damage
 
 BINARY = None
 SANITIZED = False
@@ -38,7 +41,7 @@ def need(*tools):
         raise unittest.SkipTest(str(missing))
 
 
-class LookInside(unittest.TestCase):
+class Base(unittest.TestCase):
     def setUp(self):
         status, _, err = run(["-z", os.devnull], ".")
         if status == 2 and "libarchive" in err:
@@ -52,6 +55,7 @@ class LookInside(unittest.TestCase):
     def sh(self, *args):
         make.sh(self.dir, *args)
 
+class LookInside(Base):
     def test_each_member_is_described_as_the_loose_file(self):
         names = make.loose_files(self.dir, CORPUS)
         _, out, _ = run(["--json"] + names, self.dir)
@@ -202,6 +206,78 @@ class LookInside(unittest.TestCase):
         self.assertEqual(out.splitlines()[1], "odd.tar//a\\012b\\001.txt: text, us-ascii (0x1200)")
         _, out, _ = run(["-z", "--json", "odd.tar"], self.dir)
         self.assertEqual(json_lines(out)[1]["member"], odd)
+
+
+class Damage(Base):
+    def test_each_damage_gives_its_line(self):
+        sound = damage.sound(self.dir)
+        for case, kind, spoil, want in damage.CASES:
+            if kind not in sound:
+                continue
+            with self.subTest(case):
+                self.write("bad", spoil(sound[kind]))
+                status, out, _ = run(["-z", "bad"], self.dir)
+                self.assertEqual(status, 2)
+                self.assertTrue(out.splitlines()[-1].startswith("bad: " + want), out)
+                # libarchive's own words never reach a line.
+                self.assertNotRegex(out, r"INTERNAL|archive_|state '")
+        self.write("g26.gz", damage.gzip_times(26))
+        self.assertEqual(run(["-z", "g26.gz"], self.dir)[1].splitlines()[1:],
+                         ["g26.gz: cannot look inside (compressed more than 25 times)"])
+
+
+class Bombs(Base):
+    def test_every_depth_to_the_deepest(self):
+        make.ar_chain(self.dir)
+        status, out, _ = run(["-z", "-j", "1", "--depth", "64", "a70.a"], self.dir)
+        lines = out.splitlines()
+        self.assertEqual((status, len(lines)), (0, 65))
+        self.assertTrue(lines[-1].endswith("a6.a: ar archive (0x1200) [not looked inside: nested deeper than 64]"))
+
+    def test_names_and_headers_count_toward_the_input(self):
+        # 120 MB of names in the rows of one input: cut at 64 MiB.
+        make.names_flood(self.dir)
+        status, out, _ = run(["-z", "long.tar"], self.dir)
+        lines = out.splitlines()
+        self.assertEqual(status, 2)
+        self.assertLess(len(lines), 1200)
+        self.assertTrue(lines[-1].endswith(": members past 64 MiB of names not read"))
+        # 10 MB of headers in 2 KB, and no member: past the ratio.
+        make.header_bomb(self.dir)
+        self.assertEqual(run(["-z", "dirs.tar.xz"], self.dir)[:2], (2, "dirs.tar.xz: XZ compressed data (0x1200)\n"
+                         "dirs.tar.xz: not read: more than 1000 bytes decompressed per byte stored\n"))
+
+    def test_sparse_holes_are_counted_never_written(self):
+        need("tar", "truncate")
+        make.hole_bomb(self.dir)
+        # Under a 16 MiB limit of file size, a hole written to the spool would fail.
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))  # noqa: E731
+        proc = subprocess.run([BINARY, "-z", "holes.tar"], cwd=self.dir, capture_output=True, timeout=60,
+                              preexec_fn=limit)
+        self.assertEqual(proc.stdout.decode().splitlines()[1:],
+                         ["holes.tar//holes: not read: more than 1 GiB decompressed from the input"])
+
+    def test_the_input_is_opened_once_without_waiting(self):
+        # A file that blocks a reader: -z walks the descriptor it described.
+        if not os.access("/proc/kmsg", os.R_OK):
+            self.skipTest("/proc/kmsg cannot be read here")
+        status, out, _ = run(["-z", "/proc/kmsg"], ".")
+        self.assertEqual(out, "/proc/kmsg: empty (0xFFFF)\n")
+
+    def test_a_signal_leaves_whole_lines(self):
+        names = []
+        for i in range(8):
+            names.append(self.write("m%d.cpio" % i, make.cpio_of_empty_files(20000)))
+        for form in (["--json"], []):
+            proc = subprocess.Popen([BINARY, "-z", "-j", "2"] + form + names, cwd=self.dir, stdout=subprocess.PIPE)
+            got = proc.stdout.read(300000)
+            proc.send_signal(signal.SIGINT)
+            got += proc.stdout.read()
+            self.assertEqual(proc.wait(), -signal.SIGINT)
+            self.assertTrue(got.endswith(b"\n"), got[-200:])
+            if form:
+                for line in got.splitlines():
+                    json.loads(line)
 
 
 if __name__ == "__main__":
