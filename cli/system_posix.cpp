@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -24,6 +25,11 @@ volatile sig_atomic_t gStop = 0;
 
 [[noreturn]] void EndBySignal(int sig) {
     std::signal(sig, SIG_DFL);
+    // From the handler, where the signal is held until it returns.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     std::raise(sig);
     ::_exit(128 + sig);
 }
@@ -62,8 +68,11 @@ void PrepareProcess() {
     struct sigaction stop {};
     stop.sa_handler = OnStop;
     sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGINT, &stop, nullptr);
-    ::sigaction(SIGTERM, &stop, nullptr);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was {};
+        // A signal ignored from the start (a background job's SIGINT) stays so.
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) ::sigaction(sig, &stop, nullptr);
+    }
 #if defined(__GLIBC__)
     // A thread's own heap reserves 64 MiB of address space: under a limit
     // of it, heaps past the first few would fail the threads' small
