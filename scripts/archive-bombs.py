@@ -51,26 +51,24 @@ def bombs(folder):
 
 
 def measure(command, folder, env=None):
-    """(peak resident MB, MB written but not output, seconds)."""
-    start = time.monotonic()
-    proc = subprocess.Popen(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-    out, peak, written = 0, 0, 0
+    """(peak resident MB, MB written but not output, seconds). time(1)
+    runs the command: a child of this big process would keep its peak."""
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M %e"] + command, cwd=folder, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    out, written = 0, 0
     os.set_blocking(proc.stdout.fileno(), False)
     while proc.poll() is None:
         try:
-            with open("/proc/%d/status" % proc.pid) as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        peak = max(peak, int(line.split()[1]))
-            with open("/proc/%d/io" % proc.pid) as f:
+            child = open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)).read().split()
+            with open("/proc/%s/io" % child[0]) as f:
                 written = max(written, int(f.read().split("wchar: ")[1].split()[0]))
         except (OSError, IndexError):
             pass
-        chunk = proc.stdout.read()
-        out += len(chunk or b"")
+        out += len(proc.stdout.read() or b"")
         time.sleep(0.005)
     out += len(proc.stdout.read() or b"")
-    return peak / 1024, max(0, written - out) / 1e6, time.monotonic() - start
+    peak, seconds = proc.stderr.read().decode().split()[-2:]
+    return int(peak) / 1024, max(0, written - out) / 1e6, float(seconds)
 
 
 def main():
