@@ -39,7 +39,13 @@ def rows():
     starts = len(re.findall(r'^    \{"', body, re.M))
     if len(found) != starts:
         sys.exit(f"format-table-doc.py: {starts - len(found)} rows of format_table.cpp do not parse")
-    return [(unquote(i), unquote(n), unquote(m), unquote(e), stage.lower(), unquote(r)) for i, n, m, e, stage, r in found]
+    return [(unquote(i), unquote(n), unquote(m), extensions(e), stage.lower(), unquote(r)) for i, n, m, e, stage, r in found]
+
+
+def extensions(literal):
+    """A row's extension list ("tif\\0tiff\\0") as the docs show it: "tif, tiff"."""
+    value = unquote(literal)
+    return None if value is None else ", ".join(e for e in value.split("\\0") if e)
 
 
 def cell(value):
@@ -49,7 +55,7 @@ def cell(value):
 
 
 def table():
-    lines = ["| id | name | media type | ext. | stage | how it is recognised |", "|---|---|---|---|---|---|"]
+    lines = ["| id | name | media type | extensions | stage | how it is recognised |", "|---|---|---|---|---|---|"]
     for fid, name, mime, ext, stage, rule in rows():
         lines.append(f"| `{fid}` | {cell(name)} | {cell(mime)} | {cell(ext)} | {stage} | {cell(rule)} |")
     return BEGIN + "\n".join(lines) + "\n" + END

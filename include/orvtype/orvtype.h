@@ -6,7 +6,8 @@
  * The library is stateless and thread-safe: every call opens its source,
  * reads it, and releases everything before it returns. It never writes to
  * the source, and no exception or error text crosses this interface: the
- * only report is the return value.
+ * identifying calls report by their return value alone, and ORVDescribe
+ * adds why a source could not be opened or read as a number (its `error`).
  */
 #ifndef ORVTYPE_ORVTYPE_H
 #define ORVTYPE_ORVTYPE_H
@@ -15,7 +16,7 @@
 
 /* clang-format off */
 #define ORVTYPE_VERSION_MAJOR 1
-#define ORVTYPE_VERSION_MINOR 2
+#define ORVTYPE_VERSION_MINOR 3
 #define ORVTYPE_VERSION_PATCH 0
 #define ORVTYPE_VERSION_NUMBER \
     (ORVTYPE_VERSION_MAJOR * 10000 + ORVTYPE_VERSION_MINOR * 100 + ORVTYPE_VERSION_PATCH)
@@ -199,11 +200,53 @@ ORV_API uint32_t ORVGetVersion(void);
 /* clang-format on */
 
 /*
+ * ORVDescription.strength: how strong the evidence for the named format is.
+ */
+/* clang-format off */
+#define ORV_STRENGTH_NONE   0u /* nothing was read: the source was not opened */
+#define ORV_STRENGTH_WEAK   1u /* a rule without a signature: likely, not sure
+                                  (HP-GL, MacPaint, DXF and other built-in
+                                  families that any bytes may pass; "data") */
+#define ORV_STRENGTH_STRONG 2u /* a signature, or a structure that holds over
+                                  several fields; text whose every byte was
+                                  checked; "empty" */
+/* clang-format on */
+
+/*
+ * ORVDescription.error: why the source could not be opened or read, 0 when
+ * nothing failed. Apart from the two values below it is an errno value:
+ *   - a path on POSIX: the errno of the failed open, status query or read
+ *     (ENOENT, EACCES, ELOOP, ENAMETOOLONG, EIO ...); a folder gives EISDIR;
+ *   - a path on Windows: the system's error mapped to the errno of the same
+ *     meaning (ENOENT, EACCES, EBUSY for a sharing violation, EINVAL for a
+ *     bad name, EILSEQ for a path that is not UTF-8 ...); values without
+ *     one give EIO;
+ *   - a callback source: what the callback returned for its failed read or
+ *     seek, negated, where that is below -1 (a host may return -errno);
+ *     -1 gives EIO. A callback whose open declines is not an error: its path
+ *     is opened instead (with that open's error), or it is an empty source;
+ *   - a memory source: 0 (EINVAL for NULL data of a nonzero size, which is
+ *     not opened).
+ * A source that was opened and then failed a read keeps `opened` 1: its
+ * description is what the bytes that arrived show, and `error` says a read
+ * failed.
+ */
+/* clang-format off */
+#define ORV_ERROR_NOT_REGULAR 0x10001 /* the path names something that is
+                                         neither a regular file nor a folder:
+                                         a FIFO, a device, a socket; on
+                                         Windows a pipe or a console */
+#define ORV_ERROR_NO_LIST     0x10002 /* a list was given with listLength 0
+                                         or less: the source was not opened */
+/* clang-format on */
+
+/*
  * What ORVDescribe fills. The caller sets `size` to sizeof(ORVDescription) as
  * it was compiled; the library writes only the fields that lie wholly within
  * those bytes (and never `size` itself), so that later versions may append
- * fields without a new call. Every string is static: never free or modify
- * it. Absent values are NULL.
+ * fields without a new call: a caller built against 1.2 gets the fields up
+ * to `reason`. Every string is static: never free or modify it. Absent
+ * values are NULL.
  */
 typedef struct ORVDescription {
     uint32_t size;         /* in: the struct's size as the caller knows it */
@@ -217,11 +260,28 @@ typedef struct ORVDescription {
     const char *name;      /* short English name ("PNG image") */
     const char *mime;      /* media type, or NULL where the format has none */
     const char *extension; /* the usual file-name extension, without the dot,
-                              or NULL */
+                              or NULL: the first of `extensions` */
     const char *charset;   /* for text: "us-ascii", "utf-8", "utf-16le",
                               "utf-16be", "iso-8859-1" or "unknown-8bit";
                               else NULL */
     const char *reason;    /* one short sentence: how the name was decided */
+    /* Since 1.3. */
+    int32_t error;          /* ORV_ERROR_... or an errno value; 0: none */
+    uint16_t strength;      /* ORV_STRENGTH_... */
+    uint16_t familyCode;    /* the built-in type code whose family's answer
+                               the name stands beside: a weak family answer
+                               that yields to a stronger reading of the same
+                               bytes (the name is then the stronger one's), or,
+                               with a caller's list that matched nothing, the
+                               built-in code that names the source. Else
+                               ORV_NO_MATCH */
+    const char *familyName; /* ORVGetTypeName(familyCode), or NULL */
+    const char *extensions; /* every usual extension of the format, without
+                               dots, the preferred first: each ended by a NUL
+                               and the list by an empty one ("jpg\0jpeg\0"
+                               "jpe\0" in C's terms, i.e. a double NUL at the
+                               end), or NULL where the format has none.
+                               `extension` points at its first */
 } ORVDescription;
 
 /*
@@ -241,8 +301,9 @@ typedef struct ORVDescription {
  *     picture-stream grammar; then "data", or "empty" for a source of no
  *     bytes.
  *   - A source that cannot be opened gives ORV_NO_MATCH with `opened` 0,
- *     origin ORV_ORIGIN_NONE and no format. So does a list that is given but
- *     empty (listLength 0 or less), without opening the source.
+ *     origin ORV_ORIGIN_NONE, no format and `error` saying why. So does a
+ *     list that is given but empty (listLength 0 or less), without opening
+ *     the source (`error` ORV_ERROR_NO_LIST).
  *
  * The source is opened once and its first bytes read once, shared with the
  * identification; a few formats read a little more (an ISO 9660 volume

@@ -70,7 +70,7 @@ __all__ = [
     "library_path",
 ]
 
-__version__ = "1.2.0"
+__version__ = "1.3.0"
 
 #: What the library answers when nothing matched.
 NO_MATCH = 0xFFFF

@@ -7,6 +7,7 @@
 #include "detect/formats/format.h"
 #include "detect/formats/text.h"
 #include "detect/probe.h"
+#include "front/families.h"
 #include "front/family_table.h"
 #include "front/type_names.h"
 #include "stream/bytes.h"
@@ -15,21 +16,39 @@ namespace orv {
 
 namespace {
 
+static_assert(ORV_ERROR_NOT_REGULAR == kErrorNotRegular);
+
 constexpr uint16_t kCatchAllFamily = 0x1200;
 constexpr uint16_t kZipFamily = 0x1F00;
 
-void Name(ORVDescription &d, uint16_t origin, const char *id, const char *name, const char *mime, const char *ext,
-          const char *reason) {
+// `exts`: the extensions as a list, each ended by a NUL and the list by an
+// empty one; `extension` is its first.
+void Name(ORVDescription &d, uint16_t origin, const char *id, const char *name, const char *mime,
+          const char *exts, const char *reason, uint16_t strength = ORV_STRENGTH_STRONG) {
     d.origin = origin;
     d.format = id;
     d.name = name;
     d.mime = mime;
-    d.extension = ext;
+    d.extension = exts;
+    d.extensions = exts;
     d.reason = reason;
+    d.strength = strength;
 }
 
 void NameRow(ORVDescription &d, const FormatRow &row, const FormatHit &hit) {
-    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.ext, row.rule);
+    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.exts, row.rule);
+}
+
+// Built-in families whose test is a rule without a signature: bytes of
+// other kinds can pass it.
+constexpr uint16_t kWeakFamilies[] = {
+    codes::kHpgl, codes::kMacPaint, codes::kDxf, codes::kScitexCt, codes::kPict, codes::kIges, codes::kTarga,
+};
+
+uint16_t FamilyStrength(uint16_t code) {
+    for (const uint16_t family : kWeakFamilies)
+        if ((code & 0xFF00) == family) return ORV_STRENGTH_WEAK;
+    return ORV_STRENGTH_STRONG;
 }
 
 // The type code of record `index` of a caller's list (which the walk reached,
@@ -55,17 +74,17 @@ void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
     if (text.charset != nullptr && !header.empty()) {
         d.charset = text.charset;
         if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) return NameRow(d, *row, hit);
-        Name(d, ORV_ORIGIN_TEXT, "text", "text", "text/plain", "txt",
+        Name(d, ORV_ORIGIN_TEXT, "text", "text", "text/plain", "txt\0",
              "the first bytes are text, with no NUL and no control character but white space");
         return;
     }
     if (IsNaplpsPicture(header, fp.truncated())) {
-        Name(d, ORV_ORIGIN_NAPLPS, "naplps", "NAPLPS picture", "application/x-naplps", "nap",
+        Name(d, ORV_ORIGIN_NAPLPS, "naplps", "NAPLPS picture", "application/x-naplps", "nap\0",
              "a NAPLPS picture stream: its commands and their operands follow the picture grammar");
         return;
     }
     Name(d, ORV_ORIGIN_DATA, "data", "data", "application/octet-stream", nullptr,
-         "not text, and no format of the table or NAPLPS picture");
+         "not text, and no format of the table or NAPLPS picture", ORV_STRENGTH_WEAK);
 }
 
 void DescribeFamily(ORVDescription &d, uint16_t code, FormatProbe &fp) {
@@ -73,11 +92,11 @@ void DescribeFamily(ORVDescription &d, uint16_t code, FormatProbe &fp) {
     const TypeName *family = TypeFamilyFind(code);
     if (family == nullptr || entry == nullptr) {  // a caller's record of a family the library lacks
         Name(d, ORV_ORIGIN_FAMILY, "unknown", "unknown family", nullptr, nullptr,
-             "the record's family is unknown");
+             "the record's family is unknown", ORV_STRENGTH_WEAK);
         return;
     }
     Name(d, ORV_ORIGIN_FAMILY, family->id, entry->name, entry->mime, family->ext,
-         "the built-in family's test accepted the source");
+         "the built-in family's test accepted the source", FamilyStrength(code));
     if ((code & 0xFF00) == kZipFamily) {
         FormatHit hit;
         if (const FormatRow *row = FormatFind(FormatStage::Zip, fp, hit)) NameRow(d, *row, hit);
@@ -105,6 +124,11 @@ void DescriptionCopy(const ORVDescription &full, ORVDescription *to) {
         {offsetof(ORVDescription, extension), sizeof full.extension},
         {offsetof(ORVDescription, charset), sizeof full.charset},
         {offsetof(ORVDescription, reason), sizeof full.reason},
+        {offsetof(ORVDescription, error), sizeof full.error},
+        {offsetof(ORVDescription, strength), sizeof full.strength},
+        {offsetof(ORVDescription, familyCode), sizeof full.familyCode},
+        {offsetof(ORVDescription, familyName), sizeof full.familyName},
+        {offsetof(ORVDescription, extensions), sizeof full.extensions},
     };
     for (const Field &f : fields)
         if (f.offset + f.size <= room) std::memcpy(into + f.offset, from + f.offset, f.size);
@@ -115,17 +139,20 @@ uint16_t Describe(const char *path, const void *list, int32_t listLength, void *
     d = ORVDescription{};
     d.size = sizeof d;
     d.code = kNoMatch;
+    d.familyCode = kNoMatch;
     const bool builtIn = list == nullptr;
     if (builtIn) {
         list = kDefaultTypeList.data();
         listLength = kDefaultTypeListLength;
     } else if (listLength <= 0) {
         d.reason = "no list was given";
+        d.error = ORV_ERROR_NO_LIST;
         return kNoMatch;
     }
     Source source;
     if (!OpenSource(path, blockOrContext, callback, source)) {
         d.reason = "the source could not be opened";
+        d.error = source.stream.error;
         return kNoMatch;
     }
     d.opened = 1;
@@ -147,6 +174,7 @@ uint16_t Describe(const char *path, const void *list, int32_t listLength, void *
             DescribeFurther(d, fp);
         }
     }
+    d.error = source.stream.error;
     ReleaseSource(source);
     return d.code;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "detect/formats/format.h"
 #include "front/families.h"
 
 namespace orv {
@@ -33,6 +34,13 @@ constexpr std::array<TypeName, kNameCount> kTable = [] {
     std::sort(table.begin(), table.end(), [](const TypeName &x, const TypeName &y) { return x.code < y.code; });
     return table;
 }();
+
+constexpr bool FamilyExtensionsHold() {
+    for (const Family &f : kFamilies)
+        if (!ExtensionListHolds(f.ext)) return false;
+    return true;
+}
+static_assert(FamilyExtensionsHold(), "a family's extensions must end with \"\\0\" (see Family::ext)");
 
 constexpr bool Distinct() {
     for (size_t i = 1; i < kTable.size(); ++i)

@@ -12,7 +12,8 @@ struct TypeName {
     const char *name;  // short English description
     const char *mime;  // registered or customary media type, or null
     // Family entries only (null on a subtype's): a short lowercase
-    // identifier and the usual extension without the dot (or null).
+    // identifier and the usual extensions without the dot, as a list (see
+    // Family::ext), or null.
     const char *id;
     const char *ext;
 };

@@ -12,6 +12,11 @@ namespace orv {
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
+// Why a call below failed, beside errno values: a path that names neither a
+// regular file nor a folder (a FIFO, a device, a socket; on Windows a pipe
+// or a console). The public header's ORV_ERROR_NOT_REGULAR.
+constexpr int32_t kErrorNotRegular = 0x10001;
+
 // Opens an existing regular file for reading only. Anything else (a missing
 // path, a directory, a FIFO, a device; on Windows a pipe or a console too)
 // gives kNoFile without blocking. On Windows the path is UTF-8: a path that
@@ -20,6 +25,12 @@ constexpr FileHandle kNoFile = -1;
 // like a seek to the end): the check that the path is a regular file
 // measures it anyway, so the size query needs no seeks.
 FileHandle FileOpenRead(const char *path, int32_t *length = nullptr);
+
+// Why the last failed call of this layer on this thread failed: an errno
+// value (on Windows the system's error mapped to the errno of the same
+// meaning, EIO where there is none), EISDIR for a folder, kErrorNotRegular,
+// and ENOENT for an empty path. Read it right after the failure.
+int32_t FileLastError();
 
 // Positions the file: origin 0 from the start, 1 from the current position,
 // 2 from the end. Returns the new position, or -1. Positions are signed

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "stream/byte_stream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
@@ -10,6 +11,12 @@
 namespace orv {
 
 namespace {
+
+// Keeps the first failure's reason.
+int32_t Failed(ByteStream *s, int32_t error) {
+    if (s->error == 0) s->error = error;
+    return -1;
+}
 
 // Seeks from the start or the current position of a file or memory stream:
 // the target must lie within [0, size].
@@ -70,6 +77,7 @@ bool Holds(const FileWindow &w, int64_t position) {
 // Reads the window at `base`: the bytes read, or -1.
 int32_t FileReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t length) {
     const int32_t n = FileReadAt(s->handle, base, w->bytes, length);
+    if (n < 0) Failed(s, FileLastError());
     w->base = base;
     w->length = n < 0 ? 0 : n;
     return n;
@@ -77,6 +85,7 @@ int32_t FileReadWindow(ByteStream *s, FileWindow *w, int32_t base, int32_t lengt
 
 bool MakeMoving(ByteStream *s) {
     if (s->moving.bytes == nullptr) s->moving.bytes = static_cast<uint8_t *>(MemAllocBuffer(kFileBufferSize));
+    if (s->moving.bytes == nullptr) Failed(s, ENOMEM);
     return s->moving.bytes != nullptr;
 }
 
@@ -196,7 +205,8 @@ int32_t CallbackRead(ByteStream *s, void *destination, int32_t count) {
         const int32_t want = count - total < kChunk ? count - total : kChunk;
         std::memset(scratch, 0, static_cast<size_t>(want));
         auto got = static_cast<int32_t>(s->callback(s->cbHandle, kOpRead, scratch, static_cast<uint32_t>(want)));
-        if (got < 0) return -1;
+        // A host may say why with -errno; the protocol's own failure is -1.
+        if (got < 0) return Failed(s, got < -1 && got != INT32_MIN ? -got : EIO);
         if (got == 0) break;
         if (got > want) got = want;
         std::memcpy(out + total, scratch, static_cast<size_t>(got));
@@ -243,15 +253,18 @@ bool StreamOpenCallback(ByteStream *s, StreamCallback callback, void *context, c
 
 bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
     *s = ByteStream{};
-    if (path == nullptr || path[0] == '\0') return false;
     // The size is the length the open measured: no seeks, nothing read.
     s->handle = FileOpenRead(path, &s->size);
-    if (s->handle == kNoFile) return false;
+    if (s->handle == kNoFile) {
+        s->error = FileLastError();
+        return false;
+    }
     s->ownsHead = window == nullptr;
     s->head.bytes = window != nullptr ? window : static_cast<uint8_t *>(MemAllocBuffer(kHeadWindowSize));
     if (s->head.bytes == nullptr) {
         FileClose(s->handle);
         *s = ByteStream{};
+        s->error = ENOMEM;
         return false;
     }
     s->ops = &kFileOps;
@@ -260,7 +273,10 @@ bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
 
 bool StreamOpenMemory(ByteStream *s, const void *bytes, uint32_t length) {
     *s = ByteStream{};
-    if (bytes == nullptr && length != 0) return false;
+    if (bytes == nullptr && length != 0) {
+        s->error = EINVAL;
+        return false;
+    }
     const uint32_t held = length > INT32_MAX ? INT32_MAX : length;
     if (held > 0) s->bytes = static_cast<const uint8_t *>(bytes);
     s->size = static_cast<int32_t>(held);

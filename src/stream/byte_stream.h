@@ -82,10 +82,14 @@ struct ByteStream {
     // Callback: the host's callback and the handle its open returned.
     StreamCallback callback = nullptr;
     uint64_t cbHandle = 0;
+    // Sticky: why the open or the first failed read failed (an errno value,
+    // or kErrorNotRegular), 0 while nothing has. A failed open leaves it
+    // set in a stream that is not open.
+    int32_t error = 0;
 };
 
 // The three kinds of source, each opened on its own: false on failure, with
-// nothing left open. Which one a caller's arguments mean is the front's
+// nothing left open but the reason in `error`. Which one a caller's arguments mean is the front's
 // decision (front/driver.cpp), made once.
 //
 // A file by path. Its head window is `window` (kHeadWindowSize bytes, which

@@ -21,10 +21,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 libdir="$prefix/lib"
 
 # --- the layout
-[[ -f "$libdir/liborvtype.so.1.2.0" && "$(readlink "$libdir/liborvtype.so.1")" == liborvtype.so.1.2.0 &&
+[[ -f "$libdir/liborvtype.so.1.3.0" && "$(readlink "$libdir/liborvtype.so.1")" == liborvtype.so.1.3.0 &&
    "$(readlink "$libdir/liborvtype.so")" == liborvtype.so.1 ]] || fail "shared library and its version links"
-readelf -d "$libdir/liborvtype.so.1.2.0" | grep -q 'SONAME.*\[liborvtype\.so\.1\]' || fail "SONAME"
-if readelf -d "$libdir/liborvtype.so.1.2.0" | grep -q 'R\(UN\)\?PATH'; then fail "installed library keeps a run path"; fi
+readelf -d "$libdir/liborvtype.so.1.3.0" | grep -q 'SONAME.*\[liborvtype\.so\.1\]' || fail "SONAME"
+if readelf -d "$libdir/liborvtype.so.1.3.0" | grep -q 'R\(UN\)\?PATH'; then fail "installed library keeps a run path"; fi
 [[ -f "$libdir/liborvtype.a" ]] || fail "static library"
 [[ -f "$prefix/include/orvtype/orvtype.h" ]] || fail "header"
 [[ -f "$libdir/pkgconfig/orvtype.pc" ]] || fail "pkg-config file"

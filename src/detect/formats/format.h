@@ -2,7 +2,7 @@
 // Formats beyond the built-in list: what a source is called when the list
 // leaves it to its catch-all (or a container family holds it). A format is
 // one row of one table (format_table.cpp): its identifier, name, media type,
-// extension, the test that recognises it and a line saying how.
+// extensions, the test that recognises it and a line saying how.
 #pragma once
 
 #include <cstddef>
@@ -78,11 +78,30 @@ enum class FormatStage : uint8_t {
     Text,    // after the text check has passed: a kind of text by its syntax
 };
 
+// An extension list as rows and families write it: each entry ended by a NUL,
+// the list by an empty one, every entry short and without a dot. Checked at
+// compile time, where a list whose last NUL is missing reads past its
+// literal and stops the build.
+constexpr bool ExtensionListHolds(const char *exts) {
+    if (exts == nullptr) return true;
+    if (exts[0] == '\0') return false;
+    for (int at = 0, length = 0;; ++at) {
+        if (exts[at] == '\0') {
+            if (length == 0) return true;
+            length = 0;
+            continue;
+        }
+        if (exts[at] == '.' || ++length > 15) return false;
+    }
+}
+
 struct FormatRow {
     const char *id;    // lowercase identifier, stable once published
     const char *name;  // short English name
     const char *mime;  // media type, or null
-    const char *ext;   // usual extension without the dot, or null
+    // The usual extensions without the dot, the preferred first, each ended
+    // by a NUL and the list by an empty one ("tif\0tiff\0"), or null.
+    const char *exts;
     FormatStage stage;
     FormatTest test;
     const char *rule;  // how it is recognised, one short line

@@ -25,7 +25,7 @@ TEST(FormatTable, IdentifiersAreUniqueLowercaseWordsAndRowsAreWhole) {
         ASSERT_NE(row.rule, nullptr) << id;
         EXPECT_GT(std::strlen(row.rule), 0u) << id;
         EXPECT_TRUE(row.mime == nullptr || std::strchr(row.mime, '/') != nullptr) << id;
-        EXPECT_TRUE(row.ext == nullptr || std::strchr(row.ext, '.') == nullptr) << id;
+        EXPECT_TRUE(row.exts == nullptr || std::strchr(row.exts, '.') == nullptr) << id;
         EXPECT_EQ(orv::FormatById(row.id), &row) << id;
     }
     // The names the caller gives outside the table stay its own.

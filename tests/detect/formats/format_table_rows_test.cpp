@@ -24,7 +24,7 @@ TEST(FormatTableRows, IdentifiersAreUniqueLowercaseAndEveryRowSaysHow) {
         EXPECT_NE(row.name, nullptr) << row.id;
         EXPECT_NE(row.test, nullptr) << row.id;
         EXPECT_TRUE(row.rule != nullptr && std::strlen(row.rule) > 0) << row.id;
-        EXPECT_TRUE(row.ext == nullptr || std::strchr(row.ext, '.') == nullptr) << row.id;
+        EXPECT_TRUE(row.exts == nullptr || std::strchr(row.exts, '.') == nullptr) << row.id;
     }
     EXPECT_EQ(orv::FormatById("no-such-format"), nullptr);
 }
