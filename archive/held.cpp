@@ -39,11 +39,12 @@ struct SpoolHandle {
 uint64_t SpoolCall(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
     constexpr uint64_t kFail = ~uint64_t{0};
     if (operation == ORV_OP_OPEN) {
-        auto *handle = new (std::nothrow)
-            SpoolHandle{reinterpret_cast<const SpoolHost *>(static_cast<uintptr_t>(handleOrContext)), 0};
+        const auto *host = reinterpret_cast<const SpoolHost *>(
+            handleOrContext);  // NOLINT(performance-no-int-to-ptr)
+        auto *handle = new (std::nothrow) SpoolHandle{host, 0};
         return reinterpret_cast<uintptr_t>(handle);
     }
-    auto *handle = reinterpret_cast<SpoolHandle *>(static_cast<uintptr_t>(handleOrContext));
+    auto *handle = reinterpret_cast<SpoolHandle *>(handleOrContext);  // NOLINT(performance-no-int-to-ptr)
     switch (operation) {
         case ORV_OP_READ: {
             size_t done = 0;
@@ -119,7 +120,7 @@ bool Held::Zeros(int64_t count, std::string &error) {
     return true;
 }
 
-bool Held::Finish(std::string &error) {
+bool Held::Finish(std::string &error) const {
     if (spool_ < 0) return true;
     const off_t end = ::lseek(spool_, 0, SEEK_END);
     if (end >= 0 && end < size_ && ::ftruncate(spool_, size_) != 0)

@@ -27,7 +27,7 @@ public:
     // the spool that is never written.
     bool Zeros(int64_t count, std::string &error);
     // Once every byte is in: the spool is as long as the bytes held.
-    bool Finish(std::string &error);
+    bool Finish(std::string &error) const;
 
     // What liborvtype says of the bytes (`description` filled, its size set).
     uint16_t Describe(const void *list, int32_t listLength, ORVDescription &description) const;

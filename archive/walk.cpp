@@ -186,6 +186,15 @@ bool HasTarEnd(const Feed &f, int64_t at) {
     return true;
 }
 
+// Whether a plain ZIP or tar ends as its format ends (the others say so
+// themselves).
+bool EndsWhole(const Level &l) {
+    const int base = archive_format(l.a.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    if (base == ARCHIVE_FORMAT_ZIP) return HasZipEnd(l.feed);
+    if (base == ARCHIVE_FORMAT_TAR) return HasTarEnd(l.feed, archive_filter_bytes(l.a.get(), 0));
+    return true;
+}
+
 // A tar header block: the checksum at 148 (eight octal digits) is the sum
 // of the block's bytes with that field taken as spaces.
 bool TarHeaderHolds(const uint8_t *h) {
@@ -473,13 +482,7 @@ void ORVMemberWalk::EndLevel() {
         std::string why;
         if (Open(l, true, why)) return;
         if (!why.empty()) Say(why);
-    } else if (l.damage.empty() && filters == 1 &&
-               (archive_format(l.a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP &&
-               !HasZipEnd(l.feed)) {
-        l.damage = "cut short";
-    } else if (l.damage.empty() && filters == 1 &&
-               (archive_format(l.a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR &&
-               !HasTarEnd(l.feed, archive_filter_bytes(l.a.get(), 0))) {
+    } else if (l.damage.empty() && filters == 1 && !EndsWhole(l)) {
         l.damage = "cut short";
     } else if (l.damage.empty() && filters >= 2 &&
                archive_filter_code(l.a.get(), filters - 2) == ARCHIVE_FILTER_GZIP) {
@@ -573,7 +576,8 @@ ORVMemberWalk *NewWalk(const ORVMembersOptions *options) {
 // The fields of `out` that lie wholly within its size.
 template <typename T>
 void Put(ORVMember *out, T ORVMember::*field, size_t offset, T value) {
-    if (offset + sizeof(T) <= out->size) out->*field = value;
+    // T is the field's own type, pointers among them.
+    if (offset + sizeof(T) <= out->size) out->*field = value;  // NOLINT(bugprone-sizeof-expression)
 }
 
 }  // namespace
