@@ -39,8 +39,8 @@ struct SpoolHandle {
 uint64_t SpoolCall(uint64_t handleOrContext, uint32_t operation, void *data, uint32_t count) {
     constexpr uint64_t kFail = ~uint64_t{0};
     if (operation == ORV_OP_OPEN) {
-        const auto *host = reinterpret_cast<const SpoolHost *>(
-            handleOrContext);  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        const auto *host = reinterpret_cast<const SpoolHost *>(handleOrContext);
         auto *handle = new (std::nothrow) SpoolHandle{host, 0};
         return reinterpret_cast<uintptr_t>(handle);
     }
