@@ -261,6 +261,7 @@ struct ORVMemberWalk {
     std::vector<uint8_t> list;
     bool builtIn = true;
     std::string folder;
+    std::string sourceName;
 
     std::vector<std::unique_ptr<orv_archive::Level>> stack;
     uint64_t decompressed = 0, stored = 0, members = 0, names = 0;
@@ -373,6 +374,7 @@ bool ORVMemberWalk::ResumeTar(Level &l) {
 
 void ORVMemberWalk::Start() {
     auto l = std::make_unique<Level>();
+    l->stem = sourceName;
     std::string why;
     stack.push_back(std::move(l));
     if (!Open(*stack.back(), false, why)) {
@@ -540,6 +542,7 @@ void ORVMemberWalk::Step() {
         (name == "/" || name == "//" || name == "/SYM64/"))
         return;
     if (raw && (name.empty() || name == "data")) name = WithoutSuffix(l.stem);
+    if (name.empty()) name = "data";
     if (++members > kMaxMembers) return Stop("members past 100000 not read");
     for (size_t i = 1; i < stack.size(); ++i) names += stack[i]->name.size();
     names += name.size();
@@ -564,6 +567,7 @@ ORVMemberWalk *NewWalk(const ORVMembersOptions *options) {
             const auto *bytes = static_cast<const uint8_t *>(o.list);
             walk->list.assign(bytes, bytes + o.listLength);
         }
+        walk->sourceName = o.sourceName != nullptr ? o.sourceName : "data";
         const char *env = std::getenv("TMPDIR");
         walk->folder = o.spoolFolder != nullptr ? o.spoolFolder : env != nullptr && *env != '\0' ? env : "/tmp";
     } catch (...) {

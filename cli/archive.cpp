@@ -23,6 +23,7 @@ void LookInsideBytes(const ByteSource &source, const std::string &display, const
     ORVMembersOptions o{};
     o.size = sizeof o;
     o.depth = options.depth;
+    o.sourceName = display.c_str();
     if (!list.builtIn) {
         o.list = list.bytes.data();
         o.listLength = static_cast<int32_t>(list.bytes.size());

@@ -56,6 +56,10 @@ typedef struct ORVMembersOptions {
     int32_t listLength;      /*   the built-in list */
     const char *spoolFolder; /* where members past 4 MiB are held; NULL:
                                 $TMPDIR, else /tmp */
+    const char *sourceName;  /* the source's file name: compressed data that
+                                keeps no name of its own is named after it,
+                                without its last suffix ("x.cgm.gz" holds
+                                "x.cgm"); NULL: "data" */
 } ORVMembersOptions;
 
 /*

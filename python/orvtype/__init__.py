@@ -796,7 +796,8 @@ _MAX_DEPTH = 64
 
 class _MembersOptions(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("depth", ctypes.c_uint32), ("list", ctypes.c_void_p),
-                ("list_length", ctypes.c_int32), ("spool_folder", ctypes.c_char_p)]
+                ("list_length", ctypes.c_int32), ("spool_folder", ctypes.c_char_p),
+                ("source_name", ctypes.c_char_p)]
 
 
 class _Member(ctypes.Structure):
@@ -1002,7 +1003,7 @@ def describe_members(path, depth=4):
             raise OrvtypeError(f"{os.fsdecode(encoded)}: not a regular file")
         with os.fdopen(fd, "rb", buffering=0, closefd=False) as f:
             own = _described_row(encoded, describe_stream(f))
-        options = _MembersOptions(ctypes.sizeof(_MembersOptions), depth, None, 0, None)
+        options = _MembersOptions(ctypes.sizeof(_MembersOptions), depth, None, 0, None, encoded)
         walk = calls.open_descriptor(fd, 0, st.st_size, ctypes.byref(options))
         if not walk:
             raise MemoryError("orvtype.describe_members: out of memory opening the walk")

@@ -44,6 +44,7 @@ def loose_archive(kind):
 # (case, builder, depth): each archive the tool's tests look inside.
 CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.MAKERS] + [
     ("lone gzip", make.lone_gzip, 4),
+    ("gzip that keeps no name", make.nameless_gzip, 4),
     ("nested", make.nested, 4),
     ("ratio bomb", make.ratio_bomb, 4),
     ("depth", make.depth_chain, 2),

@@ -83,6 +83,11 @@ def lone_gzip(folder):
     return "note.txt.gz"
 
 
+def nameless_gzip(folder):
+    """plain.txt.gz: compressed data that keeps no name: named after the file."""
+    return write(folder, "plain.txt.gz", gzip.compress(b"plain words\n", mtime=0))
+
+
 def nested(folder):
     """outer.zip holding a tarball and a lone gzip."""
     need("zip", "tar")

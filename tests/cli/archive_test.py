@@ -98,6 +98,9 @@ class LookInside(Base):
         label = loose.split(": ", 1)[1]
         _, out, _ = run(["-z", "note.txt.gz"], self.dir)
         self.assertEqual(out.splitlines()[1], "note.txt.gz//note.txt: " + label.strip())
+        make.nameless_gzip(self.dir)
+        _, out, _ = run(["-z", "plain.txt.gz"], self.dir)
+        self.assertEqual(out.splitlines()[1], "plain.txt.gz//plain.txt: " + label.strip())
         status, out, _ = run(["-z", "--json", "outer.zip"], self.dir)
         self.assertEqual(status, 0)
         paths = [(j["path"], j.get("container"), j.get("member")) for j in json_lines(out)]
