@@ -166,14 +166,15 @@ bool HasZipEnd(const Feed &f) {
 bool BeginsAsCompressed(const Feed &f) {
     // clang-format off
     static const struct { const char *bytes; size_t length; } kSignatures[] = {
-        {"\x1F\x8B", 2}, {"\xFD" "7zXZ\x00", 6}, {"BZh", 3}, {"\x28\xB5\x2F\xFD", 4},
-        {"7z\xBC\xAF\x27\x1C", 6}, {"PK\x03\x04", 4}, {"\x5D\x00\x00", 3}, {"\x04\x22\x4D\x18", 4},
+        {"\x1F\x8B\x08", 3}, {"\xFD" "7zXZ\x00", 6}, {"\x28\xB5\x2F\xFD", 4},
+        {"7z\xBC\xAF\x27\x1C", 6}, {"PK\x03\x04", 4}, {"\x04\x22\x4D\x18", 4},
     };
     // clang-format on
     uint8_t head[8];
     for (const auto &s : kSignatures)
         if (ReadFeed(f, 0, head, s.length) && std::memcmp(head, s.bytes, s.length) == 0) return true;
-    return false;
+    // bzip2: "BZh" and the block size, a digit.
+    return ReadFeed(f, 0, head, 4) && std::memcmp(head, "BZh", 3) == 0 && head[3] >= '1' && head[3] <= '9';
 }
 
 // A tar ends with two blocks of zeros: the last bytes read before the end
@@ -484,7 +485,7 @@ void ORVMemberWalk::EndLevel() {
         std::string why;
         if (Open(l, true, why)) return;
         if (!why.empty()) Say(why);
-    } else if (l.damage.empty() && filters == 1 && !EndsWhole(l)) {
+    } else if (l.damage.empty() && filters == 1 && !l.first && !EndsWhole(l)) {
         l.damage = "cut short";
     } else if (l.damage.empty() && filters >= 2 &&
                archive_filter_code(l.a.get(), filters - 2) == ARCHIVE_FILTER_GZIP) {

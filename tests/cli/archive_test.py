@@ -224,6 +224,10 @@ class Damage(Base):
                 self.assertTrue(out.splitlines()[-1].startswith("bad: " + want), out)
                 # libarchive's own words never reach a line.
                 self.assertNotRegex(out, r"INTERNAL|archive_|state '")
+        # Sound files that only begin as tar or compressed data do: no line.
+        for name, data in (("pict", bytes(512) + b"\x00\x11\x02\xff" * 64), ("words", b"BZh, said the text\n")):
+            self.write(name, data)
+            self.assertEqual(run(["-z", "--code", name], self.dir)[1].count("\n"), 1, name)
         self.write("g26.gz", damage.gzip_times(26))
         self.assertEqual(run(["-z", "g26.gz"], self.dir)[1].splitlines()[1:],
                          ["g26.gz: cannot look inside (compressed more than 25 times)"])
