@@ -5,6 +5,7 @@
 // the whole source.
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -593,8 +594,9 @@ ORVMemberWalk *ORVMembersOpenDescriptor(int fd, int64_t offset, int64_t length,
                                         const ORVMembersOptions *options) {
     if (fd < 0 || offset < 0) return nullptr;
     if (length < 0) {
-        const off_t end = ::lseek(fd, 0, SEEK_END);
-        length = end > offset ? end - offset : 0;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return nullptr;
+        length = st.st_size > offset ? st.st_size - offset : 0;
     }
     ORVMemberWalk *walk = NewWalk(options);
     if (walk == nullptr) return nullptr;

@@ -972,7 +972,10 @@ class _MemberRows:
             os.close(fd)
 
     def __del__(self):
-        self.close()
+        try:
+            self.close()
+        except Exception:  # noqa: BLE001 - the interpreter may be ending
+            pass
 
 
 def describe_members(path, depth=4):
