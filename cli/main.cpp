@@ -2,6 +2,7 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -122,8 +123,10 @@ public:
             unreadable_ = true;
         else if (m.code == 0xFFFF)
             unrecognised_ = true;
+        const size_t before = text_.size();
         cli::RenderMember(m, options_, list_, text_);
-        if (text_.size() < kInMemory) return true;
+        const size_t all = held_ += text_.size() - before;
+        if (text_.size() < kInMemory && all < kAllInMemory) return true;
         std::string error;
         if (spool_ == cli::kNoFile) spool_ = cli::OpenSpool(folder_, error);
         if (spool_ == cli::kNoFile || !cli::WriteAll(spool_, text_.data(), text_.size(), error)) {
@@ -132,11 +135,13 @@ public:
             failed.container = {m.container.front()};
             failed.error = "cannot spool the member lines to a temporary file in " + folder_ + " (" + error + ")";
             unreadable_ = true;
+            const size_t at = text_.size();
             cli::RenderMember(failed, options_, list_, text_);
+            held_ += text_.size() - at;
             return false;
         }
         inSpool_ += static_cast<int64_t>(text_.size());
-        text_.clear();
+        Release();
         return true;
     }
 
@@ -161,14 +166,22 @@ public:
         if (spool_ != cli::kNoFile) cli::Close(spool_);
         spool_ = cli::kNoFile;
         inSpool_ = 0;
-        text_.clear();
-        if (text_.capacity() > kInMemory) text_.shrink_to_fit();
+        Release();
         members_ = spooled_ = 0;
         unreadable_ = unrecognised_ = false;
     }
 
 private:
+    // An input's lines in memory, and all inputs' waiting to be printed.
     static constexpr size_t kInMemory = 1 << 20;
+    static constexpr size_t kAllInMemory = 16 << 20;
+    static inline std::atomic<size_t> held_{0};
+
+    void Release() {
+        held_ -= text_.size();
+        text_.clear();
+        if (text_.capacity() > (size_t{1} << 16)) std::string().swap(text_);
+    }
 
     const cli::Options &options_;
     const cli::TypeList &list_;
