@@ -461,6 +461,22 @@ class _MemoryView:
         self.close()
 
 
+def _count(n, room, what) -> int:
+    """The count of bytes a read of at most room bytes gave, which must be
+    a whole number from 0 to room: anything else (None from a non-blocking
+    object, -1, more than was asked) fails the call rather than being read
+    as an end or looped on."""
+    if isinstance(n, bool):
+        raise TypeError(f"{what} gave {n}, not a count of bytes")
+    try:
+        n = operator.index(n)
+    except TypeError:
+        raise TypeError(f"{what} gave {type(n).__name__}, not a count of bytes") from None
+    if not 0 <= n <= room:
+        raise ValueError(f"{what} gave {n} for a read of at most {room} bytes")
+    return n
+
+
 def _label(fileobj) -> str:
     """The file's name for messages, else its type: never its contents."""
     name = getattr(fileobj, "name", None)
@@ -540,19 +556,17 @@ class _StreamHost:
         done = 0
         readinto = getattr(self.file, "readinto", None)
         while done < count:
+            room = count - done
             if readinto is not None:
-                n = readinto(out[done:])
-                if not n:
-                    break
-                n = min(n, count - done)
+                n = _count(readinto(out[done:]), room, "readinto()")
             else:
-                chunk = self.file.read(count - done)
-                if not chunk:
-                    break
+                chunk = self.file.read(room)
                 if not isinstance(chunk, (bytes, bytearray)):
                     raise TypeError(f"read() gave {type(chunk).__name__}, not bytes")
-                n = min(len(chunk), count - done)
-                out[done:done + n] = chunk[:n]
+                n = _count(len(chunk), room, "read()")
+                out[done:done + n] = chunk
+            if n == 0:
+                break
             done += n
         self.positions[handle] += done
         return done
