@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import archive_builders as make
@@ -275,9 +276,12 @@ class Bombs(Base):
         names = []
         for i in range(8):
             names.append(self.write("m%d.cpio" % i, make.cpio_of_empty_files(20000)))
-        for form in (["--json"], []):
-            proc = subprocess.Popen([BINARY, "-z", "-j", "2"] + form + names, cwd=self.dir, stdout=subprocess.PIPE)
+        for form, jobs in ((["--json"], "1"), ([], "1"), (["--json"], "3")):
+            proc = subprocess.Popen([BINARY, "-z", "-j", jobs] + form + names, cwd=self.dir, stdout=subprocess.PIPE)
             got = proc.stdout.read(300000)
+            # Unread, the pipe fills and the tool waits inside a write, part
+            # of it out: the signal comes there.
+            time.sleep(0.5)
             proc.send_signal(signal.SIGINT)
             got += proc.stdout.read()
             self.assertEqual(proc.wait(), -signal.SIGINT)
