@@ -6,6 +6,7 @@
 #  include <malloc.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,10 +19,13 @@ const char *const kPlatformNote = "";
 
 namespace {
 
-// A signal that came while a line was being written, ending the run once it
-// is whole.
-volatile sig_atomic_t gWriting = 0;
-volatile sig_atomic_t gStop = 0;
+// Whether a write of lines is under way, or the run is ending: a signal
+// that finds no write under way ends the run at once, and no write starts
+// after it; one that finds a write lets it finish its line. (Lock-free, so
+// safe in a handler on any thread.)
+enum : int { kIdle, kWriting, kStopping };
+std::atomic<int> gState{kIdle};
+volatile sig_atomic_t gSignal = 0;
 
 [[noreturn]] void EndBySignal(int sig) {
     std::signal(sig, SIG_DFL);
@@ -35,30 +39,44 @@ volatile sig_atomic_t gStop = 0;
 }
 
 extern "C" void OnStop(int sig) {
-    if (gWriting == 0) EndBySignal(sig);
-    gStop = sig;
+    gSignal = sig;
+    int idle = kIdle;
+    if (gState.compare_exchange_strong(idle, kStopping)) EndBySignal(sig);
+    int writing = kWriting;
+    gState.compare_exchange_strong(writing, kStopping);
+}
+
+// Ends the write under way: the run ends here when a signal came meanwhile.
+void EndWrite() {
+    int writing = kWriting;
+    if (!gState.compare_exchange_strong(writing, kIdle)) EndBySignal(gSignal);
 }
 
 }  // namespace
 
 bool WriteLines(const char *data, size_t size) {
-    gWriting = 1;
+    int idle = kIdle;
+    if (!gState.compare_exchange_strong(idle, kWriting)) EndBySignal(gSignal);
     size_t done = 0;
     while (done < size) {
         // Stopped: the run ends where what is out ends a line, else once the
         // line begun is out whole.
-        if (gStop != 0) {
-            if (done == 0 || data[done - 1] == '\n') EndBySignal(gStop);
+        if (gState.load() == kStopping) {
+            if (done == 0 || data[done - 1] == '\n') EndBySignal(gSignal);
             const void *end = std::memchr(data + done, '\n', size - done);
             if (end != nullptr) size = static_cast<size_t>(static_cast<const char *>(end) - data) + 1;
         }
         const ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return gWriting = 0, false;
+        if (n < 0) {
+            const int error = errno;
+            EndWrite();
+            errno = error;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
-    gWriting = 0;
-    if (gStop != 0) EndBySignal(gStop);
+    EndWrite();
     return true;
 }
 
