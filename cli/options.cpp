@@ -213,9 +213,11 @@ int ParseOptions(int argc, char **argv, Options &options) {
     auto *jsonOpt = app.add_flag("--json", given.json,
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime, format, origin,\n"
-                                 "extension, charset, reason, opened (and class for\n"
-                                 "0x1200, index with --list; container and member\n"
-                                 "with -z)")
+                                 "extension, charset, reason, opened, label,\n"
+                                 "media_type, extensions, strength, family_code,\n"
+                                 "family_name, errno (and class for 0x1200, index\n"
+                                 "with --list; container and member with -z); a\n"
+                                 "failure: path, error, errno, opened, origin")
                         ->group(out);
     app.add_flag("--raw-names", options.rawNames,
                  "Print control bytes in names as they are, not as\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -93,6 +94,60 @@ const char *NameOf(uint16_t code) {
 const char *OriginName(uint16_t origin) {
     static const char *const kNames[] = {"none", "family", "table", "text", "naplps", "data", "empty"};
     return origin < std::size(kNames) ? kNames[origin] : "none";
+}
+
+// ORVDescription.error as JSON spells it: the errno's symbolic name (the
+// numbers differ between systems), the library's own two as NOT_REGULAR and
+// NO_LIST, "errno N" for a value without a name here, null for none.
+Json ErrorName(int32_t error) {
+    struct Name {
+        int32_t value;
+        const char *name;
+    };
+    static const Name kNames[] = {
+        {ORV_ERROR_NOT_REGULAR, "NOT_REGULAR"},
+        {ORV_ERROR_NO_LIST, "NO_LIST"},
+        {EACCES, "EACCES"},
+        {EAGAIN, "EAGAIN"},
+        {EBUSY, "EBUSY"},
+        {EFBIG, "EFBIG"},
+        {EILSEQ, "EILSEQ"},
+        {EINTR, "EINTR"},
+        {EINVAL, "EINVAL"},
+        {EIO, "EIO"},
+        {EISDIR, "EISDIR"},
+        {ELOOP, "ELOOP"},
+        {EMFILE, "EMFILE"},
+        {ENAMETOOLONG, "ENAMETOOLONG"},
+        {ENFILE, "ENFILE"},
+        {ENODEV, "ENODEV"},
+        {ENOENT, "ENOENT"},
+        {ENOMEM, "ENOMEM"},
+        {ENOTDIR, "ENOTDIR"},
+        {ENXIO, "ENXIO"},
+        {EOVERFLOW, "EOVERFLOW"},
+        {EPERM, "EPERM"},
+    };
+    if (error == 0) return nullptr;
+    for (const Name &n : kNames)
+        if (n.value == error) return n.name;
+    return "errno " + std::to_string(error);
+}
+
+const char *StrengthName(uint16_t strength) {
+    switch (strength) {
+        case ORV_STRENGTH_WEAK: return "weak";
+        case ORV_STRENGTH_STRONG: return "strong";
+        default: return "none";
+    }
+}
+
+// The NUL-separated list of extensions as an array.
+Json Extensions(const char *list) {
+    Json all = Json::array();
+    for (const char *e = list; e != nullptr && *e != '\0'; e += std::char_traits<char>::length(e) + 1)
+        all.push_back(e);
+    return all;
 }
 
 // The one-line label: the name, then ", CHARSET" for text.
@@ -257,6 +312,7 @@ void RenderOne(const Input &input, const Outcome &outcome, const Options &option
             Json j;
             PutPath(j, path);
             j["error"] = outcome.error;
+            j["errno"] = ErrorName(outcome.errorNumber);
             j["opened"] = false;  // the library had no source to describe
             j["origin"] = OriginName(ORV_ORIGIN_NONE);
             putMember(j);
@@ -293,6 +349,11 @@ void RenderOne(const Input &input, const Outcome &outcome, const Options &option
         j["opened"] = d.opened != 0;
         j["label"] = Label(d);
         j["media_type"] = MediaType(d);
+        j["extensions"] = Extensions(d.extensions);
+        j["strength"] = StrengthName(d.strength);
+        j["family_code"] = d.familyCode != 0xFFFF ? Json(d.familyCode) : Json(nullptr);
+        j["family_name"] = OrNull(d.familyName);
+        j["errno"] = ErrorName(d.error);
         if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
         if (options.explain) j["explain"] = ExplainJson(outcome.explanation, d);

@@ -4,6 +4,7 @@
  * for the JavaScript wrapper, which cannot build C structures or pass 64-bit
  * callback arguments itself. Everything else is the library's own C ABI.
  */
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -19,12 +20,14 @@ __attribute__((import_module("orvtype"), import_name("readAt"))) extern int32_t 
                                                                                               int32_t count);
 
 /* The wrapper reads descriptions at these offsets (wasm32). */
-_Static_assert(sizeof(ORVDescription) == 40, "ORVDescription layout");
+_Static_assert(sizeof(ORVDescription) == 56, "ORVDescription layout");
 _Static_assert(offsetof(ORVDescription, code) == 4 && offsetof(ORVDescription, origin) == 6 &&
                    offsetof(ORVDescription, opened) == 8 && offsetof(ORVDescription, format) == 16 &&
                    offsetof(ORVDescription, name) == 20 && offsetof(ORVDescription, mime) == 24 &&
                    offsetof(ORVDescription, extension) == 28 && offsetof(ORVDescription, charset) == 32 &&
-                   offsetof(ORVDescription, reason) == 36,
+                   offsetof(ORVDescription, reason) == 36 && offsetof(ORVDescription, error) == 40 &&
+                   offsetof(ORVDescription, strength) == 44 && offsetof(ORVDescription, familyCode) == 46 &&
+                   offsetof(ORVDescription, familyName) == 48 && offsetof(ORVDescription, extensions) == 52,
                "ORVDescription layout");
 
 typedef struct HostSource {
@@ -109,6 +112,22 @@ const char *TypeName(uint32_t code) { return ORVGetTypeName((uint16_t)code); }
 
 EXPORT("typeMime")
 const char *TypeMime(uint32_t code) { return ORVGetTypeMime((uint16_t)code); }
+
+/* ORVDescription.error as every surface spells it (errno names, whose
+ * numbers here are the module's own), or NULL for a value without one. A
+ * page's sources fail only as these do: a host read that failed (EIO), an
+ * empty list. */
+EXPORT("errorName")
+const char *ErrorName(int32_t error) {
+    switch (error) {
+        case ORV_ERROR_NOT_REGULAR: return "NOT_REGULAR";
+        case ORV_ERROR_NO_LIST: return "NO_LIST";
+        case EIO: return "EIO";
+        case EINVAL: return "EINVAL";
+        case ENOMEM: return "ENOMEM";
+        default: return NULL;
+    }
+}
 
 EXPORT("version")
 uint32_t Version(void) { return ORVGetVersion(); }

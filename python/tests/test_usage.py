@@ -74,8 +74,13 @@ def test_command_json(tmp_path, library_file):
     assert first == {"path": "notes.txt", "code": 0x1200, "code_hex": "0x1200", "opened": True,
                      "origin": "text", "format": "text", "name": "text", "mime": "text/plain",
                      "extension": "txt", "charset": "us-ascii", "reason": first["reason"],
-                     "label": "text, us-ascii", "media_type": "text/plain; charset=us-ascii"}
-    assert second == {"path": "missing", "error": "cannot open (No such file or directory)"}
+                     "label": "text, us-ascii", "media_type": "text/plain; charset=us-ascii",
+                     "extensions": ["txt"], "strength": "strong", "family_code": None,
+                     "family_name": None, "errno": None, "class": "text"}
+    # The tool's rows, in its order; a failure as the tool reports it.
+    assert list(first)[:3] == ["path", "code", "code_hex"] and list(first)[-1] == "class"
+    assert second == {"path": "missing", "error": "No such file or directory", "errno": "ENOENT",
+                      "opened": False, "origin": "none"}
     assert done.returncode == 2
 
 

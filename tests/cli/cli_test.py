@@ -685,7 +685,7 @@ class Description(Fixture):
                 # The class of older versions: for the catch-all code alone.
                 self.assertEqual(obj.get("class"),
                                  None if code != 0x1200 else "text" if charset else "data")
-        self.assertEqual(objects[-1], {"path": "missing", "error": "No such file or directory",
+        self.assertEqual(objects[-1], {"path": "missing", "error": "No such file or directory", "errno": "ENOENT",
                                        "opened": False, "origin": "none"})
         _, out, _ = run(self.names, cwd=self.dir)
         self.assertEqual(self.lines(out), ["%s: %s%s (0x%04X)" % (r[0], r[5], ", " + r[8] if r[8] else "", r[2])
@@ -708,8 +708,8 @@ class Description(Fixture):
             os.chmod(self.dir, 0o755)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
         cases = [([], b"locked.png: cannot open (Permission denied)\n"),
-                 (["--json"], b'{"path":"locked.png","error":"Permission denied","opened":false,'
-                              b'"origin":"none"}\n')]
+                 (["--json"], b'{"path":"locked.png","error":"Permission denied","errno":"EACCES",'
+                              b'"opened":false,"origin":"none"}\n')]
         for options, expected in cases:
             with self.subTest(options=options):
                 proc = subprocess.run(command + [BINARY] + options + ["locked.png"], cwd=self.dir,

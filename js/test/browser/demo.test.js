@@ -71,7 +71,9 @@ async function tableOf(page, count) {
     format: tr.cells[1].textContent,
     id: tr.cells[2].textContent,
     code: tr.dataset.code,
+    shown: tr.cells[3].textContent,
     mime: tr.cells[4].textContent,
+    extensions: tr.cells[5].textContent,
     origin: tr.dataset.origin,
   })));
 }
@@ -94,7 +96,8 @@ test('the page identifies the corpus files chosen on its input', {
     const row = rows[i];
     const d = describe(fs.readFileSync(file.path));
     const expected = { file: path.basename(file.path), format: d.label, id: d.format ?? '—',
-      code: file.expected === 0xffff ? '' : hex(file.expected), mime: d.mediaType, origin: d.origin };
+      code: file.expected === 0xffff ? '' : hex(file.expected), shown: hex(file.expected), mime: d.mediaType,
+      extensions: d.extensions.join(', ') || '—', origin: d.origin };
     if (JSON.stringify(row) !== JSON.stringify(expected)) {
       wrong.push(`${file.name}: expected ${JSON.stringify(expected)}, the page shows ${JSON.stringify(row)}`);
     }
