@@ -32,16 +32,17 @@ TIFF_LINE = "TIFF image (0x6B00)"
 
 def family_counts():
     """The family table's slots and the built-in list's records, counted in
-    the family records (src/front/families.h) the library builds them from."""
+    the family records and the list (src/front/families.h) the library
+    builds them from."""
     import re
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "front", "families.h")
     with open(path, encoding="utf-8") as f:
         text = f.read()
     records = text.split("{.code = ")[1:]
     slots = sum(int(m.group(1)) if (m := re.search(r"\.slots = (\d+)", r)) else 1 for r in records)
-    places = sum(len(re.findall(r"\{\d+, 0x[0-9A-F]{2}\}", re.search(r"\.places = \{(.*?)\}\}", r, re.S).group(1) + "}"))
-                 for r in records)
-    return slots, places
+    # The built-in list: one line a record.
+    listed = re.search(r"kBuiltInList\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+    return slots, len(re.findall(r"^    \{codes::", listed, re.M))
 
 
 FAMILY_SLOTS, BUILTIN_RECORDS = family_counts()
