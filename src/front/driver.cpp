@@ -30,14 +30,14 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
     }
     if (!opened) return false;
 
-    int32_t size = StreamSeek(stream, 0, 2);
+    int32_t size = StreamSeek(stream, 0, ORV_SEEK_END);
     source.size = size;
     if (size <= 0) return true;  // empty, or the size query failed: no header
     if (size > kHeaderMax) size = kHeaderMax;
 
     // Only a header read from position 0 is known to be the source's first
     // bytes; a host that could not seek there gives what it gives.
-    const bool atStart = StreamSeek(stream, 0, 0) == 0;
+    const bool atStart = StreamSeek(stream, 0, ORV_SEEK_SET) == 0;
     source.header = StreamPrefetch(stream, size, source.window, &source.delivered);
     if (!atStart) source.delivered = 0;
     source.headerLength = size;
