@@ -226,22 +226,44 @@ Json ExplainJson(const Explanation &e, const ORVDescription &d) {
     return j;
 }
 
-// A control byte in a name would break its line in two: it is shown as a
-// backslash and three octal digits (a newline as \\012).
+// What a name shows on a line: a byte or character that a terminal acts on,
+// or that changes how the line reads, is shown as \ooo for each of its
+// bytes (a newline as \012): C0 controls and DEL; C1 controls, as bytes
+// 0x80 to 0x9F that are not UTF-8 or as U+0080 to U+009F (0x9B and U+009B
+// start a control sequence on terminals that honour them); the
+// bidirectional marks, embeddings, overrides and isolates (U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069). A backslash is shown as \\, so that a
+// name holding "\012" reads apart from one holding a newline.
+bool Unsafe(const std::string &s, size_t i, size_t n) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (n == 0) return b(0) < 0x20 || b(0) == 0x7F || (b(0) >= 0x80 && b(0) <= 0x9F);
+    if (n == 1) return b(0) < 0x20 || b(0) == 0x7F;
+    if (n == 2) return b(0) == 0xC2 && b(1) <= 0x9F;
+    if (n != 3) return false;
+    const unsigned cp = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void AppendName(std::string &out, const std::string &path, bool raw) {
     if (raw) {
         out += path;
         return;
     }
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
-            out += escaped;
+    for (size_t i = 0; i < path.size();) {
+        const size_t n = Utf8At(path, i);
+        const size_t width = n == 0 ? 1 : n;
+        if (path[i] == '\\') {
+            out += "\\\\";
+        } else if (Unsafe(path, i, n)) {
+            for (size_t k = 0; k < width; ++k) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\%03o", static_cast<unsigned char>(path[i + k]));
+                out += escaped;
+            }
         } else {
-            out += ch;
+            out.append(path, i, width);
         }
+        i += width;
     }
 }
 

@@ -62,9 +62,22 @@ def _parser():
     return parser
 
 
+# What the tool shows as \ooo a byte: C0 controls and DEL, C1 controls (as
+# U+0080 to U+009F, or as bytes 0x80 to 0x9F that are not UTF-8, which the
+# file-system decoding holds as lone surrogates), the bidirectional marks,
+# embeddings, overrides and isolates; a backslash is doubled.
+_UNSAFE = re.compile("[\\\\\x00-\x1f\x7f-\x9f\u200e\u200f\u202a-\u202e\u2066-\u2069\udc80-\udc9f]")
+
+
 def _escaped(name: str) -> str:
-    """Control characters would split a line: shown as \\ooo, as the tool does."""
-    return re.sub(r"[\x00-\x1f\x7f]", lambda m: "\\%03o" % ord(m.group()), name)
+    """A name as the tool shows it on a line: what a terminal would act on,
+    or what changes how the line reads, as \\ooo for each of its bytes."""
+    def shown(m):
+        char = m.group()
+        if char == "\\":
+            return "\\\\"
+        return "".join("\\%03o" % b for b in os.fsencode(char))
+    return _UNSAFE.sub(shown, name)
 
 
 def _codes(texts):

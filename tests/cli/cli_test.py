@@ -444,7 +444,9 @@ class Messages(Fixture):
     def test_every_usage_error_has_the_prefix(self):
         for args in (["--bogus"], ["-j", "abc", "x"], ["--mime", "--json", "x"], ["--code", "--json", "x"],
                      ["-0", "x"], [], ["--list"], ["--families", "x"], ["-j", "0", "x"],
-                     ["--files-from", "/nonexistent"]):
+                     ["--files-from", "/nonexistent"],
+                     # Options that only mean something with another are refused without it.
+                     ["-L", "x"], ["-x", "x"], ["--families", "--mime"], ["--families", "--code"]):
             with self.subTest(args=args):
                 status, out, err = run(args)
                 self.assertEqual((status, out), (2, b""))
@@ -452,7 +454,21 @@ class Messages(Fixture):
                 self.assertNotIn("\n\n", err)
 
 
+# Names a line shows escaped, and one it shows as it is: a backslash, C1
+# controls (the raw byte 0x9B and U+009B, CSI on terminals that honour them),
+# a bidirectional override; U+00DB, whose second byte is 0x9B, is a letter.
+ODD_NAMES = [(b"a\\012b", b"a\\\\012b"), (b"csi\x9b2J", b"csi\\2332J"),
+             ("csi\u009b2J".encode(), b"csi\\302\\2332J"), ("rtl\u202egnp".encode(), b"rtl\\342\\200\\256gnp"),
+             ("\u00db.png".encode(), "\u00db.png".encode())]
+
+
 class Names(Fixture):
+    def test_backslashes_c1_controls_and_overrides_are_escaped(self):
+        for name, _ in ODD_NAMES:
+            self.make(name, PNG)
+        _, out, _ = run([os.fsdecode(n) for n, _ in ODD_NAMES], cwd=self.dir)
+        self.assertEqual(out.splitlines(), [shown + b": PNG image (0x6800)" for _, shown in ODD_NAMES])
+
     def test_control_bytes_are_escaped_in_text_forms(self):
         self.make(b"new\nline.png", PNG)
         self.make(b"tab\tand\x1b\x7f.png", PNG)
