@@ -252,14 +252,13 @@ int ParseOptions(int argc, char **argv, Options &options) {
                  "in memory)")
         ->group(in);
     auto *recursiveOpt = app.add_flag("-r,--recursive", options.recursive,
-                 "Walk folders, no folder twice; a link to a folder\n"
-                 "met in a walk gets the line \"symbolic link to\n"
-                 "TARGET\", a link to a file is read through")
-        ->group(in);
-    auto *followOpt =
-        app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")
-            ->needs(recursiveOpt)
-            ->group(in);
+                                      "Walk folders, no folder twice; a link to a folder\n"
+                                      "met in a walk gets the line \"symbolic link to\n"
+                                      "TARGET\", a link to a file is read through")
+                             ->group(in);
+    auto *followOpt = app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")
+                          ->needs(recursiveOpt)
+                          ->group(in);
     app.add_flag("-P,--no-dereference", options.noDereference,
                  "Read no link: every symbolic link, named or met,\n"
                  "gets the line \"symbolic link to TARGET\"")
@@ -300,7 +299,11 @@ int ParseOptions(int argc, char **argv, Options &options) {
     const std::string other = "Other";
     app.set_help_flag("-h,--help", "Print this help and exit")->group(other);
     app.set_version_flag("--version", kVersion, "Print the version and exit")->group(other);
-    familiesOpt->excludes(filesFromOpt)->excludes(listOpt)->excludes(listFileOpt)->excludes(mimeOpt)->excludes(codeOpt);
+    familiesOpt->excludes(filesFromOpt)
+        ->excludes(listOpt)
+        ->excludes(listFileOpt)
+        ->excludes(mimeOpt)
+        ->excludes(codeOpt);
 
     try {
         app.parse(argc, argv);

@@ -70,13 +70,13 @@ for entry in json.load(open(sys.argv[1])):
     if os.path.relpath(path, root).split(os.sep)[0] in ("src", "cli"):
         print(path)' "$build/compile_commands.json" "$root" | sort -u)
 # One clang-tidy a file, in parallel; its count of warnings on stderr is noise.
-printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null ||
+printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "${ORV_JOBS:-$(nproc)}" clang-tidy -p "$build" --quiet 2>/dev/null ||
   { echo "clang-tidy: findings above" >&2; exit 1; }
 echo "-- the tool calls only ORV* functions of the library"
 # Every symbol the tool's objects take from the library must be of its C
 # ABI (ORV...), or orvtype::StreamCallback's inline adapter, which compiles
 # into the tool itself.
-cmake --build "$build" --target orvtype_cli -j "$(nproc)" >/dev/null
+cmake --build "$build" --target orvtype_cli -j "${ORV_JOBS:-$(nproc)}" >/dev/null
 library="$(find "$build/src" -name 'liborvtype.a' | head -n 1)"
 objects="$(find "$build/cli" -name '*.o')"
 taken="$(comm -12 <(nm -u $objects | awk '{print $2}' | sort -u) \

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "front/family_table.h"
 #include "stream/byte_stream.h"
 
 namespace orv {
@@ -57,9 +58,6 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
 
 // Closes the stream.
 void ReleaseSource(Source &source);
-
-struct FamilyTable;
-extern const FamilyTable kBuiltInFamilies;
 
 // Walks `list` over an open source: the index of the first accepted record,
 // or kNoMatch. The families are looked up in the built-in family table
