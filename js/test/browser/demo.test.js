@@ -137,8 +137,11 @@ test('a file dropped on the page is identified', { skip: !executablePath && 'no 
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   });
   assert.deepEqual(await tableOf(page, 2), [
-    { file: 'dot.gif', format: 'GIF image', id: 'gif', code: '0x6200', mime: 'image/gif', origin: 'family' },
-    { file: 'empty.bin', format: 'empty', id: 'empty', code: '', mime: 'application/x-empty', origin: 'empty' },
+    { file: 'dot.gif', format: 'GIF image', id: 'gif', code: '0x6200', shown: '0x6200', mime: 'image/gif',
+      extensions: 'gif', origin: 'family' },
+    // An empty file matches nothing: its code shows as the tool shows it.
+    { file: 'empty.bin', format: 'empty', id: 'empty', code: '', shown: '0xFFFF', mime: 'application/x-empty',
+      extensions: '—', origin: 'empty' },
   ]);
   assert.equal(await page.textContent('#summary'), '2 files, 1 recognised');
   assert.deepEqual(errors, []);
