@@ -233,7 +233,14 @@ Json ExplainJson(const Explanation &e, const ORVDescription &d) {
 // start a control sequence on terminals that honour them); the
 // bidirectional marks, embeddings, overrides and isolates (U+200E, U+200F,
 // U+202A to U+202E, U+2066 to U+2069). A backslash is shown as \\, so that a
-// name holding "\012" reads apart from one holding a newline.
+// name holding "\012" reads apart from one holding a newline; not on
+// Windows, where it separates a path's names and no name holds a control.
+#ifdef _WIN32
+constexpr bool kBackslashInNames = false;
+#else
+constexpr bool kBackslashInNames = true;
+#endif
+
 bool Unsafe(const std::string &s, size_t i, size_t n) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
     if (n == 0) return b(0) < 0x20 || b(0) == 0x7F || (b(0) >= 0x80 && b(0) <= 0x9F);
@@ -252,7 +259,7 @@ void AppendName(std::string &out, const std::string &path, bool raw) {
     for (size_t i = 0; i < path.size();) {
         const size_t n = Utf8At(path, i);
         const size_t width = n == 0 ? 1 : n;
-        if (path[i] == '\\') {
+        if (kBackslashInNames && path[i] == '\\') {
             out += "\\\\";
         } else if (Unsafe(path, i, n)) {
             for (size_t k = 0; k < width; ++k) {

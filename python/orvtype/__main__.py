@@ -74,8 +74,8 @@ def _escaped(name: str) -> str:
     or what changes how the line reads, as \\ooo for each of its bytes."""
     def shown(m):
         char = m.group()
-        if char == "\\":
-            return "\\\\"
+        if char == "\\":  # a separator on Windows, where no name holds a control
+            return "\\" if os.name == "nt" else "\\\\"
         return "".join("\\%03o" % b for b in os.fsencode(char))
     return _UNSAFE.sub(shown, name)
 
