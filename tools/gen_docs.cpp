@@ -123,12 +123,20 @@ const char *StageName(orv::FormatStage stage) {
     }
 }
 
+// Every row of the formats, group after group, in the order they are tried.
+std::vector<const orv::FormatRow *> FormatRows() {
+    std::vector<const orv::FormatRow *> rows;
+    const orv::FormatTable table = orv::Formats();
+    for (int g = 0; g < table.count; ++g)
+        for (int i = 0; i < table.groups[g]->count; ++i) rows.push_back(&table.groups[g]->rows[i]);
+    return rows;
+}
+
 std::string FormatTable() {
     std::string out =
         "| id | name | media type | extensions | stage | how it is recognised |\n|---|---|---|---|---|---|\n";
-    const orv::FormatTable table = orv::Formats();
-    for (int i = 0; i < table.count; ++i) {
-        const orv::FormatRow &row = table.rows[i];
+    for (const orv::FormatRow *each : FormatRows()) {
+        const orv::FormatRow &row = *each;
         out += "| `" + std::string(row.id) + "` | " + Cell(row.name) + " | " + Cell(row.mime) + " | " +
                Extensions(row.exts) + " | " + StageName(row.stage) + " | " + Cell(row.rule) + " |\n";
     }
@@ -180,8 +188,7 @@ std::string FormatIds() {
     std::vector<std::string> families, rows;
     for (const orv::Family &f : orv::kFamilies)
         if (std::string(f.id) != "naplps") families.emplace_back(f.id);
-    const orv::FormatTable table = orv::Formats();
-    for (int i = 0; i < table.count; ++i) rows.emplace_back(table.rows[i].id);
+    for (const orv::FormatRow *row : FormatRows()) rows.emplace_back(row->id);
     return " * The format identifiers. Every description of an opened source has one\n"
            " * of these, and each keeps its meaning once published:\n"
            " *   of the source as a whole: text, data, empty, naplps (a NAPLPS\n"
@@ -268,7 +275,7 @@ int main(int argc, char **argv) {
     docs.reserve(8);
     const std::string records = std::to_string(orv::kBuiltInCount);
     const std::string distinct = std::to_string(DistinctCodes());
-    const std::string formats = std::to_string(orv::Formats().count);
+    const std::string formats = std::to_string(FormatRows().size());
 
     Doc &header = open("include/orvtype/orvtype.h");
     {

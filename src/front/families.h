@@ -8,7 +8,7 @@
 // tools/gen-docs).
 //
 // A new family here changes ORVGetFileType's answers; a new format goes
-// beyond the list instead (detect/formats/format_table.cpp).
+// beyond the list instead (the rows of detect/formats/).
 #pragma once
 
 #include <cstdint>
