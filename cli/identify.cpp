@@ -5,6 +5,7 @@
 // primitives are in files.h.
 #include "identify.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -210,6 +211,7 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out, const Inside &i
     if (!Measure(in, kind, size, offset, error)) return CannotOpen(out, error);
     if (kind == FileKind::Folder) {
         out.error = "is a directory";
+        out.errorNumber = EISDIR;
     } else if (kind == FileKind::Regular && offset >= 0) {
         RunFile(in, offset, size > offset ? size - offset : 0, list, explain, out);
         FileInside(in, offset, size > offset ? size - offset : 0, list, inside);
@@ -228,7 +230,9 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     if (inside.options == nullptr && (input.regular || NamesRegularFile(path))) {
         Run(path.c_str(), nullptr, nullptr, list, explain, out);
         if (out.description.opened != 0) return;
+        const int32_t why = out.description.error;
         out = Outcome{};
+        out.errorNumber = why;
     }
     // Opened once first, for the reason when it cannot be read: the library
     // only answers 0xFFFF. A FIFO is not waited for before it is known to
@@ -241,13 +245,24 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
         file = OpenInput(path, error, &exhausted);
         if (file != kNoFile || !exhausted || !AwaitDescriptor(freed, true)) break;
     }
-    if (file == kNoFile) return CannotOpen(out, error);
+    if (file == kNoFile) {
+        // The library's word for why, which every surface reports: asked
+        // here only where the library was not asked above.
+        if (out.errorNumber == 0) {
+            Run(path.c_str(), nullptr, nullptr, list, false, out);
+            const int32_t why = out.description.error;
+            out = Outcome{};
+            out.errorNumber = why;
+        }
+        return CannotOpen(out, error);
+    }
     FileKind kind;
     int64_t size, offset;
     if (!Measure(file, kind, size, offset, error)) {
         CannotOpen(out, error);
     } else if (kind == FileKind::Folder) {
         out.error = "is a directory (-r walks folders)";
+        out.errorNumber = EISDIR;
     } else if (kind == FileKind::Regular) {
         // Read through the descriptor just opened, not opened once more.
         RunFile(file, 0, size, list, explain, out);
@@ -265,6 +280,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
             CannotOpen(out, error);
     } else {
         out.error = "not a regular file";
+        out.errorNumber = ORV_ERROR_NOT_REGULAR;
     }
     Close(file);
 }
