@@ -119,8 +119,8 @@ constexpr bool ExtensionListHolds(const char *exts) {
             continue;
         }
         const char c = exts[at];
-        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '+';
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '+';
         // Anything else is a slip, such as "3gp\03gpp", where C reads \03 as one byte.
         if (!word || ++length > 15) return false;
     }
@@ -250,7 +250,8 @@ inline constexpr auto kMasks = MasksOf(Rows);
 template <const auto &Rows>
 constexpr FormatGroup GroupOf() {
     static_assert(format_group::ExtensionListsHold(Rows),
-                  "a row's extensions are each ended by \"\\0\" and hold letters, digits, - _ + only (see FormatRow::exts)");
+                  "a row's extensions are each ended by \"\\0\" and hold letters, digits, - _ + only (see "
+                  "FormatRow::exts)");
     constexpr auto &masks = format_group::kMasks<Rows>;
     return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, masks.held};
 }
