@@ -5,6 +5,7 @@
 // primitives are in files.h.
 #include "identify.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -210,6 +211,7 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out, const Inside &i
     if (!Measure(in, kind, size, offset, error)) return CannotOpen(out, error);
     if (kind == FileKind::Folder) {
         out.error = "is a directory";
+        out.errorNumber = EISDIR;
     } else if (kind == FileKind::Regular && offset >= 0) {
         RunFile(in, offset, size > offset ? size - offset : 0, list, explain, out);
         FileInside(in, offset, size > offset ? size - offset : 0, list, inside);
@@ -231,6 +233,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
         if (out.description.opened != 0) return;
         const int32_t error = out.description.error;
         out = Outcome{};
+        out.errorNumber = error;
         std::string reason;
         if (OpenFailure(error, reason)) return CannotOpen(out, reason);
     }
@@ -245,13 +248,24 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
         file = OpenInput(path, error, &exhausted);
         if (file != kNoFile || !exhausted || !AwaitDescriptor(freed, true)) break;
     }
-    if (file == kNoFile) return CannotOpen(out, error);
+    if (file == kNoFile) {
+        // The library's word for why, which every surface reports: asked
+        // here only where the library was not asked above.
+        if (out.errorNumber == 0) {
+            Run(path.c_str(), nullptr, nullptr, list, false, out);
+            const int32_t why = out.description.error;
+            out = Outcome{};
+            out.errorNumber = why;
+        }
+        return CannotOpen(out, error);
+    }
     FileKind kind;
     int64_t size, offset;
     if (!Measure(file, kind, size, offset, error)) {
         CannotOpen(out, error);
     } else if (kind == FileKind::Folder) {
         out.error = "is a directory (-r walks folders)";
+        out.errorNumber = EISDIR;
     } else if (kind == FileKind::Regular) {
         // Read through the descriptor just opened, not opened once more.
         RunFile(file, 0, size, list, explain, out);
@@ -269,6 +283,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
             CannotOpen(out, error);
     } else {
         out.error = "not a regular file";
+        out.errorNumber = ORV_ERROR_NOT_REGULAR;
     }
     Close(file);
 }

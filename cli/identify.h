@@ -51,6 +51,7 @@ struct Member {
 struct Outcome {
     std::string error;             // not empty: the input could not be read, and why
     std::string action;            // what failed, when not in `error`: "cannot open"
+    int32_t errorNumber = 0;       // with `error`: the description's error (an errno value), 0 where unknown
     std::string note;              // not empty: skipped on purpose, and why (no line, no effect on the status)
     uint16_t code = 0xFFFF;        // the type code, 0xFFFF when nothing matched
     uint16_t index = 0xFFFF;       // with a caller list: the record's index

@@ -449,8 +449,8 @@ private:
             for (size_t i = first; i < first + share; ++i) {
                 Slot &slot = slots_[i % kWindow];
                 if (slot.lines == nullptr) slot.lines = std::make_unique<MemberLines>(options_, list_);
-                slot.rendered.Make(slot.input, cli::IdentifyInput(slot.input, list_, options_, *slot.lines), options_,
-                                   list_);
+                slot.rendered.Make(slot.input, cli::IdentifyInput(slot.input, list_, options_, *slot.lines),
+                                   options_, list_);
                 slot.done = true;
                 // The oldest unprinted input is printed at once, not after
                 // the rest of the share: one of those may wait (a FIFO's

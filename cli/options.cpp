@@ -213,9 +213,11 @@ int ParseOptions(int argc, char **argv, Options &options) {
     auto *jsonOpt = app.add_flag("--json", given.json,
                                  "Print JSON Lines: one object per path with path,\n"
                                  "code, code_hex, name, mime, format, origin,\n"
-                                 "extension, charset, reason, opened (and class for\n"
-                                 "0x1200, index with --list; container and member\n"
-                                 "with -z)")
+                                 "extension, charset, reason, opened, label,\n"
+                                 "media_type, extensions, strength, family_code,\n"
+                                 "family_name, errno (and class for 0x1200, index\n"
+                                 "with --list; container and member with -z); a\n"
+                                 "failure: path, error, errno, opened, origin")
                         ->group(out);
     app.add_flag("--raw-names", options.rawNames,
                  "Print control bytes in names as they are, not as\n"
@@ -249,13 +251,14 @@ int ParseOptions(int argc, char **argv, Options &options) {
                  "spooled to a temporary file (past the 4 MiB held\n"
                  "in memory)")
         ->group(in);
-    app.add_flag("-r,--recursive", options.recursive,
-                 "Walk folders, no folder twice; a link to a folder\n"
-                 "met in a walk gets the line \"symbolic link to\n"
-                 "TARGET\", a link to a file is read through")
-        ->group(in);
-    auto *followOpt =
-        app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")->group(in);
+    auto *recursiveOpt = app.add_flag("-r,--recursive", options.recursive,
+                                      "Walk folders, no folder twice; a link to a folder\n"
+                                      "met in a walk gets the line \"symbolic link to\n"
+                                      "TARGET\", a link to a file is read through")
+                             ->group(in);
+    auto *followOpt = app.add_flag("-L,--follow", options.follow, "With -r, enter links to folders too")
+                          ->needs(recursiveOpt)
+                          ->group(in);
     app.add_flag("-P,--no-dereference", options.noDereference,
                  "Read no link: every symbolic link, named or met,\n"
                  "gets the line \"symbolic link to TARGET\"")
@@ -264,6 +267,7 @@ int ParseOptions(int argc, char **argv, Options &options) {
     app.add_flag("-x,--one-file-system", options.oneFileSystem,
                  "With -r, stay on the file system of each folder\n"
                  "named")
+        ->needs(recursiveOpt)
         ->group(in);
     auto *filesFromOpt = app.add_option("--files-from", options.filesFrom,
                                         "Read the paths to identify from FILE, one a line;\n"
@@ -295,7 +299,11 @@ int ParseOptions(int argc, char **argv, Options &options) {
     const std::string other = "Other";
     app.set_help_flag("-h,--help", "Print this help and exit")->group(other);
     app.set_version_flag("--version", kVersion, "Print the version and exit")->group(other);
-    familiesOpt->excludes(filesFromOpt)->excludes(listOpt)->excludes(listFileOpt);
+    familiesOpt->excludes(filesFromOpt)
+        ->excludes(listOpt)
+        ->excludes(listFileOpt)
+        ->excludes(mimeOpt)
+        ->excludes(codeOpt);
 
     try {
         app.parse(argc, argv);

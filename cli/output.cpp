@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -95,6 +96,60 @@ const char *OriginName(uint16_t origin) {
     return origin < std::size(kNames) ? kNames[origin] : "none";
 }
 
+// ORVDescription.error as JSON spells it: the errno's symbolic name (the
+// numbers differ between systems), the library's own two as NOT_REGULAR and
+// NO_LIST, "errno N" for a value without a name here, null for none.
+Json ErrorName(int32_t error) {
+    struct Name {
+        int32_t value;
+        const char *name;
+    };
+    static const Name kNames[] = {
+        {ORV_ERROR_NOT_REGULAR, "NOT_REGULAR"},
+        {ORV_ERROR_NO_LIST, "NO_LIST"},
+        {EACCES, "EACCES"},
+        {EAGAIN, "EAGAIN"},
+        {EBUSY, "EBUSY"},
+        {EFBIG, "EFBIG"},
+        {EILSEQ, "EILSEQ"},
+        {EINTR, "EINTR"},
+        {EINVAL, "EINVAL"},
+        {EIO, "EIO"},
+        {EISDIR, "EISDIR"},
+        {ELOOP, "ELOOP"},
+        {EMFILE, "EMFILE"},
+        {ENAMETOOLONG, "ENAMETOOLONG"},
+        {ENFILE, "ENFILE"},
+        {ENODEV, "ENODEV"},
+        {ENOENT, "ENOENT"},
+        {ENOMEM, "ENOMEM"},
+        {ENOTDIR, "ENOTDIR"},
+        {ENXIO, "ENXIO"},
+        {EOVERFLOW, "EOVERFLOW"},
+        {EPERM, "EPERM"},
+    };
+    if (error == 0) return nullptr;
+    for (const Name &n : kNames)
+        if (n.value == error) return n.name;
+    return "errno " + std::to_string(error);
+}
+
+const char *StrengthName(uint16_t strength) {
+    switch (strength) {
+        case ORV_STRENGTH_WEAK: return "weak";
+        case ORV_STRENGTH_STRONG: return "strong";
+        default: return "none";
+    }
+}
+
+// The NUL-separated list of extensions as an array.
+Json Extensions(const char *list) {
+    Json all = Json::array();
+    for (const char *e = list; e != nullptr && *e != '\0'; e += std::char_traits<char>::length(e) + 1)
+        all.push_back(e);
+    return all;
+}
+
 // The one-line label: the name, then ", CHARSET" for text.
 std::string Label(const ORVDescription &d) {
     std::string label = d.name != nullptr ? d.name : "unrecognised";
@@ -171,22 +226,51 @@ Json ExplainJson(const Explanation &e, const ORVDescription &d) {
     return j;
 }
 
-// A control byte in a name would break its line in two: it is shown as a
-// backslash and three octal digits (a newline as \\012).
+// What a name shows on a line: a byte or character that a terminal acts on,
+// or that changes how the line reads, is shown as \ooo for each of its
+// bytes (a newline as \012): C0 controls and DEL; C1 controls, as bytes
+// 0x80 to 0x9F that are not UTF-8 or as U+0080 to U+009F (0x9B and U+009B
+// start a control sequence on terminals that honour them); the
+// bidirectional marks, embeddings, overrides and isolates (U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069). A backslash is shown as \\, so that a
+// name holding "\012" reads apart from one holding a newline; not on
+// Windows, where it separates a path's names and no name holds a control.
+#ifdef _WIN32
+constexpr bool kBackslashInNames = false;
+#else
+constexpr bool kBackslashInNames = true;
+#endif
+
+bool Unsafe(const std::string &s, size_t i, size_t n) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (n == 0) return b(0) < 0x20 || b(0) == 0x7F || (b(0) >= 0x80 && b(0) <= 0x9F);
+    if (n == 1) return b(0) < 0x20 || b(0) == 0x7F;
+    if (n == 2) return b(0) == 0xC2 && b(1) <= 0x9F;
+    if (n != 3) return false;
+    const unsigned cp = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void AppendName(std::string &out, const std::string &path, bool raw) {
     if (raw) {
         out += path;
         return;
     }
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
-            out += escaped;
+    for (size_t i = 0; i < path.size();) {
+        const size_t n = Utf8At(path, i);
+        const size_t width = n == 0 ? 1 : n;
+        if (kBackslashInNames && path[i] == '\\') {
+            out += "\\\\";
+        } else if (Unsafe(path, i, n)) {
+            for (size_t k = 0; k < width; ++k) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\%03o", static_cast<unsigned char>(path[i + k]));
+                out += escaped;
+            }
         } else {
-            out += ch;
+            out.append(path, i, width);
         }
+        i += width;
     }
 }
 
@@ -257,6 +341,7 @@ void RenderOne(const Input &input, const Outcome &outcome, const Options &option
             Json j;
             PutPath(j, path);
             j["error"] = outcome.error;
+            j["errno"] = ErrorName(outcome.errorNumber);
             j["opened"] = false;  // the library had no source to describe
             j["origin"] = OriginName(ORV_ORIGIN_NONE);
             putMember(j);
@@ -293,6 +378,11 @@ void RenderOne(const Input &input, const Outcome &outcome, const Options &option
         j["opened"] = d.opened != 0;
         j["label"] = Label(d);
         j["media_type"] = MediaType(d);
+        j["extensions"] = Extensions(d.extensions);
+        j["strength"] = StrengthName(d.strength);
+        j["family_code"] = d.familyCode != 0xFFFF ? Json(d.familyCode) : Json(nullptr);
+        j["family_name"] = OrNull(d.familyName);
+        j["errno"] = ErrorName(d.error);
         if (outcome.code == 0x1200) j["class"] = CatchAllClass(d);
         if (!list.builtIn) j["index"] = matched ? Json(outcome.index) : Json(nullptr);
         if (options.explain) j["explain"] = ExplainJson(outcome.explanation, d);

@@ -132,7 +132,8 @@ if(ORV_INSTALL_PYTHON)
   else()
     set(ORV_SHARED_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR})
   endif()
-  file(GLOB ORV_PY_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/python/orvtype/*.py")
+  file(GLOB ORV_PY_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/python/orvtype/*.py"
+     "${PROJECT_SOURCE_DIR}/python/orvtype/py.typed")  # py.typed: the module has type hints
   list(TRANSFORM ORV_PY_SOURCES PREPEND "\"")
   list(TRANSFORM ORV_PY_SOURCES APPEND "\"")
   list(JOIN ORV_PY_SOURCES " " ORV_PY_SOURCES)

@@ -68,9 +68,9 @@ struct Control {
 // Reads `stream` to its end: chunks of 1 to 4096 bytes, and now and then a
 // seek chosen by the control bytes. Every result goes into the transcript.
 void ReadThrough(orv::CompoundStream *stream, Control control, std::vector<int64_t> &t) {
-    const int32_t size = orv::StreamSeek(stream, 0, 2);
+    const int32_t size = orv::StreamSeek(stream, 0, ORV_SEEK_END);
     t.push_back(size);
-    t.push_back(orv::StreamSeek(stream, 0, 0));
+    t.push_back(orv::StreamSeek(stream, 0, ORV_SEEK_SET));
     std::vector<uint8_t> buf(4096);
     uint64_t sum = 0;
     int64_t total = 0;
@@ -94,7 +94,7 @@ void ReadThrough(orv::CompoundStream *stream, Control control, std::vector<int64
         t.push_back(static_cast<int64_t>(sum));
         if (got <= 0) break;
     }
-    t.push_back(orv::StreamSeek(stream, 0, 1));
+    t.push_back(orv::StreamSeek(stream, 0, ORV_SEEK_CUR));
 }
 
 // One pass over the document; the transcript of every result.
@@ -134,7 +134,7 @@ std::vector<int64_t> Pass(orv::ByteStream *source, const std::vector<std::string
         uint8_t a[64] = {}, b[64] = {};
         const int32_t na = orv::StreamRead(&s, a, sizeof a);
         ReadThrough(&again, control, t);
-        orv::StreamSeek(&s, 0, 0);
+        orv::StreamSeek(&s, 0, ORV_SEEK_SET);
         const int32_t nb = orv::StreamRead(&s, b, sizeof b);
         orvfuzz::Check(na == nb && std::memcmp(a, b, sizeof a) == 0, "the same stream read twice differs");
         ReadThrough(&s, control, t);

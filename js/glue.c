@@ -4,6 +4,7 @@
  * for the JavaScript wrapper, which cannot build C structures or pass 64-bit
  * callback arguments itself. Everything else is the library's own C ABI.
  */
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -111,6 +112,22 @@ const char *TypeName(uint32_t code) { return ORVGetTypeName((uint16_t)code); }
 
 EXPORT("typeMime")
 const char *TypeMime(uint32_t code) { return ORVGetTypeMime((uint16_t)code); }
+
+/* ORVDescription.error as every surface spells it (errno names, whose
+ * numbers here are the module's own), or NULL for a value without one. A
+ * page's sources fail only as these do: a host read that failed (EIO), an
+ * empty list. */
+EXPORT("errorName")
+const char *ErrorName(int32_t error) {
+    switch (error) {
+        case ORV_ERROR_NOT_REGULAR: return "NOT_REGULAR";
+        case ORV_ERROR_NO_LIST: return "NO_LIST";
+        case EIO: return "EIO";
+        case EINVAL: return "EINVAL";
+        case ENOMEM: return "ENOMEM";
+        default: return NULL;
+    }
+}
 
 EXPORT("version")
 uint32_t Version(void) { return ORVGetVersion(); }

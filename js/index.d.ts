@@ -41,6 +41,16 @@ export interface OrvDescription {
   readonly label: string | null;
   /** The full media type: mime (or application/octet-stream), then "; charset=CHARSET" for text. */
   readonly mediaType: string;
+  /** Every usual extension of the format, without dots, the preferred first (empty where it has none). */
+  readonly extensions: readonly string[];
+  /** How strong the evidence is: "weak" for a rule without a signature, "none" when not opened. */
+  readonly strength: 'none' | 'weak' | 'strong';
+  /** The built-in code whose family's answer the name stands beside, or null. */
+  readonly familyCode: number | null;
+  /** That code's name, or null. */
+  readonly familyName: string | null;
+  /** Why a read failed, as an errno name ("EIO"), "NO_LIST" for an empty list, or null. */
+  readonly errno: string | null;
 }
 
 /** Bytes to identify. A Node Buffer is a Uint8Array. */

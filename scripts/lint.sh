@@ -21,6 +21,38 @@ if [[ -n "$missing" ]]; then
   exit 1
 fi
 
+echo "-- include directions"
+# src/front > src/detect > src/compound > src/stream > src/platform: a file
+# of src/ includes its own folder's headers and those below it; cli/ reaches
+# the library through the public headers alone.
+python3 - <<'PY'
+import re, subprocess, sys
+order = ["front", "detect", "compound", "stream", "platform"]
+wrong = []
+for path in subprocess.run(["git", "ls-files", "src", "cli"], capture_output=True, text=True,
+                           check=True).stdout.split():
+    if not path.endswith((".cpp", ".h")):
+        continue
+    parts = path.split("/")
+    for n, line in enumerate(open(path, encoding="utf-8"), 1):
+        m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+        if not m:
+            continue
+        target = m.group(1).split("/")
+        if parts[0] == "cli":
+            ok = len(target) == 1 or target[0] == "orvtype"
+        elif target[0] == "orvtype" or len(target) == 1:
+            ok = True
+        else:
+            ok = target[0] in order and order.index(target[0]) >= order.index(parts[1])
+        if not ok:
+            wrong.append(f"{path}:{n}: includes {m.group(1)}")
+if wrong:
+    print("includes that run upward or across (src: front > detect > compound > stream > platform; "
+          "cli: the public headers only):", *wrong, sep="\n", file=sys.stderr)
+    sys.exit(1)
+PY
+
 echo "-- clang-format"
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null ||
   find src cli include tests fuzz bench js -name '*.c' -o -name '*.cpp' -o -name '*.h')
@@ -38,6 +70,22 @@ for entry in json.load(open(sys.argv[1])):
     if os.path.relpath(path, root).split(os.sep)[0] in ("src", "cli", "archive"):
         print(path)' "$build/compile_commands.json" "$root" | sort -u)
 # One clang-tidy a file, in parallel; its count of warnings on stderr is noise.
-printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null ||
+printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "${ORV_JOBS:-$(nproc)}" clang-tidy -p "$build" --quiet 2>/dev/null ||
   { echo "clang-tidy: findings above" >&2; exit 1; }
+echo "-- the tool calls only ORV* functions of the library"
+# Every symbol the tool's objects take from the library must be of its C
+# ABI (ORV...), or orvtype::StreamCallback's inline adapter, which compiles
+# into the tool itself.
+cmake --build "$build" --target orvtype_cli -j "${ORV_JOBS:-$(nproc)}" >/dev/null
+library="$(find "$build/src" -name 'liborvtype.a' | head -n 1)"
+objects="$(find "$build/cli" -name '*.o')"
+taken="$(comm -12 <(nm -u $objects | awk '{print $2}' | sort -u) \
+  <(nm --defined-only "$library" 2>/dev/null | awk 'NF == 3 && $2 ~ /[TDBR]/ {print $3}' | sort -u))"
+outside="$(grep -v '^ORV' <<<"$taken" || true)"
+if [[ -z "$taken" || -n "$outside" ]]; then
+  echo "the tool takes from the library symbols that are not ORV... calls:" >&2
+  c++filt <<<"${outside:-(none found: the check saw no symbol at all)}" >&2
+  exit 1
+fi
+
 echo "lint: clean (${#sources[@]} files formatted, ${#units[@]} checked)"

@@ -47,8 +47,12 @@ function show(file, description) {
   cell(row, 'file', file.name).title = `${file.size.toLocaleString('en')} bytes`;
   cell(row, 'format', description?.label ?? 'could not be read').title = description?.reason ?? '';
   cell(row, description?.format ? 'id' : 'id none', description?.format ?? '—');
-  cell(row, matched ? 'code' : 'code none', matched ? hex(description.code) : '—');
+  // 0xFFFF (nothing matched: an empty file, for one) is shown as the tool shows it.
+  cell(row, matched ? 'code' : 'code none', description ? hex(description.code) : '—');
   cell(row, description ? 'mime' : 'mime none', description?.mediaType ?? '—');
+  const extensions = description?.extensions ?? [];
+  cell(row, extensions.length > 0 ? 'ext' : 'ext none', extensions.join(', ') || '—').title =
+    description ? `${description.strength} evidence` : '';
   count += 1;
   if (RECOGNISED.has(description?.origin)) recognised += 1;
   summary.textContent = `${count} file${count === 1 ? '' : 's'}, ${recognised} recognised`;

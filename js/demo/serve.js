@@ -40,7 +40,10 @@ export function serve(port = 0) {
       });
     });
   });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
 }
 
 function redirect(response, location) {
@@ -53,7 +56,15 @@ function send(response, status) {
   response.end(`${status}\n`);
 }
 
+// npm run demo: on port 8080, or the one PORT names (0: any free one).
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const server = await serve(Number(process.env.PORT ?? 8080));
-  console.log(`orvtype demo: http://127.0.0.1:${server.address().port}/demo/`);
+  const port = Number(process.env.PORT ?? 8080);
+  try {
+    const server = await serve(port);
+    console.log(`orvtype demo: http://127.0.0.1:${server.address().port}/demo/`);
+  } catch (error) {
+    const why = error.code === 'EADDRINUSE' ? `port ${port} is in use` : error.message;
+    console.error(`orvtype demo: ${why}; choose another with PORT=N npm run demo (PORT=0: any free port)`);
+    process.exitCode = 1;
+  }
 }

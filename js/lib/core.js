@@ -30,6 +30,7 @@ const SUSPENDED_BYTES = 64 << 10;
 // asyncify_get_state() while a suspended call is resumed.
 const REWINDING = 2;
 const ORIGINS = ['none', 'family', 'table', 'text', 'naplps', 'data', 'empty'];
+const STRENGTHS = ['none', 'weak', 'strong'];
 // sizeof(ORVDescription) on wasm32, as js/glue.c asserts it: the glue fills
 // the whole struct.
 const DESCRIPTION_SIZE = 56;
@@ -224,6 +225,26 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     return value;
   }
 
+  // The NUL-separated list of extensions at `pointer` (static, as every
+  // string of the library), as a frozen array decoded once.
+  const lists = new Map();
+  function extensionsAt(pointer) {
+    let value = lists.get(pointer);
+    if (value === undefined) {
+      const found = [];
+      for (let at = pointer; at !== 0; ) {
+        const text = string(at);
+        if (text === '') break;
+        found.push(text);
+        at += text.length + 1;
+      }
+      value = Object.freeze(found);
+      lists.set(pointer, value);
+    }
+    return value;
+  }
+  const errorNameOf = (error) => (error === 0 ? null : string(wasm.errorName(error)) ?? `errno ${error}`);
+
   // The name and media type of each code asked so far: fixed for the
   // module's life, so each is asked of it once.
   const types = new Map();
@@ -266,6 +287,11 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
         reason: field(36),
         label: labelOf(name, charset),
         mediaType: mediaTypeOf(mime, charset),
+        extensions: extensionsAt(view.getUint32(52, true)),
+        strength: STRENGTHS[view.getUint16(44, true)] ?? 'none',
+        familyCode: view.getUint16(46, true) === NO_MATCH ? null : view.getUint16(46, true),
+        familyName: field(48),
+        errno: errorNameOf(view.getInt32(40, true)),
       });
     }
     if (call.list !== null) return code === NO_MATCH ? -1 : code;

@@ -53,6 +53,7 @@ from typing import NamedTuple, Optional
 __all__ = [
     "NO_MATCH",
     "OrvtypeError",
+    "NotARegularFileError",
     "Result",
     "Description",
     "ORIGINS",
@@ -81,6 +82,11 @@ _ABI_MAJOR = 1
 
 class OrvtypeError(Exception):
     """The library cannot be loaded, or a source cannot be identified."""
+
+
+class NotARegularFileError(OrvtypeError, OSError):
+    """The path names neither a regular file nor a folder (a FIFO, a device,
+    a socket): the library does not read it."""
 
 
 class Result:
@@ -145,11 +151,20 @@ class Description(NamedTuple):
     charset: Optional[str]
     reason: Optional[str]
     index: Optional[int] = None
+    #: Why a read failed (the errno's name, as errno.errorcode spells it), or None.
+    errno: Optional[str] = None
+    #: "weak" (a rule without a signature), "strong", or "none" (not opened).
+    strength: str = "none"
+    #: The built-in code whose family's answer the name stands beside, or None.
+    family_code: Optional[int] = None
+    family_name: Optional[str] = None
+    #: Every usual extension of the format, the preferred first.
+    extensions: tuple = ()
 
     @property
     def label(self) -> str:
         """The one-line label: the name, then ", CHARSET" for text."""
-        name = self.name if self.name is not None else "unknown"
+        name = self.name if self.name is not None else "unrecognised"
         return f"{name}, {self.charset}" if self.charset else name
 
     @property
@@ -167,6 +182,25 @@ class Description(NamedTuple):
     def line(self, path) -> str:
         """The tool's line for this description: PATH: LABEL (0xCODE)."""
         return f"{path}: {self.label} (0x{self.code:04X})"
+
+    def row(self, path, listed: bool = False) -> dict:
+        """The tool's --json row for this description at path (str, bytes or
+        os.PathLike; a name that is not UTF-8 gets "path_bytes" too), field
+        for field and in its order; listed: described against a caller's
+        list, whose rows carry "index" (None where nothing matched)."""
+        row = {}
+        _row_path(row, os.fsencode(path))
+        row.update(code=self.code, code_hex=f"0x{self.code:04X}", name=self.name, mime=self.mime,
+                   format=self.format, origin=self.origin, extension=self.extension,
+                   charset=self.charset, reason=self.reason, opened=self.opened, label=self.label,
+                   media_type=self.media_type, extensions=list(self.extensions),
+                   strength=self.strength, family_code=self.family_code,
+                   family_name=self.family_name, errno=self.errno)
+        if self.code == 0x1200:
+            row["class"] = "text" if self.charset else "naplps" if self.origin == "naplps" else "data"
+        if listed or self.index is not None:
+            row["index"] = self.index
+        return row
 
     def __repr__(self):
         fields = ", ".join(f"{k}={getattr(self, k)!r}" for k in self._fields[1:]
@@ -197,7 +231,46 @@ class _Description(ctypes.Structure):
                 ("opened", ctypes.c_uint32), ("reserved", ctypes.c_uint32),
                 ("format", ctypes.c_char_p), ("name", ctypes.c_char_p), ("mime", ctypes.c_char_p),
                 ("extension", ctypes.c_char_p), ("charset", ctypes.c_char_p),
-                ("reason", ctypes.c_char_p)]
+                ("reason", ctypes.c_char_p),
+                # since 1.3
+                ("error", ctypes.c_int32), ("strength", ctypes.c_uint16),
+                ("familyCode", ctypes.c_uint16), ("familyName", ctypes.c_char_p),
+                ("extensions", ctypes.c_void_p)]
+
+
+#: ORVDescription.strength, by value.
+STRENGTHS = ("none", "weak", "strong")
+#: ORVDescription.error beyond errno values, by value, as the tool names them.
+_ORV_ERRORS = {0x10001: "NOT_REGULAR", 0x10002: "NO_LIST"}
+_ERROR_NOT_REGULAR = 0x10001
+
+
+def _error_name(value: int) -> Optional[str]:
+    """ORVDescription.error as every surface spells it."""
+    if value == 0:
+        return None
+    return _ORV_ERRORS.get(value) or errno.errorcode.get(value) or f"errno {value}"
+
+
+def _extensions(pointer) -> tuple:
+    """The NUL-separated list at pointer, ended by an empty one."""
+    found = []
+    while pointer:
+        text = ctypes.string_at(pointer)
+        if not text:
+            break
+        found.append(text.decode("ascii", "replace"))
+        pointer += len(text) + 1
+    return tuple(found)
+
+
+def _open_error(value: int, text):
+    """The exception for a path the library could not open: an OSError of
+    the errno's own kind (FileNotFoundError, PermissionError...) naming the
+    path, or NotARegularFileError."""
+    if value == _ERROR_NOT_REGULAR:
+        return NotARegularFileError(f"{os.fsdecode(text)}: not a regular file")
+    return OSError(value, os.strerror(value), text)
 
 
 class _Library:
@@ -387,7 +460,7 @@ def _check_file(path):
     if stat.S_ISDIR(st.st_mode):
         raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
     if not stat.S_ISREG(st.st_mode):
-        raise OrvtypeError(f"{os.fsdecode(path)}: not a regular file")
+        raise NotARegularFileError(f"{os.fsdecode(path)}: not a regular file")
 
 
 class _PyBuffer(ctypes.Structure):
@@ -672,14 +745,14 @@ class _Call:
         answer = self._invoke(lambda path, context, callback: lib.describe(
             None, path, records, length, context, callback, ctypes.byref(out)))
         if not out.opened and self.kind == "file" and (self.values is None or self.values):
-            _check_file(self.text)  # raises what kept the library out
+            if out.error:  # the library says why: the path is never opened again here
+                raise _open_error(out.error, self.text)
+            _check_file(self.text)  # a library before 1.3: raises what kept it out
             raise OrvtypeError(f"{self.text}: the library could not open the file")
         code, index = answer, None
         if self.values is not None and answer != NO_MATCH:
             code, index = self.values[answer], answer
-        return Description(code, bool(out.opened), _origin(out.origin), _text(out.format),
-                           _text(out.name), _text(out.mime), _text(out.extension),
-                           _text(out.charset), _text(out.reason), index)
+        return _description_of(out, code, index)
 
     def identify(self) -> Optional[Result]:
         lib = _library()
@@ -908,17 +981,43 @@ def _row_path(row, path: bytes):
         row["path_bytes"] = list(path)
 
 
-def _described_row(path: bytes, d: Description) -> dict:
+def _failure(path, error: Exception):
+    """(the tool's line after "PATH: ", its --json row) for a path that could
+    not be described, in the tool's words."""
     row = {}
-    _row_path(row, path)
-    name = d.name if d.name is not None else "unrecognised"
-    row.update(code=d.code, code_hex=f"0x{d.code:04X}", name=d.name, mime=d.mime, format=d.format,
-               origin=d.origin, extension=d.extension, charset=d.charset, reason=d.reason,
-               opened=d.opened, label=f"{name}, {d.charset}" if d.charset else name,
-               media_type=d.media_type)
-    if d.code == 0x1200:
-        row["class"] = "text" if d.charset else "naplps" if d.origin == "naplps" else "data"
-    return row
+    _row_path(row, os.fsencode(path))
+    number = getattr(error, "errno", None)
+    if isinstance(error, NotARegularFileError):
+        text, line, name = "not a regular file", "not a regular file", "NOT_REGULAR"
+    elif isinstance(error, OSError) and number == errno.EISDIR:
+        text = line = "is a directory (-r walks folders)"
+        name = "EISDIR"
+    elif isinstance(error, OSError) and number:
+        text = error.strerror or os.strerror(number)
+        line, name = f"cannot open ({text})", _error_name(number)
+    else:
+        text = str(error)
+        shown = os.fsdecode(path)
+        if text.startswith(f"{shown}: "):
+            text = text[len(shown) + 2:]
+        line, name = text, None
+    row.update(error=text, errno=name, opened=False, origin="none")
+    return line, row
+
+
+def _described_row(path: bytes, d: Description) -> dict:
+    return d.row(path)
+
+
+def _description_of(out: "_Description", code: int, index: Optional[int] = None) -> Description:
+    """The Description of the library's struct, as far as it was filled."""
+    return Description(code, bool(out.opened), _origin(out.origin), _text(out.format),
+                       _text(out.name), _text(out.mime), _text(out.extension),
+                       _text(out.charset), _text(out.reason), index,
+                       _error_name(out.error),
+                       STRENGTHS[out.strength] if out.strength < len(STRENGTHS) else "none",
+                       None if out.familyCode == NO_MATCH else out.familyCode,
+                       _text(out.familyName), _extensions(out.extensions))
 
 
 def _member_description(member: _Member) -> Description:
@@ -927,8 +1026,7 @@ def _member_description(member: _Member) -> Description:
     d.size = ctypes.sizeof(d)
     ctypes.memmove(ctypes.addressof(d), member.description,
                    min(ctypes.sizeof(d), member.description.contents.size))
-    return Description(member.answer, bool(d.opened), _origin(d.origin), _text(d.format), _text(d.name),
-                       _text(d.mime), _text(d.extension), _text(d.charset), _text(d.reason))
+    return _description_of(d, member.answer)
 
 
 def _member_row(top: bytes, member: _Member) -> dict:
@@ -938,7 +1036,7 @@ def _member_row(top: bytes, member: _Member) -> dict:
     if member.error is not None:
         row = {}
         _row_path(row, path)
-        row.update(error=_lossy(member.error), opened=False, origin="none")
+        row.update(error=_lossy(member.error), errno=None, opened=False, origin="none")
     else:
         row = _described_row(path, _member_description(member))
     row["container"] = [_lossy(c) for c in chain]

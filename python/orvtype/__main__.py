@@ -8,8 +8,8 @@ A PATH of "-" is standard input. Options (a part of the tool's own):
   -b, --brief          leave the path out of each line
   --mime               print the full media type instead of the label
   --code               print only the type code
-  --json               print JSON Lines: path, code, code_hex and the
-                       description's fields (with index under --list)
+  --json               print JSON Lines, the tool's rows field for field
+                       (docs/tool.md lists them)
   --list CODE[,CODE]   identify against these type codes, in order; the line
                        shows the index of the record that matched as [N]
   --raw-names          print control bytes in paths as they are, not \\ooo
@@ -30,7 +30,7 @@ import signal
 import sys
 import tempfile
 
-from . import (NO_MATCH, OrvtypeError, __version__, _code_arg, describe_file,
+from . import (NO_MATCH, OrvtypeError, __version__, _code_arg, _failure, describe_file,
                describe_stream, library_path)
 
 _INT32_MAX = 0x7FFFFFFF
@@ -62,9 +62,22 @@ def _parser():
     return parser
 
 
+# What the tool shows as \ooo a byte: C0 controls and DEL, C1 controls (as
+# U+0080 to U+009F, or as bytes 0x80 to 0x9F that are not UTF-8, which the
+# file-system decoding holds as lone surrogates), the bidirectional marks,
+# embeddings, overrides and isolates; a backslash is doubled.
+_UNSAFE = re.compile("[\\\\\x00-\x1f\x7f-\x9f\u200e\u200f\u202a-\u202e\u2066-\u2069\udc80-\udc9f]")
+
+
 def _escaped(name: str) -> str:
-    """Control characters would split a line: shown as \\ooo, as the tool does."""
-    return re.sub(r"[\x00-\x1f\x7f]", lambda m: "\\%03o" % ord(m.group()), name)
+    """A name as the tool shows it on a line: what a terminal would act on,
+    or what changes how the line reads, as \\ooo for each of its bytes."""
+    def shown(m):
+        char = m.group()
+        if char == "\\":  # a separator on Windows, where no name holds a control
+            return "\\" if os.name == "nt" else "\\\\"
+        return "".join("\\%03o" % b for b in os.fsencode(char))
+    return _UNSAFE.sub(shown, name)
 
 
 def _codes(texts):
@@ -111,31 +124,23 @@ def _describe(path, codes):
     return describe_file(path, codes)
 
 
+def _json(row) -> str:
+    """A row as the tool writes it: compact, UTF-8."""
+    return json.dumps(row, ensure_ascii=False, separators=(",", ":"))
+
+
 def _line(path, args, codes):
     """The line for one file and its status (0, 1 or 2)."""
     shown = path if args.raw_names else _escaped(path)
     head = "" if args.brief else f"{shown}: "
     try:
         d = _describe(path, codes)
-    except OSError as error:
-        if args.json:
-            return json.dumps({"path": path, "error": f"cannot open ({error.strerror or error})"}), 2
-        return f"{head}cannot open ({error.strerror or error})", 2
-    except (OrvtypeError, ValueError) as error:
-        text = str(error)
-        if text.startswith(f"{path}: "):
-            text = text[len(path) + 2:]
-        if args.json:
-            return json.dumps({"path": path, "error": text}), 2
-        return f"{head}{_escaped(text)}", 2
+    except (OSError, OrvtypeError, ValueError) as error:
+        line, row = _failure(path, error)
+        return (_json(row) if args.json else f"{head}{_escaped(line)}"), 2
     status = 1 if d.code == NO_MATCH else 0
     if args.json:
-        row = {"path": path, "code": d.code, "code_hex": f"0x{d.code:04X}"}
-        row.update((field, getattr(d, field)) for field in d._fields[1:9])
-        row.update(label=d.label, media_type=d.media_type)
-        if codes is not None:
-            row["index"] = d.index
-        return json.dumps(row), status
+        return _json(d.row(path, listed=codes is not None)), status
     index = f"[{d.index}] " if d.index is not None else ""
     if args.mime:
         return f"{head}{index}{d.media_type}", status

@@ -11,7 +11,8 @@ Dask cluster, each read only where the detectors look.
     # [{'path': ..., 'code': 0x6800, 'opened': True, 'origin': 'family',
     #   'format': 'png', 'name': 'PNG image', 'mime': 'image/png',
     #   'extension': 'png', 'charset': None, 'reason': ..., 'label': 'PNG image',
-    #   'media_type': 'image/png', 'error': None}, ...]
+    #   'media_type': 'image/png', 'extensions': ['png'], 'strength': 'strong',
+    #   'family_code': None, 'family_name': None, 'errno': None, 'error': None}, ...]
 
 Each task opens its object when it runs, on the worker, reads the ranges
 the library asks for, and closes it. A row carries the object's description
@@ -94,7 +95,8 @@ _SOURCE_LIMIT = 0x7FFFFFFF
 
 _DESCRIPTION = ("code", "opened", "origin", "format", "name", "mime", "extension", "charset",
                 "reason")
-FIELDS = ("path",) + _DESCRIPTION + ("label", "media_type", "error")
+_SINCE_1_3 = ("extensions", "strength", "family_code", "family_name", "errno")
+FIELDS = ("path",) + _DESCRIPTION + ("label", "media_type") + _SINCE_1_3 + ("error",)
 
 #: Rows a partition holds at least, and the most partitions chosen for a
 #: list; beyond ROWS_PER_PARTITION * MAX_PARTITIONS rows, partitions grow.
@@ -687,7 +689,9 @@ def identify_url(url, block_size=DEFAULT_BLOCK_SIZE, storage_options=None,
         return _error_row(url, cause if isinstance(cause, OSError) else error)
     row = {"path": url}
     row.update((field, getattr(d, field)) for field in _DESCRIPTION)
-    row.update(label=d.label, media_type=d.media_type, error=None)
+    row.update(label=d.label, media_type=d.media_type)
+    row.update((field, getattr(d, field)) for field in _SINCE_1_3)
+    row.update(extensions=list(d.extensions), error=None)
     return row
 
 
@@ -718,14 +722,14 @@ def identify_dataframe(urls, npartitions=None, block_size=DEFAULT_BLOCK_SIZE,
                        spool_limit=DEFAULT_SPOOL_LIMIT, *, max_requests=MAX_REQUESTS,
                        max_bytes=MAX_BYTES):
     """The rows of identify_bag as a dask DataFrame with columns FIELDS;
-    code is a nullable integer column (missing where there was an error),
-    opened a nullable boolean one."""
+    code and family_code are nullable integer columns (code missing where
+    there was an error), opened a nullable boolean one."""
     import pandas
 
     dtypes = {field: object for field in FIELDS}
-    dtypes.update(code="Int64", opened="boolean")
+    dtypes.update(code="Int64", opened="boolean", family_code="Int64")
     meta = pandas.DataFrame({field: pandas.Series(dtype=dtype) for field, dtype in dtypes.items()})
     bag = identify_bag(urls, npartitions, block_size, storage_options, timeout, spool_limit,
                        max_requests=max_requests, max_bytes=max_bytes)
-    return bag.to_dataframe(meta=meta).astype({"code": "Int64", "opened": "boolean"})
+    return bag.to_dataframe(meta=meta).astype({"code": "Int64", "opened": "boolean", "family_code": "Int64"})
 

@@ -93,7 +93,9 @@ def test_corpus_over_http_on_two_worker_processes(client, capsys):
         row = by_url[url]
         d = orvtype.describe_file(os.path.join(corpus, path))
         want = {"path": url, **{field: getattr(d, field) for field in d._fields[:9]},
-                "label": d.label, "media_type": d.media_type, "error": None}
+                "label": d.label, "media_type": d.media_type, "extensions": list(d.extensions),
+                "strength": d.strength, "family_code": d.family_code, "family_name": d.family_name,
+                "errno": d.errno, "error": None}
         if row != want or row["code"] != expected:
             wrong.append((path, row))
     assert wrong == []

@@ -32,7 +32,9 @@ FILES = {
 def want(url, data):
     d = orvtype.describe(data)
     row = {"path": url, **{field: getattr(d, field) for field in d._fields[:9]},
-           "label": d.label, "media_type": d.media_type, "error": None}
+           "label": d.label, "media_type": d.media_type, "extensions": list(d.extensions),
+           "strength": d.strength, "family_code": d.family_code, "family_name": d.family_name,
+           "errno": d.errno, "error": None}
     return row
 
 

@@ -112,7 +112,7 @@ def test_rows_name_members_and_errors(tmp_path, monkeypatch):
     assert rows[2]["label"] == loose.label and rows[2]["code"] == loose.code
     make.encrypted_zip(str(tmp_path))
     assert list(orvtype.describe_members("locked.zip"))[1] == {
-        "path": "locked.zip//note.txt", "error": "encrypted", "opened": False, "origin": "none",
+        "path": "locked.zip//note.txt", "error": "encrypted", "errno": None, "opened": False, "origin": "none",
         "container": ["locked.zip"], "member": "note.txt"}
     # A member name that is not UTF-8: the path's exact bytes beside it.
     make.latin_name(str(tmp_path))

@@ -271,10 +271,28 @@ def test_errors_name_the_path(tmp_path):
             os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
             worker.join()
             pytest.fail(f"{call.__name__} waited on a FIFO")
-        assert len(errors) == 1 and isinstance(errors[0], orvtype.OrvtypeError)
+        assert len(errors) == 1 and isinstance(errors[0], orvtype.NotARegularFileError)
+        assert isinstance(errors[0], OSError)
         assert "a-fifo: not a regular file" in str(errors[0])
     with pytest.raises(ValueError, match="null"):
         orvtype.identify_file("bad\0path")
+
+
+def test_the_library_says_why_and_the_path_is_not_opened_again(tmp_path, monkeypatch):
+    fifo = tmp_path / "a-fifo"
+    os.mkfifo(fifo)
+    cases = [(tmp_path / "missing.png", FileNotFoundError), (tmp_path, IsADirectoryError),
+             (fifo, orvtype.NotARegularFileError)]
+
+    def no_open(*args, **kwargs):
+        raise AssertionError(f"the path was opened again: {args[0]!r}")
+
+    monkeypatch.setattr(os, "open", no_open)
+    monkeypatch.setattr(os, "stat", no_open)
+    for path, kind in cases:
+        for call in (orvtype.describe_file, orvtype.identify_file):
+            with pytest.raises(kind, match=path.name):
+                call(path)
 
 
 def test_unreadable_file(tmp_path, library_file):
@@ -657,7 +675,8 @@ def test_description_against_a_list(tmp_path, codes, index, code):
         assert (d.code, d.index, d.opened) == (code, index, True)
     assert orvtype.describe_file(path, []) == orvtype.describe(PNG, []) == answers[0]._replace(
         opened=False, origin="none", format=None, name=None, mime=None, extension=None,
-        charset=None, reason=orvtype.describe(PNG, []).reason, code=orvtype.NO_MATCH, index=None)
+        charset=None, reason=orvtype.describe(PNG, []).reason, code=orvtype.NO_MATCH, index=None,
+        errno="NO_LIST", strength="none", family_code=None, family_name=None, extensions=())
 
 
 def test_corpus_descriptions_agree_on_every_route():

@@ -49,6 +49,18 @@ def test_command_form_prints_the_tools_lines(tmp_path, library_file):
     assert (done.returncode, done.stderr) == (2, b"")
 
 
+def test_command_escapes_names_as_the_tool_does(tmp_path, library_file):
+    # A backslash, C1 controls (the raw byte 0x9B and U+009B), an override;
+    # U+00DB, whose second byte is 0x9B, is a letter (tests/cli/cli_test.py's ODD_NAMES).
+    names = [(b"a\\012b", b"a\\\\012b"), (b"csi\x9b2J", b"csi\\2332J"),
+             ("csi\u009b2J".encode(), b"csi\\302\\2332J"), ("rtl\u202egnp".encode(), b"rtl\\342\\200\\256gnp"),
+             ("\u00db.png".encode(), "\u00db.png".encode())]
+    for name, _ in names:
+        (tmp_path / os.fsdecode(name)).write_bytes(PNG)
+    done = command(library_file, *[os.fsdecode(n) for n, _ in names], cwd=tmp_path)
+    assert done.stdout.splitlines() == [shown + b": PNG image (0x6800)" for _, shown in names]
+
+
 @pytest.mark.parametrize("args,stdin,lines,status", [
     (["-"], PNG, ["-: PNG image (0x6800)"], 0),
     (["-b", "-", "a.png"], b"plain text\n", ["text, us-ascii (0x1200)", "PNG image (0x6800)"], 0),
@@ -74,8 +86,13 @@ def test_command_json(tmp_path, library_file):
     assert first == {"path": "notes.txt", "code": 0x1200, "code_hex": "0x1200", "opened": True,
                      "origin": "text", "format": "text", "name": "text", "mime": "text/plain",
                      "extension": "txt", "charset": "us-ascii", "reason": first["reason"],
-                     "label": "text, us-ascii", "media_type": "text/plain; charset=us-ascii"}
-    assert second == {"path": "missing", "error": "cannot open (No such file or directory)"}
+                     "label": "text, us-ascii", "media_type": "text/plain; charset=us-ascii",
+                     "extensions": ["txt"], "strength": "strong", "family_code": None,
+                     "family_name": None, "errno": None, "class": "text"}
+    # The tool's rows, in its order; a failure as the tool reports it.
+    assert list(first)[:3] == ["path", "code", "code_hex"] and list(first)[-1] == "class"
+    assert second == {"path": "missing", "error": "No such file or directory", "errno": "ENOENT",
+                      "opened": False, "origin": "none"}
     assert done.returncode == 2
 
 

@@ -338,7 +338,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     if (source == nullptr) return nullptr;
     ORV_COUNT(attempts, 1);
     CompoundHeader header{};
-    StreamSeek(source, 0, 0);
+    StreamSeek(source, 0, ORV_SEEK_SET);
     if (RecordRead(source, kHeaderPlan, &header) != 1) return nullptr;
     if (!HasCompoundSignature(header.signature, sizeof header.signature) || header.byteOrder != 0xFFFE ||
         header.sectorShift != 9 || header.miniSectorShift != 6 || header.miniStreamCutoff != kMiniStreamCutoff)
@@ -346,7 +346,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     // The tables are sized by counts the file states: a FAT larger than the
     // source can hold cannot be read in full, so it is refused before any
     // allocation.
-    const int32_t sourceSize = StreamSeek(source, 0, 2);
+    const int32_t sourceSize = StreamSeek(source, 0, ORV_SEEK_END);
     if (sourceSize < 0 ||
         static_cast<uint64_t>(header.fatSectors) * kSectorSize > static_cast<uint64_t>(sourceSize))
         return nullptr;

@@ -126,7 +126,7 @@ bool ReadTableSector(ByteStream *source, int32_t size, uint32_t sector, uint32_t
 bool SeekDocument(ByteStream *source, int32_t size, uint64_t position) {
     if (size < 0 || position > static_cast<uint64_t>(size) || position > INT32_MAX) return false;
     const auto target = static_cast<int32_t>(position);
-    return StreamSeek(source, target, 0) == target;
+    return StreamSeek(source, target, ORV_SEEK_SET) == target;
 }
 
 }  // namespace orv

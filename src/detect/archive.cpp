@@ -56,7 +56,7 @@ uint16_t DetectRecordsOfTypes8To10(Probe &probe) {
     const int firstType = probe.known().at(1);
     if (firstType >= 0 && (firstType < kFirstChainType || firstType >= kFirstChainType + kChainTypes)) return 0;
     ByteStream *stream = probe.stream();
-    if (StreamSeek(stream, 0, 0) < 0) return 0;
+    if (StreamSeek(stream, 0, ORV_SEEK_SET) < 0) return 0;
     bool seen[kChainTypes] = {};
     int64_t start = 0;
     for (int record = 0; record < kChainTypes; ++record) {
@@ -90,7 +90,7 @@ uint16_t DetectZip(Probe &probe) {
         probe.knownSize() < kStubMemberOffset + 4)
         return 0;
     ByteStream *stream = probe.stream();
-    if (StreamSeek(stream, 0, 0) < 0) return 0;
+    if (StreamSeek(stream, 0, ORV_SEEK_SET) < 0) return 0;
     uint8_t start[4];
     if (!ReadExactly(stream, start, 4)) return 0;
     if (start[0] == 0x50 && start[1] == 0x4B && start[2] == 0x03 && start[3] == 0x04) return 1;
@@ -106,7 +106,7 @@ uint16_t DetectZip(Probe &probe) {
     // Through the directory. Its offset is taken where it lies in an end
     // record without a comment; a comment puts other bytes there.
     uint32_t directory = 0;
-    if (StreamSeek(stream, kDirectoryOffsetFromEnd, 2) < 0 || !ReadLong(stream, &directory)) return 0;
+    if (StreamSeek(stream, kDirectoryOffsetFromEnd, ORV_SEEK_END) < 0 || !ReadLong(stream, &directory)) return 0;
     // Offsets are unsigned in the archive; one that would lead past the
     // stream's 32-bit positions is refused, never wrapped round.
     uint32_t member = 0;

@@ -22,7 +22,7 @@ constexpr uint32_t kVisi = 0x69736956;  // "Visi" read as a little-endian 32-bit
 // where the stream stood.
 template <class Stream>
 uint16_t VisioSubtype(Stream *stream) {
-    StreamSeek(stream, 26, 0);
+    StreamSeek(stream, 26, ORV_SEEK_SET);
     uint8_t value[2];
     StreamReadZeroFilled(stream, value, 2);
     return LoadLe16(value);
@@ -42,7 +42,7 @@ uint16_t DetectPerfectOffice(Probe &probe, uint8_t productType, uint8_t fileType
     if (known.has(0, 4) && !known.startsWith("\xFFWPC") && !HasCompoundPrefix(known.data(), known.size()))
         return 0;
     ByteStream *stream = probe.stream();
-    StreamSeek(stream, 0, 0);
+    StreamSeek(stream, 0, ORV_SEEK_SET);
     uint8_t head[16];
     if (StreamRead(stream, head, sizeof head) != static_cast<int32_t>(sizeof head)) return 0;
     if (IsProductHeader(head, productType, fileType)) return head[10] == 1 ? 1 : head[10] == 2 ? 2 : 0;
@@ -83,7 +83,7 @@ uint16_t DetectSummaryMarked(Probe &probe) {
     if (!probe.Open(DocStream::SummaryInformation, &summary)) return 0;
     // The class identifier follows the byte order mark, version and system
     // identifier of the property set header.
-    StreamSeek(&summary, 8, 1);
+    StreamSeek(&summary, 8, ORV_SEEK_CUR);
     uint8_t classId[16];
     if (StreamRead(&summary, classId, sizeof classId) != static_cast<int32_t>(sizeof classId) ||
         std::memcmp(classId, kSummaryClassId, sizeof classId) != 0)
@@ -97,7 +97,7 @@ uint16_t DetectVisio(Probe &probe) {
     const HeaderView known = probe.known();
     if (known.has(0, 4) && !known.startsWith("Visi") && !HasCompoundPrefix(known.data(), known.size())) return 0;
     ByteStream *stream = probe.stream();
-    StreamSeek(stream, 0, 0);
+    StreamSeek(stream, 0, ORV_SEEK_SET);
     uint8_t head[4];
     const int32_t got = StreamRead(stream, head, sizeof head);
     if (got == 4 && head[0] == 'V' && head[1] == 'i' && head[2] == 's' && head[3] == 'i')

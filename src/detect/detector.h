@@ -16,6 +16,6 @@ namespace orv {
 using HeaderDetector = uint16_t (*)(HeaderView header);
 using StreamDetector = uint16_t (*)(Probe &probe);
 
-enum class InputKind : uint32_t { Header = 0, Stream = 1 };
+enum class DetectorKind : uint32_t { Header = 0, Stream = 1 };
 
 }  // namespace orv

@@ -153,9 +153,9 @@ constexpr std::array<Row, kExtensionCount> kExtensions = [] {
 // Outcome of a multi-value operand.
 enum class Mv { kRead, kAbsent, kEnd };
 
-class Walk {
+class PictureParse {
 public:
-    explicit Walk(HeaderView header) : h_(header) {}
+    explicit PictureParse(HeaderView header) : h_(header) {}
 
     bool MarkerPresent() {
         // Neighbouring pairs up to the first FF, which ends the prescan as the
@@ -170,7 +170,7 @@ public:
         return false;
     }
 
-    // The extended-mode walk from the first byte: 1 accepted, 0 rejected.
+    // The extended-mode parse from the first byte: 1 accepted, 0 rejected.
     uint16_t Run() {
         cursor_ = 0;
         shiftedOut_ = false;
@@ -194,7 +194,7 @@ public:
             } else if (b < 0xC0) {
                 Perform(kPdi[static_cast<size_t>(b - 0xA0)]);
             } else {
-                return 1;  // GR data as a command byte ends the walk
+                return 1;  // GR data as a command byte ends the parse
             }
         }
     }
@@ -412,9 +412,9 @@ private:
 }  // namespace
 
 uint16_t DetectNaplps(HeaderView h) {
-    Walk walk(h);
-    if (!walk.MarkerPresent()) return 1;
-    return walk.Run();
+    PictureParse parse(h);
+    if (!parse.MarkerPresent()) return 1;
+    return parse.Run();
 }
 
 }  // namespace orv

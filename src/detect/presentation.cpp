@@ -35,7 +35,7 @@ uint16_t CompoundSubtype(Probe &probe) {
     }
 
     if (probe.Open(DocStream::Pp40, &s)) {
-        StreamSeek(&s, 4, 1);
+        StreamSeek(&s, 4, ORV_SEEK_CUR);
         uint32_t version;
         return StreamReadLongs(&s, &version, 1) == 1 && version == 0x04000000 ? 5 : 4;
     }
@@ -50,8 +50,8 @@ uint16_t DetectPresentation(Probe &probe) {
     const HeaderView known = probe.known();
     if (known.has(0, 4) && !IsMagic(known.le32(0)) && !HasCompoundPrefix(known.data(), known.size())) return 0;
     ByteStream *stream = probe.stream();
-    StreamSeek(stream, 0, 2);
-    StreamSeek(stream, 0, 0);
+    StreamSeek(stream, 0, ORV_SEEK_END);
+    StreamSeek(stream, 0, ORV_SEEK_SET);
     const uint32_t magic = ReadLe32ZeroFilled(stream);
     if (IsMagic(magic)) {
         const uint32_t second = ReadLe32ZeroFilled(stream);

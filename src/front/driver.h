@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "front/family_table.h"
 #include "stream/byte_stream.h"
 
 namespace orv {
@@ -58,13 +59,11 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
 // Closes the stream.
 void ReleaseSource(Source &source);
 
-struct FamilySlot;
-
 // Walks `list` over an open source: the index of the first accepted record,
-// or kNoMatch. The family table is the built-in one unless a test gives its
-// own (`slots`, `slotCount`). Every detector of the walk shares one probe.
+// or kNoMatch. The families are looked up in the built-in family table
+// unless a test gives its own. Every detector of the walk shares one probe.
 uint16_t WalkTypeList(Source &source, const uint8_t *list, int32_t listLength, WalkObserver *observer,
-                      const FamilySlot *slots = nullptr, int slotCount = 0);
+                      const FamilyTable &table = kBuiltInFamilies);
 
 class Probe;
 
@@ -74,7 +73,7 @@ Probe MakeProbe(Source &source);
 
 // The same walk over a probe the caller made.
 uint16_t WalkTypeList(Probe &probe, const uint8_t *list, int32_t listLength, WalkObserver *observer,
-                      const FamilySlot *slots = nullptr, int slotCount = 0);
+                      const FamilyTable &table = kBuiltInFamilies);
 
 // The whole identification behind ORVGetFileTypeInstalled.
 uint16_t Identify(const char *path, const void *list, int32_t listLength, void *blockOrContext,

@@ -10,9 +10,9 @@ constexpr std::array<FamilySlot, kFamilySlotCount> kFamilyTable = [] {
     std::array<FamilySlot, kFamilySlotCount> slots{};
     size_t i = 0;
     for (const Family &f : kFamilies) {
-        const FamilySlot slot = f.input == InputKind::Header
-                                    ? FamilySlot{f.code, InputKind::Header, f.header, nullptr, f.first}
-                                    : FamilySlot{f.code, InputKind::Stream, nullptr, f.stream, {}};
+        const FamilySlot slot = f.kind == DetectorKind::Header
+                                    ? FamilySlot{f.code, DetectorKind::Header, f.header, nullptr, f.first}
+                                    : FamilySlot{f.code, DetectorKind::Stream, nullptr, f.stream, {}};
         for (int k = 0; k < f.slots; ++k) slots[i++] = slot;
     }
     return slots;
@@ -32,62 +32,60 @@ constexpr std::array<uint8_t, 256> BuildFamilyIndex() {
 }
 constexpr std::array<uint8_t, 256> kFamilyIndex = BuildFamilyIndex();
 
-}  // namespace
-
-const FamilySlot *FamilyFind(uint16_t family) {
-    if ((family & 0xFF) != 0) return nullptr;
-    const uint8_t slot = kFamilyIndex[family >> 8];
+constexpr const FamilySlot *SlotOf(uint16_t code) {
+    const uint8_t slot = kFamilyIndex[code >> 8];
     return slot == 0 ? nullptr : &kFamilyTable[slot - 1];
 }
 
-namespace {
+// The index of the code's family in kFamilies, or -1. (An index, not an
+// address: a sanitizer build cannot compare an address with null at compile
+// time.)
+constexpr int FamilyIndexOf(uint16_t code) {
+    for (int i = 0; i < kFamilyCount; ++i)
+        if (kFamilies[i].code == (code & 0xFF00)) return i;
+    return -1;
+}
 
-// Each record's code, from the places of the families: every index is some
-// family's place, once.
-constexpr std::array<uint16_t, kDefaultTypeCount> kDefaultCodes = [] {
-    std::array<uint16_t, kDefaultTypeCount> codes{};
-    for (const Family &f : kFamilies)
-        for (const Place &p : f.places)
-            if (p.index >= 0) codes[static_cast<size_t>(p.index)] = static_cast<uint16_t>(f.code | p.subtype);
-    return codes;
-}();
-
-constexpr bool EveryPlaceOnce() {
-    std::array<int, kDefaultTypeCount> uses{};
-    for (const Family &f : kFamilies)
-        for (const Place &p : f.places) {
-            if (p.index >= kDefaultTypeCount) return false;
-            if (p.index >= 0) ++uses[static_cast<size_t>(p.index)];
-        }
-    for (int n : uses)
-        if (n != 1) return false;
+// Every record of the list is of a family with a record, and takes any
+// subtype or one its family names; every family has a record in the list.
+constexpr bool ListMatchesFamilies() {
+    for (const ListRecord &r : kBuiltInList) {
+        const int f = FamilyIndexOf(r.code);
+        if (f < 0) return false;
+        bool named = (r.code & 0xFF) == 0;
+        for (const Subtype &sub : kFamilies[f].subtypes)
+            named = named || (sub.value != 0 && sub.value == (r.code & 0xFF));
+        if (!named) return false;
+    }
+    for (const Family &f : kFamilies) {
+        bool listed = false;
+        for (const ListRecord &r : kBuiltInList) listed = listed || (r.code & 0xFF00) == f.code;
+        if (!listed) return false;
+    }
     return true;
 }
-static_assert(EveryPlaceOnce(), "the places of the families number the built-in list 0, 1, 2... once each");
+static_assert(ListMatchesFamilies(),
+              "each record of the built-in list is of a family in kFamilies, with a subtype it names, and each "
+              "family has a record");
 
 constexpr std::array<uint8_t, kDefaultTypeListLength> BuildDefaultList() {
     std::array<uint8_t, kDefaultTypeListLength> bytes{};
     for (int i = 0; i < kDefaultTypeCount; ++i) {
         bytes[i * 4 + 0] = 4;
         bytes[i * 4 + 1] = 0;
-        bytes[i * 4 + 2] = static_cast<uint8_t>(kDefaultCodes[i] & 0xFF);
-        bytes[i * 4 + 3] = static_cast<uint8_t>(kDefaultCodes[i] >> 8);
+        bytes[i * 4 + 2] = static_cast<uint8_t>(kBuiltInList[i].code & 0xFF);
+        bytes[i * 4 + 3] = static_cast<uint8_t>(kBuiltInList[i].code >> 8);
     }
     return bytes;
 }
 
 }  // namespace
 
-const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList = BuildDefaultList();
+const FamilySlot *FamilyFind(uint16_t family) { return (family & 0xFF) != 0 ? nullptr : SlotOf(family); }
 
-constexpr std::array<const FamilySlot *, kDefaultTypeCount> kDefaultSlots = [] {
-    std::array<const FamilySlot *, kDefaultTypeCount> slots{};
-    for (int i = 0; i < kDefaultTypeCount; ++i) {
-        const uint8_t slot = kFamilyIndex[kDefaultCodes[i] >> 8];
-        slots[static_cast<size_t>(i)] = slot == 0 ? nullptr : &kFamilyTable[slot - 1];
-    }
-    return slots;
-}();
+const FamilyTable kBuiltInFamilies{kFamilyTable.data(), FamilyFind};
+
+const std::array<uint8_t, kDefaultTypeListLength> kDefaultTypeList = BuildDefaultList();
 
 namespace {
 
@@ -99,28 +97,43 @@ struct Runs {
 constexpr Runs BuildRuns() {
     Runs r;
     for (int i = 0; i < kDefaultTypeCount; ++i) {
-        const FamilySlot *slot = kDefaultSlots[static_cast<size_t>(i)];
-        if (slot == nullptr) continue;  // answers 0: no run
+        const uint16_t code = kBuiltInList[i].code;
+        const FamilySlot *slot = SlotOf(code);
         RecordRun *last = r.count > 0 ? &r.runs[static_cast<size_t>(r.count - 1)] : nullptr;
-        const bool joins = last != nullptr && last->first + last->count == i &&
-                           kDefaultSlots[last->first] == slot && last->count < kMaxPlaces;
+        const bool joins = last != nullptr && last->slot == slot && last->count < kMaxRunRecords;
         if (!joins) {
             if (r.count == kMaxRecordRuns) return Runs{};  // too many: caught below
             last = &r.runs[static_cast<size_t>(r.count++)];
-            *last = RecordRun{slot->header, slot->stream, static_cast<uint8_t>(i), 0, {}};
+            *last = RecordRun{slot->header,
+                              slot->stream,
+                              slot,
+                              static_cast<uint16_t>(code & 0xFF00),
+                              static_cast<uint16_t>(i),
+                              0,
+                              0,
+                              {}};
         }
-        last->subtypes[last->count++] = static_cast<uint8_t>(kDefaultCodes[static_cast<size_t>(i)] & 0xFF);
+        last->subtypes[last->count++] = static_cast<uint8_t>(code & 0xFF);
     }
     return r;
 }
 constexpr Runs kRuns = BuildRuns();
 static_assert(kRuns.count > 0 && kRuns.count <= kMaxRecordRuns, "the built-in list's runs fit a 64-bit mask");
 
+// The walk asks each run of the built-in list its own question: no two runs
+// that follow each other share a slot (a family's row fits one run).
+constexpr bool RunsOfOneSlotApart() {
+    for (int r = 1; r < kRuns.count; ++r)
+        if (kRuns.runs[static_cast<size_t>(r)].slot == kRuns.runs[static_cast<size_t>(r - 1)].slot) return false;
+    return true;
+}
+static_assert(RunsOfOneSlotApart(), "a row of one family in the built-in list longer than kMaxRunRecords");
+
 constexpr uint64_t LiveRuns(int firstByte) {
     uint64_t mask = 0;
     for (int r = 0; r < kRuns.count; ++r) {
-        const FamilySlot *slot = kDefaultSlots[kRuns.runs[static_cast<size_t>(r)].first];
-        const bool live = slot->inputKind == InputKind::Stream ||
+        const FamilySlot *slot = kRuns.runs[static_cast<size_t>(r)].slot;
+        const bool live = slot->kind == DetectorKind::Stream ||
                           (firstByte >= 0 && slot->first.Has(static_cast<uint8_t>(firstByte)));
         if (live) mask |= 1ull << r;
     }
@@ -136,9 +149,10 @@ constexpr std::array<uint64_t, 256> kDefaultLiveRuns = [] {
     return live;
 }();
 constexpr uint64_t kDefaultLiveRunsWithoutHeader = LiveRuns(-1);
+constexpr uint64_t kDefaultAllRuns = kRuns.count == 64 ? ~0ull : (1ull << kRuns.count) - 1;
 
 uint16_t DefaultTypeCode(int index) {
-    return index >= 0 && index < kDefaultTypeCount ? kDefaultCodes[static_cast<size_t>(index)] : 0xFFFF;
+    return index >= 0 && index < kDefaultTypeCount ? kBuiltInList[static_cast<size_t>(index)].code : 0xFFFF;
 }
 
 }  // namespace orv

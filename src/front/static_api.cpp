@@ -64,7 +64,7 @@ int ORVFamilySlotAt(int32_t index, ORVFamilySlot *slot) {
     if (index < 0 || index >= orv::kFamilySlotCount || slot == nullptr) return 0;
     const orv::FamilySlot &f = orv::kFamilyTable[static_cast<size_t>(index)];
     slot->family = f.family;
-    slot->input = f.inputKind == orv::InputKind::Stream ? ORV_INPUT_STREAM : ORV_INPUT_HEADER;
+    slot->input = f.kind == orv::DetectorKind::Stream ? ORV_INPUT_STREAM : ORV_INPUT_HEADER;
     // The walk takes the first slot of a family.
     slot->used = orv::FamilyFind(f.family) == &f ? 1 : 0;
     return 1;

@@ -10,7 +10,7 @@
 namespace orv {
 
 using FileHandle = intptr_t;
-constexpr FileHandle kNoFile = -1;
+constexpr FileHandle kNoHandle = -1;
 
 // Why a call below failed, beside errno values: a path that names neither a
 // regular file nor a folder (a FIFO, a device, a socket; on Windows a pipe
@@ -19,8 +19,8 @@ constexpr int32_t kErrorNotRegular = 0x10001;
 
 // Opens an existing regular file for reading only. Anything else (a missing
 // path, a directory, a FIFO, a device; on Windows a pipe or a console too)
-// gives kNoFile without blocking. On Windows the path is UTF-8: a path that
-// is not valid UTF-8 gives kNoFile. With
+// gives kNoHandle without blocking. On Windows the path is UTF-8: a path that
+// is not valid UTF-8 gives kNoHandle. With
 // `length`, the file's length at open is stored there (at most 0x7FFFFFFF,
 // like a seek to the end): the check that the path is a regular file
 // measures it anyway, so the size query needs no seeks.

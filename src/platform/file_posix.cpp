@@ -30,14 +30,14 @@ int32_t FileLastError() { return lastError; }
 
 FileHandle FileOpenRead(const char *path, int32_t *length) {
     ORV_COUNT(opens);
-    if (path == nullptr || path[0] == '\0') return Fail(kNoFile, ENOENT);
+    if (path == nullptr || path[0] == '\0') return Fail(kNoHandle, ENOENT);
     // O_NONBLOCK: opening a FIFO must not wait for a writer. It has no effect
     // on reads of a regular file, the only kind accepted below.
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Fail(kNoFile, errno);
+    if (fd < 0) return Fail(kNoHandle, errno);
     struct stat st;
     int32_t why = 0;
     if (::fstat(fd, &st) != 0)
@@ -46,7 +46,7 @@ FileHandle FileOpenRead(const char *path, int32_t *length) {
         why = S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegular;
     if (why != 0) {
         ::close(fd);
-        return Fail(kNoFile, why);
+        return Fail(kNoHandle, why);
     }
     if (length != nullptr) *length = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
     return fd;

@@ -97,10 +97,10 @@ int32_t FileLastError() { return lastError; }
 
 FileHandle FileOpenRead(const char *path, int32_t *length) {
     ORV_COUNT(opens);
-    if (path == nullptr || path[0] == '\0') return Fail(kNoFile, ENOENT);
+    if (path == nullptr || path[0] == '\0') return Fail(kNoHandle, ENOENT);
     const WidePath wide(path);
     if (wide.get() == nullptr)
-        return Fail(kNoFile, ::GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? EILSEQ : ENOMEM);
+        return Fail(kNoHandle, ::GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? EILSEQ : ENOMEM);
     // Shared for reading, writing and deleting: a file another program holds
     // open, even for writing, is still read, and identifying it never stands
     // in the way of that program renaming or deleting it. Without
@@ -113,20 +113,20 @@ FileHandle FileOpenRead(const char *path, int32_t *length) {
         const DWORD attributes = ::GetFileAttributesW(wide.get());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            return Fail(kNoFile, EISDIR);
-        return Fail(kNoFile, ErrnoOf(error));
+            return Fail(kNoHandle, EISDIR);
+        return Fail(kNoHandle, ErrnoOf(error));
     }
     // Pipes, consoles and devices are refused, like a FIFO elsewhere: a read
     // of one could wait for ever, and its bytes cannot be read twice.
     LARGE_INTEGER size;
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
-        return Fail(kNoFile, kErrorNotRegular);
+        return Fail(kNoHandle, kErrorNotRegular);
     }
     if (!::GetFileSizeEx(h, &size)) {
         const int32_t why = ErrnoOf(::GetLastError());
         ::CloseHandle(h);
-        return Fail(kNoFile, why);
+        return Fail(kNoHandle, why);
     }
     if (length != nullptr) *length = Clamp(size.QuadPart);
     return reinterpret_cast<FileHandle>(h);

@@ -312,7 +312,7 @@ bool StreamOpenFile(ByteStream *s, const char *path, uint8_t *window) {
     *s = ByteStream{};
     // The size is the length the open measured: no seeks, nothing read.
     s->handle = FileOpenRead(path, &s->size);
-    if (s->handle == kNoFile) {
+    if (s->handle == kNoHandle) {
         s->error = FileLastError();
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "orvtype/orvtype.h"
 #include "platform/file.h"
 
 namespace orv {
@@ -92,7 +93,7 @@ struct ByteStream {
     FileWindow head;
     FileWindow moving;
     // File: the descriptor.
-    FileHandle handle = kNoFile;
+    FileHandle handle = kNoHandle;
     // Callback: the host's callback, the handle its open returned, and where
     // the host stands (-1: not known), so that a read there needs no seek.
     StreamCallback callback = nullptr;
@@ -133,8 +134,9 @@ inline int32_t StreamRead(ByteStream *stream, void *destination, int32_t count) 
     return stream != nullptr && stream->ops != nullptr ? stream->ops->read(stream, destination, count) : 0;
 }
 
-// Positions the stream (origin 0 start, 1 current, 2 end): the new position,
-// or -1. StreamSeek(s, 0, 2) is the size query.
+// Positions the stream (origin ORV_SEEK_SET, ORV_SEEK_CUR or ORV_SEEK_END, as
+// the callback protocol names them): the new position, or -1.
+// StreamSeek(s, 0, ORV_SEEK_END) is the size query.
 inline int32_t StreamSeek(ByteStream *stream, int32_t offset, int origin) {
     return stream != nullptr && stream->ops != nullptr ? stream->ops->seek(stream, offset, origin) : -1;
 }

@@ -33,16 +33,17 @@ TIFF_LINE = "TIFF image (0x6B00)"
 
 def family_counts():
     """The family table's slots and the built-in list's records, counted in
-    the family records (src/front/families.h) the library builds them from."""
+    the family records and the list (src/front/families.h) the library
+    builds them from."""
     import re
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "front", "families.h")
     with open(path, encoding="utf-8") as f:
         text = f.read()
     records = text.split("{.code = ")[1:]
     slots = sum(int(m.group(1)) if (m := re.search(r"\.slots = (\d+)", r)) else 1 for r in records)
-    places = sum(len(re.findall(r"\{\d+, 0x[0-9A-F]{2}\}", re.search(r"\.places = \{(.*?)\}\}", r, re.S).group(1) + "}"))
-                 for r in records)
-    return slots, places
+    # The built-in list: one line a record.
+    listed = re.search(r"kBuiltInList\[\] = \{\n(.*?)\n\};", text, re.S).group(1)
+    return slots, len(re.findall(r"^    \{codes::", listed, re.M))
 
 
 FAMILY_SLOTS, BUILTIN_RECORDS = family_counts()
@@ -493,7 +494,9 @@ class Messages(Fixture):
     def test_every_usage_error_has_the_prefix(self):
         for args in (["--bogus"], ["-j", "abc", "x"], ["--mime", "--json", "x"], ["--code", "--json", "x"],
                      ["-0", "x"], [], ["--list"], ["--families", "x"], ["-j", "0", "x"],
-                     ["--files-from", "/nonexistent"]):
+                     ["--files-from", "/nonexistent"],
+                     # Options that only mean something with another are refused without it.
+                     ["-L", "x"], ["-x", "x"], ["--families", "--mime"], ["--families", "--code"]):
             with self.subTest(args=args):
                 status, out, err = run(args)
                 self.assertEqual((status, out), (2, b""))
@@ -501,7 +504,21 @@ class Messages(Fixture):
                 self.assertNotIn("\n\n", err)
 
 
+# Names a line shows escaped, and one it shows as it is: a backslash, C1
+# controls (the raw byte 0x9B and U+009B, CSI on terminals that honour them),
+# a bidirectional override; U+00DB, whose second byte is 0x9B, is a letter.
+ODD_NAMES = [(b"a\\012b", b"a\\\\012b"), (b"csi\x9b2J", b"csi\\2332J"),
+             ("csi\u009b2J".encode(), b"csi\\302\\2332J"), ("rtl\u202egnp".encode(), b"rtl\\342\\200\\256gnp"),
+             ("\u00db.png".encode(), "\u00db.png".encode())]
+
+
 class Names(Fixture):
+    def test_backslashes_c1_controls_and_overrides_are_escaped(self):
+        for name, _ in ODD_NAMES:
+            self.make(name, PNG)
+        _, out, _ = run([os.fsdecode(n) for n, _ in ODD_NAMES], cwd=self.dir)
+        self.assertEqual(out.splitlines(), [shown + b": PNG image (0x6800)" for _, shown in ODD_NAMES])
+
     def test_control_bytes_are_escaped_in_text_forms(self):
         self.make(b"new\nline.png", PNG)
         self.make(b"tab\tand\x1b\x7f.png", PNG)
@@ -805,7 +822,7 @@ class Description(Fixture):
                 # The class of older versions: for the catch-all code alone.
                 self.assertEqual(obj.get("class"),
                                  None if code != 0x1200 else "text" if charset else "data")
-        self.assertEqual(objects[-1], {"path": "missing", "error": "No such file or directory",
+        self.assertEqual(objects[-1], {"path": "missing", "error": "No such file or directory", "errno": "ENOENT",
                                        "opened": False, "origin": "none"})
         _, out, _ = run(self.names, cwd=self.dir)
         self.assertEqual(self.lines(out), ["%s: %s%s (0x%04X)" % (r[0], r[5], ", " + r[8] if r[8] else "", r[2])
@@ -828,8 +845,8 @@ class Description(Fixture):
             os.chmod(self.dir, 0o755)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
         cases = [([], b"locked.png: cannot open (Permission denied)\n"),
-                 (["--json"], b'{"path":"locked.png","error":"Permission denied","opened":false,'
-                              b'"origin":"none"}\n')]
+                 (["--json"], b'{"path":"locked.png","error":"Permission denied","errno":"EACCES",'
+                              b'"opened":false,"origin":"none"}\n')]
         for options, expected in cases:
             with self.subTest(options=options):
                 proc = subprocess.run(command + [BINARY] + options + ["locked.png"], cwd=self.dir,

@@ -82,15 +82,15 @@ TEST_F(CompoundTest, ReadsAndSeeksStopAtTheStreamsSize) {
         ASSERT_NE(s, nullptr);
         uint8_t buf[16];
         EXPECT_EQ(orv::StreamRead(s, buf, 16), 16);
-        EXPECT_EQ(orv::StreamSeek(s, 0, 2), 100);
-        EXPECT_EQ(orv::StreamSeek(s, 96, 0), 96);
+        EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 100);
+        EXPECT_EQ(orv::StreamSeek(s, 96, ORV_SEEK_SET), 96);
         EXPECT_EQ(orv::StreamRead(s, buf, 16), 4);
         EXPECT_EQ(0, std::memcmp(buf, data.data() + 96, 4));
-        EXPECT_EQ(orv::StreamSeek(s, -5, 0), 0);
-        EXPECT_EQ(orv::StreamSeek(s, 500, 0), 100);
-        EXPECT_EQ(orv::StreamSeek(s, -10, 1), 90);
+        EXPECT_EQ(orv::StreamSeek(s, -5, ORV_SEEK_SET), 0);
+        EXPECT_EQ(orv::StreamSeek(s, 500, ORV_SEEK_SET), 100);
+        EXPECT_EQ(orv::StreamSeek(s, -10, ORV_SEEK_CUR), 90);
         EXPECT_EQ(orv::StreamSeek(s, 10, 3), -1);
-        EXPECT_EQ(orv::StreamSeek(s, 0, 1), 90);  // a refused origin changes nothing
+        EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), 90);  // a refused origin changes nothing
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
         orv::CompoundStream sValue;
         orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "a", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
-        orv::StreamSeek(s, 500, 0);
+        orv::StreamSeek(s, 500, ORV_SEEK_SET);
         Bytes got = ReadSome(s, 24);
         Bytes want(a.begin() + 500, a.begin() + 512);
         want.insert(want.end(), b.begin(), b.begin() + 12);
@@ -120,7 +120,7 @@ TEST_F(CompoundTest, ReadsCrossSectorBoundariesWhereverTheChainLeads) {
         s = orv::CompoundOpenStream(doc.file, "m", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         for (int32_t at : {60, 250, 500}) {
-            orv::StreamSeek(s, at, 0);
+            orv::StreamSeek(s, at, ORV_SEEK_SET);
             EXPECT_EQ(ReadSome(s, 20), Bytes(smallA.begin() + at, smallA.begin() + at + 20)) << at;
         }
     }
@@ -469,7 +469,7 @@ TEST_F(CompoundTest, SameNameOpenedTwiceGivesIndependentStreams) {
         orv::CompoundStream *two = orv::CompoundOpenStream(doc.file, "s", &twoValue) ? &twoValue : nullptr;
         ASSERT_NE(one, nullptr);
         ASSERT_NE(two, nullptr);
-        orv::StreamSeek(one, 4000, 0);
+        orv::StreamSeek(one, 4000, ORV_SEEK_SET);
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4000, data.begin() + 4004));
         EXPECT_EQ(ReadSome(two, 4), Bytes(data.begin(), data.begin() + 4));
         EXPECT_EQ(ReadSome(one, 4), Bytes(data.begin() + 4004, data.begin() + 4008));
@@ -509,7 +509,7 @@ TEST_F(CompoundTest, DocumentEndingInsideASectorGivesAShortRead) {
         orv::CompoundStream *s = orv::CompoundOpenStream(doc.file, "s", &sValue) ? &sValue : nullptr;
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(ReadSome(s), Bytes(data.begin(), data.begin() + 4920));
-        EXPECT_EQ(orv::StreamSeek(s, 0, 1), 4920);
+        EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), 4920);
     }
 }
 
@@ -737,8 +737,8 @@ TEST_F(HostileCompoundTest, SelfLinkedStreamChainAndHugeSizes) {
         Bytes got = ReadSome(s, 1536);
         ASSERT_EQ(got.size(), 1536u);
         EXPECT_EQ(Bytes(got.begin() + 1024, got.end()), Bytes(data.begin(), data.begin() + 512));
-        EXPECT_EQ(orv::StreamSeek(s, 0, 2), 0x7FFFFFFF);
-        EXPECT_EQ(orv::StreamSeek(s, -100, 1), 0x7FFFFFFF - 100);
+        EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 0x7FFFFFFF);
+        EXPECT_EQ(orv::StreamSeek(s, -100, ORV_SEEK_CUR), 0x7FFFFFFF - 100);
         EXPECT_TRUE(ReadSome(s, 16).empty());  // the walk to that sector loops
         Bytes small;
         ASSERT_TRUE(doc.Read("small", small));

@@ -22,7 +22,7 @@ Bytes Counting(size_t n) {
     return b;
 }
 
-int32_t Position(orv::ByteStream *s) { return orv::StreamSeek(s, 0, 1); }
+int32_t Position(orv::ByteStream *s) { return orv::StreamSeek(s, 0, ORV_SEEK_CUR); }
 
 TEST(RecordRead, RawBytesShortOfTheCountStillCount) {
     OpenSource five(Counting(5), SourceKind::Memory);

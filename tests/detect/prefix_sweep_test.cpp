@@ -74,7 +74,7 @@ TEST(PrefixSweep, EveryHeaderDetectorOverEveryPrefix) {
             const uint8_t *prefix = guarded.Place(bytes.data(), length);
             for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
                 const orv::FamilySlot &s = orv::kFamilyTable[slot];
-                if (s.inputKind != orv::InputKind::Header) continue;
+                if (s.kind != orv::DetectorKind::Header) continue;
                 const int32_t n = static_cast<int32_t>(length);
                 ASSERT_EQ(s.header(orv::HeaderView(prefix, n)), s.header(orv::HeaderView(bytes.data(), n)))
                     << "slot " << slot << ", length " << length;

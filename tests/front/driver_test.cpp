@@ -5,6 +5,7 @@
 
 #include "front/driver.h"
 #include "front/family_table.h"
+#include "support/family_tables.h"
 #include "support/sources.h"
 
 using orvtest::Bytes;
@@ -35,9 +36,9 @@ uint16_t StreamProbe(orv::Probe &probe) {
 uint16_t Gives0x1FF(orv::HeaderView) { return 0x01FF; }
 
 const orv::FamilySlot kProbeTable[] = {
-    {0x4100, orv::InputKind::Stream, nullptr, StreamProbe, {}},
-    {0x4200, orv::InputKind::Header, HeaderProbe, nullptr, {}},
-    {0x4300, orv::InputKind::Header, Gives0x1FF, nullptr, {}},
+    {0x4100, orv::DetectorKind::Stream, nullptr, StreamProbe, {}},
+    {0x4200, orv::DetectorKind::Header, HeaderProbe, nullptr, {}},
+    {0x4300, orv::DetectorKind::Header, Gives0x1FF, nullptr, {}},
 };
 
 struct Walk {
@@ -58,7 +59,8 @@ Walk RunWalk(const Bytes &source, const Bytes &list, int32_t listLength) {
     orv::Source opened;
     EXPECT_TRUE(orv::OpenSource(nullptr, &memory, nullptr, opened));
     Recorder recorder;
-    uint16_t index = orv::WalkTypeList(opened, list.data(), listLength, &recorder, kProbeTable, 3);
+    uint16_t index = orv::WalkTypeList(opened, list.data(), listLength, &recorder,
+                                       orvtest::kTableOf<kProbeTable>);
     orv::ReleaseSource(opened);
     return {index, recorder.steps};
 }
@@ -105,6 +107,24 @@ TEST(Walk, SubtypesAndLargeResults) {
     EXPECT_EQ(RunWalk(kData, Record(4, 0x4201), 4).index, orv::kNoMatch);
     // 0x1FF: the low byte equals 0xFF, but only subtype 0 takes a result above 0xFF.
     EXPECT_EQ(RunWalk(kData, Cat({Record(4, 0x43FF), Record(4, 0x4300)}), 8).index, 1);
+    gHeaderResult = 1;
+}
+
+TEST(Walk, ARowOfOneFamilyLongerThanARunAsksItsDetectorOnce) {
+    gHeaderResult = 2;
+    Bytes list;
+    for (int i = 0; i < 3 * orv::kMaxRunRecords; ++i) list = Cat({list, Record(4, 0x4201)});
+    list = Cat({list, Record(4, 0x4202), Record(4, 0x4100), Record(4, 0x4202)});
+    const auto length = static_cast<int32_t>(list.size());
+    Walk walk = RunWalk(kData, list, length);
+    EXPECT_EQ(walk.index, 3 * orv::kMaxRunRecords);
+    EXPECT_EQ(gHeaderSeen.calls, 1);
+    ASSERT_EQ(walk.steps.size(), static_cast<size_t>(3 * orv::kMaxRunRecords + 1));
+    for (const orv::WalkStep &step : walk.steps) EXPECT_EQ(step.offset, step.index * 4);
+    // Another family between them: the same detector asked again.
+    gHeaderResult = 0;
+    RunWalk(kData, Cat({Record(4, 0x4201), Record(4, 0x4100), Record(4, 0x4201)}), 12);
+    EXPECT_EQ(gHeaderSeen.calls, 2);
     gHeaderResult = 1;
 }
 

@@ -63,25 +63,29 @@ std::vector<uint16_t> BuiltInCodes() {
     return codes;
 }
 
-TEST(Families, EachRecordMakesItsSlotsAndPlaces) {
-    int slots = 0, places = 0;
+TEST(Families, EachRecordMakesItsSlotsAndTheListItsRecords) {
+    int slots = 0;
     for (const orv::Family &f : orv::kFamilies) {
         EXPECT_EQ(f.code & 0xFF, 0) << std::hex << f.code;
         EXPECT_NE(f.header == nullptr, f.stream == nullptr) << "one detector, of one kind: " << f.name;
-        EXPECT_EQ(f.input == orv::InputKind::Stream, f.stream != nullptr) << "the kind it says: " << f.name;
+        EXPECT_EQ(f.kind == orv::DetectorKind::Stream, f.stream != nullptr) << "the kind it says: " << f.name;
         ASSERT_EQ(orv::FamilyFind(f.code), &orv::kFamilyTable[static_cast<size_t>(slots)]) << f.name;
         slots += f.slots;
-        for (const orv::Place &p : f.places) {
-            if (p.index < 0) continue;
-            ++places;
-            EXPECT_EQ(orv::DefaultTypeCode(p.index), f.code | p.subtype) << f.name;
-        }
-        EXPECT_NE(f.why, nullptr) << f.name;
         EXPECT_NE(f.id, nullptr) << f.name;
         EXPECT_STREQ(ORVGetTypeName(f.code), f.name);
     }
     EXPECT_EQ(slots, orv::kFamilySlotCount);
-    EXPECT_EQ(places, orv::kDefaultTypeCount);
+    // The list's records in order, as the built-in list's bytes and its codes.
+    ASSERT_EQ(orv::kDefaultTypeCount, orv::kBuiltInCount);
+    for (int i = 0; i < orv::kBuiltInCount; ++i) {
+        const uint16_t code = orv::kBuiltInList[i].code;
+        EXPECT_EQ(orv::DefaultTypeCode(i), code) << i;
+        EXPECT_EQ(orv::kDefaultTypeList[static_cast<size_t>(i) * 4 + 2] |
+                      orv::kDefaultTypeList[static_cast<size_t>(i) * 4 + 3] << 8,
+                  code)
+            << i;
+        EXPECT_NE(orv::kBuiltInList[i].why, nullptr) << i;
+    }
 }
 
 // Slot numbers are what hosts and tools know: the three families that have

@@ -53,7 +53,7 @@ TEST(FirstByteSets, EveryExcludedFirstByteIsRefusedByTheDetector) {
     int excluded = 0;
     for (int slot = 0; slot < orv::kFamilySlotCount; ++slot) {
         const orv::FamilySlot &s = orv::kFamilyTable[slot];
-        if (s.inputKind != orv::InputKind::Header) continue;
+        if (s.kind != orv::DetectorKind::Header) continue;
         for (int b = 0; b < 256; ++b) {
             if (s.first.Has(static_cast<uint8_t>(b))) continue;
             ++excluded;
@@ -78,11 +78,15 @@ public:
 TEST(DefaultWalk, AnswersAsTheGeneralWalkOnEveryCorpusFile) {
     const auto files = orvtest::CorpusManifest();
     if (files.empty()) GTEST_SKIP() << "no corpus";
+    // The built-in list's bytes given as a caller's own: walked as any list.
+    const std::vector<uint8_t> copy(orv::kDefaultTypeList.begin(), orv::kDefaultTypeList.end());
     for (const auto &f : files) {
         Silent silent;
-        EXPECT_EQ(orv::IdentifyDefault(f.path.c_str(), nullptr, nullptr),
-                  orv::IdentifyDefault(f.path.c_str(), nullptr, nullptr, &silent))
-            << f.path;
+        const uint16_t unwatched = orv::IdentifyDefault(f.path.c_str(), nullptr, nullptr);
+        EXPECT_EQ(unwatched, orv::IdentifyDefault(f.path.c_str(), nullptr, nullptr, &silent)) << f.path;
+        const uint16_t index = orv::Identify(f.path.c_str(), copy.data(), orv::kDefaultTypeListLength, nullptr,
+                                             nullptr);
+        EXPECT_EQ(unwatched, orv::DefaultTypeCode(index == orv::kNoMatch ? -1 : index)) << f.path;
     }
     // And without a header: only the Stream-kind records run.
     orvtest::TempFile empty(orvtest::Bytes{});

@@ -48,7 +48,7 @@ struct Recorder : orv::WalkObserver {
 using Run = std::function<uint16_t(orv::WalkObserver *)>;
 
 bool HeaderKind(const orv::WalkStep &s) {
-    return s.slot >= 0 && orv::kFamilyTable[s.slot].inputKind == orv::InputKind::Header;
+    return s.slot >= 0 && orv::kFamilyTable[s.slot].kind == orv::DetectorKind::Header;
 }
 
 // Allocation sites reached by the runs of the current test, by code address.

@@ -81,7 +81,7 @@ TEST(FileSafety, IdentifyingReadsOnly) {
     ExpectReadOnlyIdentification(file.path());
 
     orv::FileHandle h = orv::FileOpenRead(file.path());
-    ASSERT_NE(h, orv::kNoFile);
+    ASSERT_NE(h, orv::kNoHandle);
     EXPECT_EQ(::fcntl(static_cast<int>(h), F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_TRUE(::fcntl(static_cast<int>(h), F_GETFD) & FD_CLOEXEC);
     orv::FileClose(h);
@@ -102,7 +102,7 @@ int IdentifyInChild(const std::string &path) {
         ::alarm(5);
         const int fds = orvtest::OpenDescriptors();
         uint16_t a = ORVGetFileType(nullptr, path.c_str(), nullptr, nullptr);
-        uint16_t b = orv::FileOpenRead(path.c_str()) == orv::kNoFile ? 0 : 1;
+        uint16_t b = orv::FileOpenRead(path.c_str()) == orv::kNoHandle ? 0 : 1;
         if (orvtest::OpenDescriptors() != fds) ::_exit(2);
         ::_exit(a == orv::kNoMatch && b == 0 ? 0 : 1);
     }

@@ -54,7 +54,7 @@ TEST(FileStream, ReadsAcrossTheRefillBoundary) {
 
     Bytes more = Counting(30000);
     FileStream g(more);
-    ASSERT_EQ(orv::StreamSeek(g.s, 12280, 0), 12280);
+    ASSERT_EQ(orv::StreamSeek(g.s, 12280, ORV_SEEK_SET), 12280);
     EXPECT_EQ(orv::StreamRead(g.s, out.data(), 16), 16);
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 16, more.begin() + 12280));
 }
@@ -64,30 +64,30 @@ TEST(FileStream, PositioningSteps) {
     FileStream f(data);
     uint8_t buf[200];
     EXPECT_EQ(orv::StreamRead(f.s, buf, 0), 0);
-    EXPECT_EQ(orv::StreamSeek(f.s, 0, 1), 0);
+    EXPECT_EQ(orv::StreamSeek(f.s, 0, ORV_SEEK_CUR), 0);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 10), 10);
 
     // Inside the window: no I/O, and the next read starts there.
     uint64_t before = FileReads();
-    EXPECT_EQ(orv::StreamSeek(f.s, 4, 0), 4);
-    EXPECT_EQ(orv::StreamSeek(f.s, 0, 1), 4);
+    EXPECT_EQ(orv::StreamSeek(f.s, 4, ORV_SEEK_SET), 4);
+    EXPECT_EQ(orv::StreamSeek(f.s, 0, ORV_SEEK_CUR), 4);
     EXPECT_EQ(FileReads(), before);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
     EXPECT_EQ(buf[0], data[4]);
 
     // The size is allowed, one past it refused; a refused target leaves the position.
-    EXPECT_EQ(orv::StreamSeek(f.s, 100, 0), 100);
+    EXPECT_EQ(orv::StreamSeek(f.s, 100, ORV_SEEK_SET), 100);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 1), 0);
-    EXPECT_EQ(orv::StreamSeek(f.s, 6, 0), 6);
-    EXPECT_EQ(orv::StreamSeek(f.s, 101, 0), -1);
-    EXPECT_EQ(orv::StreamSeek(f.s, -7, 1), -1);
+    EXPECT_EQ(orv::StreamSeek(f.s, 6, ORV_SEEK_SET), 6);
+    EXPECT_EQ(orv::StreamSeek(f.s, 101, ORV_SEEK_SET), -1);
+    EXPECT_EQ(orv::StreamSeek(f.s, -7, ORV_SEEK_CUR), -1);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
     EXPECT_EQ(buf[0], data[6]);
 
     // Origin 2 is not bounded by the size; reads past the end deliver nothing.
-    EXPECT_EQ(orv::StreamSeek(f.s, -4, 2), 96);
+    EXPECT_EQ(orv::StreamSeek(f.s, -4, ORV_SEEK_END), 96);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 100), 4);
-    EXPECT_EQ(orv::StreamSeek(f.s, 50, 2), 150);
+    EXPECT_EQ(orv::StreamSeek(f.s, 50, ORV_SEEK_END), 150);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 10), 0);
     EXPECT_EQ(orv::StreamSeek(f.s, 7, 3), -1);
 }
@@ -97,13 +97,13 @@ TEST(FileStream, RefusedTargetAfterPartialRead) {
     FileStream f(data);
     uint8_t buf[4];
     EXPECT_EQ(orv::StreamRead(f.s, buf, 4), 4);
-    EXPECT_EQ(orv::StreamSeek(f.s, 26, 0), -1);
+    EXPECT_EQ(orv::StreamSeek(f.s, 26, ORV_SEEK_SET), -1);
     EXPECT_EQ(orv::StreamRead(f.s, buf, 2), 2);
     EXPECT_EQ(buf[0], data[4]);
     EXPECT_EQ(buf[1], data[5]);
-    EXPECT_EQ(orv::StreamSeek(f.s, -4, 2), 16);
+    EXPECT_EQ(orv::StreamSeek(f.s, -4, ORV_SEEK_END), 16);
     FileStream tiny(Counting(3));
-    EXPECT_EQ(orv::StreamSeek(tiny.s, -4, 2), -1);
+    EXPECT_EQ(orv::StreamSeek(tiny.s, -4, ORV_SEEK_END), -1);
 }
 
 TEST(FileStream, OpenFailures) {
@@ -115,34 +115,34 @@ TEST(FileStream, OpenFailures) {
     EXPECT_FALSE(orv::StreamOpenMemory(&memory, nullptr, 1));  // no bytes where some are claimed
     EXPECT_EQ(orv::StreamClose(nullptr), -1);
     EXPECT_EQ(orv::StreamRead(nullptr, nullptr, 5), 0);
-    EXPECT_EQ(orv::StreamSeek(nullptr, 0, 0), -1);
+    EXPECT_EQ(orv::StreamSeek(nullptr, 0, ORV_SEEK_SET), -1);
 }
 
 // The memory stream delivers exactly the bytes it was given, zeros included.
 TEST(MemoryStream, DeliversExactlyItsSize) {
     Bytes data{0x41, 0x42, 0x43, 0, 0};
     MemoryStream m(data);
-    EXPECT_EQ(orv::StreamSeek(m.s, 0, 2), 5);
-    EXPECT_EQ(orv::StreamSeek(m.s, 0, 0), 0);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, ORV_SEEK_END), 5);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, ORV_SEEK_SET), 0);
     uint8_t buf[10] = {};
     EXPECT_EQ(orv::StreamRead(m.s, buf, 10), 5);
     EXPECT_EQ(buf[2], 0x43);
 
     // Absolute positioning reaches the size, and reads there deliver nothing.
-    EXPECT_EQ(orv::StreamSeek(m.s, 5, 0), 5);
+    EXPECT_EQ(orv::StreamSeek(m.s, 5, ORV_SEEK_SET), 5);
     EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 0);
-    EXPECT_EQ(orv::StreamSeek(m.s, 6, 0), -1);
-    EXPECT_EQ(orv::StreamSeek(m.s, 1, 0), 1);
+    EXPECT_EQ(orv::StreamSeek(m.s, 6, ORV_SEEK_SET), -1);
+    EXPECT_EQ(orv::StreamSeek(m.s, 1, ORV_SEEK_SET), 1);
     EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 1);
     EXPECT_EQ(buf[0], 0x42);
-    EXPECT_EQ(orv::StreamSeek(m.s, 3, 2), 8);
+    EXPECT_EQ(orv::StreamSeek(m.s, 3, ORV_SEEK_END), 8);
     EXPECT_EQ(orv::StreamRead(m.s, buf, 1), 0);
-    EXPECT_EQ(orv::StreamSeek(m.s, -6, 2), -1);
-    EXPECT_EQ(orv::StreamSeek(m.s, 0, 1), 8);
+    EXPECT_EQ(orv::StreamSeek(m.s, -6, ORV_SEEK_END), -1);
+    EXPECT_EQ(orv::StreamSeek(m.s, 0, ORV_SEEK_CUR), 8);
 
     Bytes empty;
     MemoryStream e(empty);
-    EXPECT_EQ(orv::StreamSeek(e.s, 0, 2), 0);
+    EXPECT_EQ(orv::StreamSeek(e.s, 0, ORV_SEEK_END), 0);
     EXPECT_EQ(orv::StreamRead(e.s, buf, 4), 0);
 }
 
@@ -156,7 +156,7 @@ TEST(MemoryStream, ReadsInPlaceAndLeavesTheBytes) {
         // The header is the caller's bytes themselves.
         uint8_t spare[16];
         int32_t delivered = 0;
-        orv::StreamSeek(m.s, 0, 0);
+        orv::StreamSeek(m.s, 0, ORV_SEEK_SET);
         EXPECT_EQ(orv::StreamPrefetch(m.s, 16, spare, &delivered), data.data());
         EXPECT_EQ(delivered, 16);
     }
@@ -175,8 +175,8 @@ TEST(CallbackStream, HandsEveryOperationToTheHost) {
     orv::ByteStream *s = orvtest::OpenCallbackStream(&orvtest::CallbackHost::Callback, &host, "name");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(host.openedPath, "name");
-    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 50);
-    EXPECT_EQ(orv::StreamSeek(s, 10, 0), 10);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 50);
+    EXPECT_EQ(orv::StreamSeek(s, 10, ORV_SEEK_SET), 10);
     uint8_t buf[8];
     EXPECT_EQ(orv::StreamRead(s, buf, 8), 8);
     EXPECT_EQ(buf[0], host.data[10]);

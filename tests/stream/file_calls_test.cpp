@@ -89,21 +89,21 @@ TEST_F(FileCalls, SizeQueryAndRewindReadOnlyTheFirstWindow) {
     TempFile file(bytes);
     orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 5000);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 5000);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_SET), 0);
     uint8_t got[16];
     ASSERT_EQ(orv::StreamRead(s, got, 16), 16);
     EXPECT_EQ(0, std::memcmp(got, bytes.data(), 16));
 
     // The whole file is held now: the end, a read there, and back anywhere.
     Mark();
-    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 5000);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 5000);
     EXPECT_EQ(orv::StreamRead(s, got, 16), 0);
-    EXPECT_EQ(orv::StreamSeek(s, 5000, 0), 5000);
-    EXPECT_EQ(orv::StreamSeek(s, -22, 2), 4978);
+    EXPECT_EQ(orv::StreamSeek(s, 5000, ORV_SEEK_SET), 5000);
+    EXPECT_EQ(orv::StreamSeek(s, -22, ORV_SEEK_END), 4978);
     ASSERT_EQ(orv::StreamRead(s, got, 16), 16);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 4978, 16));
-    EXPECT_EQ(orv::StreamSeek(s, 3, 0), 3);
+    EXPECT_EQ(orv::StreamSeek(s, 3, ORV_SEEK_SET), 3);
     ASSERT_EQ(orv::StreamRead(s, got, 16), 16);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 3, 16));
     EXPECT_CALLS(Since(), 0, 0, 0, 0);
@@ -117,14 +117,14 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     ASSERT_NE(s, nullptr);
     uint8_t got[64];
     auto readAt = [&](int32_t position, int32_t count) {
-        ASSERT_EQ(orv::StreamSeek(s, position, 0), position);
+        ASSERT_EQ(orv::StreamSeek(s, position, ORV_SEEK_SET), position);
         ASSERT_EQ(orv::StreamRead(s, got, count), count);
         EXPECT_EQ(0, std::memcmp(got, bytes.data() + position, static_cast<size_t>(count))) << position;
     };
-    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 40000);
     readAt(0, 64);
     // The size query keeps the window: back into it, and on past its end.
-    EXPECT_EQ(orv::StreamSeek(s, 0, 2), 40000);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_END), 40000);
     EXPECT_EQ(orv::StreamRead(s, got, 64), 0);
     // The head window reaches 12800: the ZIP test's look at 12784 and the
     // bytes round 12288 are in the first read.
@@ -133,7 +133,7 @@ TEST_F(FileCalls, ALongFileIsReadOneWindowPerPlaceVisited) {
     EXPECT_CALLS(Since(), 1, 0, 1, 0);
     // The tail, as a search for an archive's end record reads it, and a
     // directory 12000 bytes before the end: one window ending at the end.
-    EXPECT_EQ(orv::StreamSeek(s, -64, 2), 40000 - 64);
+    EXPECT_EQ(orv::StreamSeek(s, -64, ORV_SEEK_END), 40000 - 64);
     ASSERT_EQ(orv::StreamRead(s, got, 64), 64);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 40000 - 64, 64));
     EXPECT_EQ(orv::StreamRead(s, got, 64), 0);
@@ -158,10 +158,10 @@ TEST_F(FileCalls, TheWindowLastLeftIsKept) {
     ASSERT_NE(s, nullptr);
     uint8_t got[16];
     for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(orv::StreamSeek(s, 42, 0), 42);
+        EXPECT_EQ(orv::StreamSeek(s, 42, ORV_SEEK_SET), 42);
         ASSERT_EQ(orv::StreamRead(s, got, 16), 16);
         EXPECT_EQ(0, std::memcmp(got, bytes.data() + 42, 16));
-        EXPECT_EQ(orv::StreamSeek(s, -6, 2), 39994);
+        EXPECT_EQ(orv::StreamSeek(s, -6, ORV_SEEK_END), 39994);
         ASSERT_EQ(orv::StreamRead(s, got, 16), 6);
         EXPECT_EQ(0, std::memcmp(got, bytes.data() + 39994, 6));
     }
@@ -180,7 +180,7 @@ TEST_F(FileCalls, TheSpareWindowServesEachOfItsBytes) {
     uint8_t got[1];
     for (int32_t at : {0, 20000, 12287, 20000, 0, 20000 + 12287}) {
         SCOPED_TRACE(at);
-        ASSERT_EQ(orv::StreamSeek(s, at, 0), at);
+        ASSERT_EQ(orv::StreamSeek(s, at, ORV_SEEK_SET), at);
         ASSERT_EQ(orv::StreamRead(s, got, 1), 1);
         EXPECT_EQ(got[0], bytes[static_cast<size_t>(at)]);
     }
@@ -196,19 +196,19 @@ TEST_F(FileCalls, PositionsAtTheEndDeliverNothingAndKeepTheirBounds) {
     orv::ByteStream *s = orvtest::OpenFileStream(file.path());
     ASSERT_NE(s, nullptr);
     uint8_t got[8];
-    EXPECT_EQ(orv::StreamSeek(s, 100, 0), 100);  // before anything was read
+    EXPECT_EQ(orv::StreamSeek(s, 100, ORV_SEEK_SET), 100);  // before anything was read
     EXPECT_EQ(orv::StreamRead(s, got, 8), 0);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 1), 100);
-    EXPECT_EQ(orv::StreamSeek(s, 101, 0), -1);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 1), 100);
-    EXPECT_EQ(orv::StreamSeek(s, 10, 2), 110);  // past the end from the end is allowed
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), 100);
+    EXPECT_EQ(orv::StreamSeek(s, 101, ORV_SEEK_SET), -1);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), 100);
+    EXPECT_EQ(orv::StreamSeek(s, 10, ORV_SEEK_END), 110);  // past the end from the end is allowed
     EXPECT_EQ(orv::StreamRead(s, got, 8), 0);
-    EXPECT_EQ(orv::StreamSeek(s, -101, 2), -1);
-    EXPECT_EQ(orv::StreamSeek(s, -4, 2), 96);
+    EXPECT_EQ(orv::StreamSeek(s, -101, ORV_SEEK_END), -1);
+    EXPECT_EQ(orv::StreamSeek(s, -4, ORV_SEEK_END), 96);
     ASSERT_EQ(orv::StreamRead(s, got, 8), 4);
     EXPECT_EQ(0, std::memcmp(got, bytes.data() + 96, 4));
-    EXPECT_EQ(orv::StreamSeek(s, 0, 1), 100);
-    EXPECT_EQ(orv::StreamSeek(s, 0, 0), 0);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), 100);
+    EXPECT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_SET), 0);
     ASSERT_EQ(orv::StreamRead(s, got, 8), 8);
     EXPECT_EQ(0, std::memcmp(got, bytes.data(), 8));
     EXPECT_EQ(orv::StreamClose(s), 0);
@@ -221,7 +221,7 @@ TEST(FileLayer, ReadAtLeavesThePositionAlone) {
     TempFile file(bytes);
     int32_t length = -2;
     orv::FileHandle f = orv::FileOpenRead(file.path(), &length);
-    ASSERT_NE(f, orv::kNoFile);
+    ASSERT_NE(f, orv::kNoHandle);
     EXPECT_EQ(length, 300);
     EXPECT_EQ(orv::FileSeek(f, 7, 0), 7);
     uint8_t got[10];
@@ -281,7 +281,7 @@ TEST(FileStreamModel, RandomOperationsAnswerLikeAPlainFile) {
                     ASSERT_EQ(orv::StreamSeek(s, offset, origin), -1);
                 }
             }
-            ASSERT_EQ(orv::StreamSeek(s, 0, 1), pos);
+            ASSERT_EQ(orv::StreamSeek(s, 0, ORV_SEEK_CUR), pos);
         }
         EXPECT_EQ(orv::StreamClose(s), 0);
     }

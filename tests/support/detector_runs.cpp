@@ -16,10 +16,10 @@ uint16_t RunDetector(orv::StreamDetector detector, const Bytes &bytes, SourceKin
         uint8_t spare[orv::kHeaderMax];
         const uint8_t *header = nullptr;
         int32_t length = 0, delivered = 0;
-        const int32_t size = orv::StreamSeek(stream, 0, 2);
+        const int32_t size = orv::StreamSeek(stream, 0, ORV_SEEK_END);
         if (withHeader != 0 && size > 0) {
             length = size < orv::kHeaderMax ? size : orv::kHeaderMax;
-            orv::StreamSeek(stream, 0, 0);
+            orv::StreamSeek(stream, 0, ORV_SEEK_SET);
             header = orv::StreamPrefetch(stream, length, spare, &delivered);
         }
         {

@@ -1,40 +1,60 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""One description on every surface: each file of the corpus described by
-the tool (--json), the Python module (describe_file) and the JavaScript
-package in Node (describeFile) must get the same fields.
+"""One answer, one form: each file of the corpus, and inputs that cannot be
+read (a missing file, a folder, a device, a name that is not UTF-8), given
+to the tool (--json), to python3 -m orvtype --json and to the Python records
+(Description.row), must get the same row, field for field and in the same
+order; the JavaScript package in Node (describeFile) must give the same
+description fields for the corpus.
 
   same_description.py TOOL LIBRARY [CORPUS]
 
 TOOL is the orvtype binary, LIBRARY the liborvtype the Python module loads;
 the JavaScript package is js/ with its dist/orvtype.wasm built. Exit 0 when
-all agree, 1 when any differ, 77 (skipped) when the corpus is absent.
+all agree, 1 when any differ. The corpus part is skipped where it is absent.
 """
 import json
 import os
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FIELDS = ("code", "opened", "origin", "format", "name", "mime", "extension", "charset", "reason", "label",
-          "media_type")
+# The description's fields in the rows, and their names in JavaScript.
+NODE_FIELDS = {"code": "code", "opened": "opened", "origin": "origin", "format": "format", "name": "name",
+               "mime": "mime", "extension": "extension", "charset": "charset", "reason": "reason",
+               "label": "label", "media_type": "mediaType", "extensions": "extensions",
+               "strength": "strength", "family_code": "familyCode", "family_name": "familyName",
+               "errno": "errno"}
 
 NODE = r"""
 import { describeFile } from './js/lib/node.js';
 import { readFileSync } from 'node:fs';
 const paths = readFileSync(0, 'utf8').split('\n').filter(Boolean);
-for (const p of paths) {
-  const d = await describeFile(p);
-  process.stdout.write(JSON.stringify({ path: p, ...d, media_type: d.mediaType }) + '\n');
-}
+for (const p of paths) process.stdout.write(JSON.stringify({ path: p, ...(await describeFile(p)) }) + '\n');
+"""
+
+RECORDS = r"""
+import json, os, sys, orvtype
+from orvtype import _failure
+for p in sys.stdin.buffer.read().split(b'\n'):
+    if not p:
+        continue
+    try:
+        row = orvtype.describe_file(p).row(p)
+    except (OSError, orvtype.OrvtypeError, ValueError) as error:
+        row = _failure(p, error)[1]
+    sys.stdout.write(json.dumps(row, ensure_ascii=False, separators=(',', ':')) + '\n')
 """
 
 
-def rows(lines):
+def rows(output: bytes):
+    """The rows by path, as bytes; each row's text kept as it was written."""
     out = {}
-    for line in lines.splitlines():
+    for line in output.splitlines():
         row = json.loads(line)
-        out[row["path"]] = {k: row.get(k) for k in FIELDS}
+        key = bytes(row["path_bytes"]) if "path_bytes" in row else row["path"].encode()
+        out[key] = line
     return out
 
 
@@ -45,37 +65,55 @@ def main():
     tool, library = sys.argv[1], sys.argv[2]
     corpus = sys.argv[3] if len(sys.argv) > 3 else os.environ.get(
         "ORV_CORPUS_DIR", os.path.join(ROOT, "..", "shared", "corpus"))
-    if not os.path.isdir(corpus):
-        print(f"no corpus at {corpus}: skipped")
-        return 77
-    paths = sorted(os.path.join(d, f) for d, _, fs in os.walk(corpus) for f in fs
-                   if f not in ("manifest.tsv", "README.md"))
-    listing = "".join(p + "\n" for p in paths)
+    paths = []
+    if os.path.isdir(corpus):
+        paths = sorted(os.path.join(d, f).encode() for d, _, fs in os.walk(corpus) for f in fs
+                       if f not in ("manifest.tsv", "README.md"))
+    else:
+        print(f"no corpus at {corpus}: its files skipped")
+    scratch = tempfile.mkdtemp()
+    odd = os.path.join(os.fsencode(scratch), b"name\xff.txt")
+    with open(odd, "wb") as f:
+        f.write(b"plain words\n")
+    failing = [odd, os.path.join(os.fsencode(scratch), b"missing.png"), os.fsencode(scratch), b"/dev/null"]
+    every = paths + failing
+    listing = b"".join(p + b"\0" for p in every)
 
-    by_tool = rows(subprocess.run([tool, "--json", "--files-from", "-"], input=listing, capture_output=True,
-                                  text=True).stdout)
     env = dict(os.environ, ORVTYPE_LIBRARY=library, PYTHONPATH=os.path.join(ROOT, "python"))
-    script = ("import json, sys, orvtype\n"
-              "for p in sys.stdin.read().split('\\n'):\n"
-              "    if not p: continue\n"
-              "    d = orvtype.describe_file(p)\n"
-              "    row = dict(d._asdict(), label=d.label, media_type=d.media_type, path=p)\n"
-              "    print(json.dumps(row))\n")
-    by_python = rows(subprocess.run([sys.executable, "-c", script], input=listing, capture_output=True, text=True,
-                                    env=env, check=True).stdout)
-    by_node = rows(subprocess.run(["node", "--input-type=module", "-e", NODE], input=listing, capture_output=True,
-                                  text=True, cwd=ROOT, check=True).stdout)
+    views = {
+        "tool": rows(subprocess.run([tool, "--json", "-0", "--files-from", "-"], input=listing,
+                                    capture_output=True).stdout),
+        "python -m": rows(subprocess.run([sys.executable, "-m", "orvtype", "--json", "--", *every],
+                                         capture_output=True, env=env).stdout),
+        "records": rows(subprocess.run([sys.executable, "-c", RECORDS], input=b"\n".join(every),
+                                       capture_output=True, env=env, check=True).stdout),
+    }
+    node = {}
+    if paths:
+        out = subprocess.run(["node", "--input-type=module", "-e", NODE], input=b"\n".join(paths),
+                             capture_output=True, cwd=ROOT, check=True).stdout
+        for line in out.splitlines():
+            row = json.loads(line)
+            node[row["path"].encode()] = {k: row.get(js) for k, js in NODE_FIELDS.items()}
 
     differ = 0
-    for p in paths:
-        views = {"tool": by_tool.get(p), "python": by_python.get(p), "node": by_node.get(p)}
-        if None not in views.values() and views["tool"] == views["python"] == views["node"]:
+    for p in every:
+        seen = {name: view.get(p) for name, view in views.items()}
+        same = None not in seen.values() and len(set(seen.values())) == 1
+        if same and p in node:
+            same = node[p] == {k: json.loads(seen["tool"]).get(k) for k in NODE_FIELDS}
+        if same:
             continue
         differ += 1
-        print(f"{p}:")
-        for k, v in views.items():
-            print(f"  {k:6} {v}")
-    print(f"same description: {len(paths)} files, {len(paths) - differ} agree, {differ} differ")
+        print(f"{p!r}:")
+        for name, line in seen.items():
+            print(f"  {name:9} {line}")
+        if p in node:
+            print(f"  {'node':9} {node[p]}")
+    os.remove(odd)
+    os.rmdir(scratch)
+    print(f"same description: {len(every)} inputs ({len(failing)} that fail), {len(every) - differ} agree, "
+          f"{differ} differ")
     return 1 if differ else 0
 
 

@@ -71,7 +71,9 @@ async function tableOf(page, count) {
     format: tr.cells[1].textContent,
     id: tr.cells[2].textContent,
     code: tr.dataset.code,
+    shown: tr.cells[3].textContent,
     mime: tr.cells[4].textContent,
+    extensions: tr.cells[5].textContent,
     origin: tr.dataset.origin,
   })));
 }
@@ -94,7 +96,8 @@ test('the page identifies the corpus files chosen on its input', {
     const row = rows[i];
     const d = describe(fs.readFileSync(file.path));
     const expected = { file: path.basename(file.path), format: d.label, id: d.format ?? '—',
-      code: file.expected === 0xffff ? '' : hex(file.expected), mime: d.mediaType, origin: d.origin };
+      code: file.expected === 0xffff ? '' : hex(file.expected), shown: hex(file.expected), mime: d.mediaType,
+      extensions: d.extensions.join(', ') || '—', origin: d.origin };
     if (JSON.stringify(row) !== JSON.stringify(expected)) {
       wrong.push(`${file.name}: expected ${JSON.stringify(expected)}, the page shows ${JSON.stringify(row)}`);
     }
@@ -134,8 +137,11 @@ test('a file dropped on the page is identified', { skip: !executablePath && 'no 
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   });
   assert.deepEqual(await tableOf(page, 2), [
-    { file: 'dot.gif', format: 'GIF image', id: 'gif', code: '0x6200', mime: 'image/gif', origin: 'family' },
-    { file: 'empty.bin', format: 'empty', id: 'empty', code: '', mime: 'application/x-empty', origin: 'empty' },
+    { file: 'dot.gif', format: 'GIF image', id: 'gif', code: '0x6200', shown: '0x6200', mime: 'image/gif',
+      extensions: 'gif', origin: 'family' },
+    // An empty file matches nothing: its code shows as the tool shows it.
+    { file: 'empty.bin', format: 'empty', id: 'empty', code: '', shown: '0xFFFF', mime: 'application/x-empty',
+      extensions: '—', origin: 'empty' },
   ]);
   assert.equal(await page.textContent('#summary'), '2 files, 1 recognised');
   assert.deepEqual(errors, []);

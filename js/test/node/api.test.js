@@ -51,11 +51,18 @@ test('descriptions: frozen records with the label and the full media type', () =
     const description = describe(bytes);
     assert.ok(Object.isFrozen(description));
     assert.deepEqual(Object.keys(description), ['code', 'opened', 'origin', 'format', 'name', 'mime', 'extension',
-      'charset', 'reason', 'label', 'mediaType']);
+      'charset', 'reason', 'label', 'mediaType', 'extensions', 'strength', 'familyCode', 'familyName', 'errno']);
     assert.equal(typeof description.reason, 'string');
     for (const [key, value] of Object.entries(expected)) assert.equal(description[key], value, `${bytes}: ${key}`);
   }
   assert.equal(describe(png).code, identify(png).code);
+  // The fields since 1.3: the list of extensions, the evidence, no error from memory.
+  const jpeg = describe(Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1]));
+  assert.deepEqual([jpeg.format, jpeg.extensions, jpeg.strength, jpeg.errno], ['jpeg', ['jpg', 'jpeg', 'jpe', 'jfif'],
+    'strong', null]);
+  assert.ok(Object.isFrozen(jpeg.extensions));
+  const data = describe(Buffer.from([0, 1, 2, 3, 0xfe, 0xff, 0, 7]));
+  assert.deepEqual([data.extensions, data.strength, data.familyCode, data.familyName], [[], 'weak', null, null]);
   const version = JSON.parse(fs.readFileSync(new URL('../../package.json', import.meta.url))).version;
   assert.equal(libraryVersion, version);
 });

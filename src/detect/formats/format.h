@@ -105,7 +105,8 @@ enum class FormatStage : uint8_t {
 };
 
 // An extension list as rows and families write it: each entry ended by a NUL,
-// the list by an empty one, every entry short and without a dot. Checked at
+// the list by an empty one, every entry short, of letters, digits, '-', '_'
+// and '+' (no dot). Checked at
 // compile time, where a list whose last NUL is missing reads past its
 // literal and stops the build.
 constexpr bool ExtensionListHolds(const char *exts) {
@@ -117,7 +118,11 @@ constexpr bool ExtensionListHolds(const char *exts) {
             length = 0;
             continue;
         }
-        if (exts[at] == '.' || ++length > 15) return false;
+        const char c = exts[at];
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '+';
+        // Anything else is a slip, such as "3gp\03gpp", where C reads \03 as one byte.
+        if (!word || ++length > 15) return false;
     }
 }
 
@@ -245,7 +250,8 @@ inline constexpr auto kMasks = MasksOf(Rows);
 template <const auto &Rows>
 constexpr FormatGroup GroupOf() {
     static_assert(format_group::ExtensionListsHold(Rows),
-                  "a row's extensions must end with \"\\0\" (see FormatRow::exts)");
+                  "a row's extensions are each ended by \"\\0\" and hold letters, digits, - _ + only (see "
+                  "FormatRow::exts)");
     constexpr auto &masks = format_group::kMasks<Rows>;
     return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, masks.held};
 }
