@@ -22,8 +22,8 @@ def block():
     wrap = lambda words: [" *     " + line for line in textwrap.wrap(" ".join(words), 72, break_on_hyphens=False)]
     return "\n".join([" * The format identifiers. Every description of an opened source has one",
                       " * of these, and each keeps its meaning once published:",
-                      " *   of the source as a whole: text, data, empty, naplps (a NAPLPS",
-                      " *   picture by its grammar);",
+                      " *   of the source as a whole: text, data, zeros (only zero bytes),",
+                      " *   empty, naplps (a NAPLPS picture by its grammar);",
                       " *   of the built-in families (origin ORV_ORIGIN_FAMILY):"] + wrap(families) +
                      [" *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the",
                       " *   kinds of text (with a charset):"] + wrap(rows)) + "\n"

@@ -293,13 +293,26 @@ typedef struct ORVDescription {
  *     Where the family is a container whose content decides what people call
  *     the file (a ZIP that is a docx, an epub, a jar ...), the description
  *     names that instead (origin ORV_ORIGIN_TABLE); the code is unchanged.
+ *   - Where the family's test is a rule without a signature (HP-GL, DXF and
+ *     CGM as text, IGES, MacPaint, Scitex CT, PICT, Targa: strength
+ *     ORV_STRENGTH_WEAK) and a stronger reading of the same bytes holds, the
+ *     description names that reading instead: a format of the table (an
+ *     ISO 9660 volume ...), "zeros" for a source of only zero bytes (read up
+ *     to 4 MiB), a kind of text (a linker script ...), text in a wide
+ *     encoding, a text of 32 bytes or fewer, text on which the HP-GL
+ *     grammar reads fewer than 8 instructions, and for the image families
+ *     text through the first 8 KiB. `familyCode` and `familyName` then hold
+ *     the family's answer, and the reason says both; the code is unchanged.
+ *   - With a caller's list that holds nothing of the source (ORV_NO_MATCH),
+ *     the built-in list still names it, as ORVDescribe without a list would,
+ *     and `familyCode` is the code ORVGetFileType gives for it.
  *   - The catch-all 0x1200 and no match are looked at further, in this
  *     order: the table of formats beyond the built-in list (compressed data,
  *     archives, executables, documents, images, fonts, audio and video,
  *     data files); then text (with its charset, and a text kind such as
  *     XML, HTML or JSON by its syntax); then a NAPLPS picture by its
- *     picture-stream grammar; then "data", or "empty" for a source of no
- *     bytes.
+ *     picture-stream grammar; then "zeros" for a source of only zero bytes,
+ *     "data", or "empty" for a source of no bytes.
  *   - A source that cannot be opened gives ORV_NO_MATCH with `opened` 0,
  *     origin ORV_ORIGIN_NONE, no format and `error` saying why. So does a
  *     list that is given but empty (listLength 0 or less), without opening
@@ -315,8 +328,8 @@ typedef struct ORVDescription {
  *
  * The format identifiers. Every description of an opened source has one
  * of these, and each keeps its meaning once published:
- *   of the source as a whole: text, data, empty, naplps (a NAPLPS
- *   picture by its grammar);
+ *   of the source as a whole: text, data, zeros (only zero bytes),
+ *   empty, naplps (a NAPLPS picture by its grammar);
  *   of the built-in families (origin ORV_ORIGIN_FAMILY):
  *     bmp gif psd srcdocid gem-img jpeg ff-run pcx png sun-raster tiff xbm xpm
  *     xwd word-50c3 ico scitex-ct sgi riff-vkp cgm nivra-metafile family-0400
@@ -341,7 +354,7 @@ typedef struct ORVDescription {
  *     sqlite parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk
  *     pem-certificate pem-csr pem-key pem-public-key pgp-message
  *     pgp-signed-message pgp-public-key pgp-private-key pgp-signature pem xml
- *     html json
+ *     html json linker-script
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

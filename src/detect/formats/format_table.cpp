@@ -180,6 +180,7 @@ constexpr FormatRow kFormats[] = {
     {"xml",                "XML document",                    "text/xml",                           "xml\0",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space"},
     {"html",               "HTML document",                   "text/html",                          "html\0htm\0",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case), after comments"},
     {"json",               "JSON text",                       "application/json",                   "json\0",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
+    {"linker-script",      "linker script",                   "text/plain",                         "ld\0lds\0",  S::Text,   LinkerScript,     "after comments, a linker command (OUTPUT_FORMAT, ENTRY, SECTIONS ...) and its bracket"},
 
 };
 // clang-format on

@@ -169,5 +169,6 @@ bool Pem(FormatProbe &p, FormatHit &hit);
 bool Xml(FormatProbe &p, FormatHit &hit);
 bool Html(FormatProbe &p, FormatHit &hit);
 bool Json(FormatProbe &p, FormatHit &hit);
+bool LinkerScript(FormatProbe &p, FormatHit &hit);
 
 }  // namespace orv

@@ -204,4 +204,32 @@ bool Json(FormatProbe &p, FormatHit &) {
     return state.want == Want::End || p.truncated();
 }
 
+// A linker script: after white space and C comments, one of the linker's
+// commands, then its parenthesised arguments (or a block for SECTIONS,
+// MEMORY and PHDRS). No C or shell text starts with one of these words and
+// a bracket.
+bool LinkerScript(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    int64_t i = SkipSpace(h, 0);
+    while (h.equals(i, "/*")) {
+        const int64_t end = After(h, i + 2, "*/");
+        if (end < 0) return false;
+        i = SkipSpace(h, end);
+    }
+    struct Command {
+        const char *word;
+        char open;
+    };
+    static constexpr Command kCommands[] = {
+        {"OUTPUT_FORMAT", '('}, {"OUTPUT_ARCH", '('}, {"SEARCH_DIR", '('}, {"ENTRY", '('},
+        {"INPUT", '('},         {"GROUP", '('},       {"TARGET", '('},     {"INCLUDE", '('},
+        {"STARTUP", '('},       {"SECTIONS", '{'},    {"MEMORY", '{'},     {"PHDRS", '{'},
+    };
+    for (const Command &c : kCommands) {
+        const auto n = static_cast<int64_t>(std::strlen(c.word));
+        if (h.equals(i, c.word, static_cast<size_t>(n))) return h.at(SkipSpace(h, i + n)) == c.open;
+    }
+    return false;
+}
+
 }  // namespace orv
