@@ -19,12 +19,14 @@ __attribute__((import_module("orvtype"), import_name("readAt"))) extern int32_t 
                                                                                               int32_t count);
 
 /* The wrapper reads descriptions at these offsets (wasm32). */
-_Static_assert(sizeof(ORVDescription) == 40, "ORVDescription layout");
+_Static_assert(sizeof(ORVDescription) == 56, "ORVDescription layout");
 _Static_assert(offsetof(ORVDescription, code) == 4 && offsetof(ORVDescription, origin) == 6 &&
                    offsetof(ORVDescription, opened) == 8 && offsetof(ORVDescription, format) == 16 &&
                    offsetof(ORVDescription, name) == 20 && offsetof(ORVDescription, mime) == 24 &&
                    offsetof(ORVDescription, extension) == 28 && offsetof(ORVDescription, charset) == 32 &&
-                   offsetof(ORVDescription, reason) == 36,
+                   offsetof(ORVDescription, reason) == 36 && offsetof(ORVDescription, error) == 40 &&
+                   offsetof(ORVDescription, strength) == 44 && offsetof(ORVDescription, familyCode) == 46 &&
+                   offsetof(ORVDescription, familyName) == 48 && offsetof(ORVDescription, extensions) == 52,
                "ORVDescription layout");
 
 typedef struct HostSource {

@@ -19,7 +19,9 @@ const MAX_SIZE = 0x7fffffff;
 // Slices of a Blob are fetched in chunks of this size.
 const CHUNK = 64 << 10;
 const ORIGINS = ['none', 'family', 'table', 'text', 'naplps', 'data', 'empty'];
-const DESCRIPTION_SIZE = 40;
+// sizeof(ORVDescription) on wasm32, as js/glue.c asserts it: the glue fills
+// the whole struct.
+const DESCRIPTION_SIZE = 56;
 
 export function fail(Kind, message, properties) {
   return Object.assign(new Kind(`orvtype: ${message}`), properties);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ namespace {
 using orvtest::Bytes;
 using orvtest::Lit;
 using orvtest::TempFile;
+
+// A name in the temporary folder that no other run of the tests uses.
+std::filesystem::path Scratch(const char *name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(name) + "-" + std::to_string(std::random_device{}()));
+}
 
 ORVDescription DescribePath(const char *path) {
     ORVDescription d{};
@@ -64,7 +71,7 @@ std::vector<std::string> ExtensionList(const char *exts) {
 }
 
 TEST(DescriptionFields, ErrorSaysWhyAPathWasNotOpened) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvtype-fields-folder";
+    const std::filesystem::path folder = Scratch("orvtype-fields-folder");
     std::filesystem::create_directories(folder);
     const std::string missing = (folder / "no-such-file.png").string();
     struct {
@@ -100,8 +107,7 @@ TEST(DescriptionFields, ErrorSaysWhyAPathWasNotOpened) {
 
 #ifndef _WIN32
 TEST(DescriptionFields, AFifoIsNotARegularFile) {
-    const std::string fifo = (std::filesystem::temp_directory_path() / "orvtype-fields-fifo").string();
-    std::filesystem::remove(fifo);
+    const std::string fifo = Scratch("orvtype-fields-fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const ORVDescription d = DescribePath(fifo.c_str());
     EXPECT_EQ(d.opened, 0u);
