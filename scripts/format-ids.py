@@ -3,16 +3,19 @@
 """Prints the public header's list of format identifiers, from the tables
 (the built-in families' and the formats' beyond the list), and with --check
 fails when include/orvtype/orvtype.h holds another list."""
+import importlib
 import re
 import sys
 import textwrap
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# The rows as the table's document reads them, in the order of the groups.
+table_doc = importlib.import_module("format-table-doc")
 
 
 def ids():
-    rows = re.findall(r'^    \{"([a-z0-9-]+)"', (ROOT / "src/detect/formats/format_table.cpp").read_text(), re.M)
+    rows = [fid for fid, *_ in table_doc.rows()]
     families = re.findall(r'\.id = "([a-z0-9-]+)"', (ROOT / "src/front/families.h").read_text())
     return [f for f in families if f != "naplps"], rows
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Prints docs/descriptions.md's table of the formats beyond the built-in
-list, made from src/detect/formats/format_table.cpp; --write puts it into the
+list, made from the rows of src/detect/formats/ (each family's file, in the
+order of format_table.cpp's groups); --write puts it into the
 document, and --check fails when the document holds another table or when a
 count the documents state is not the tree's: the formats beyond the list,
 the built-in type codes (of docs/c-api.md's table, which
@@ -14,15 +15,39 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 DOC = ROOT / "docs/descriptions.md"
-BEGIN = "<!-- format table: made by scripts/format-table-doc.py --write from src/detect/formats/format_table.cpp -->\n"
+BEGIN = "<!-- format table: made by scripts/format-table-doc.py --write from the rows of src/detect/formats/ -->\n"
 END = "<!-- end of the format table -->\n"
 
+FORMATS = ROOT / "src/detect/formats"
 # One C string literal, or nullptr.
 STRING = r'(nullptr|"(?:[^"\\]|\\.)*")'
-# A row may end with its first-byte set, ByteSetOf("...") (string pieces).
-FIRST = r'(?:,\s*ByteSetOf\((?:\s*"(?:[^"\\]|\\.)*")+\))?'
-ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*\w+,\s*' + STRING + FIRST +
-                 r'\},?\s*$', re.M)
+# A row may end with its magic number, Magic([offset,] "..." ...) or a named
+# one, and its strength.
+PIECES = r'(?:\s*"(?:[^"\\]|\\.)*")+'
+MAGIC = r'(?:,\s*(?:Magic\((?:\d+,\s*)?' + PIECES + r'(?:,' + PIECES + r')*\)|k\w+|\{\}))?'
+STRENGTH = r'(?:,\s*ORV_STRENGTH_(\w+))?'
+ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*(?:\w+|nullptr),\s*' + STRING + MAGIC +
+                 STRENGTH + r'\},?\s*$', re.M)
+
+
+def group_files():
+    """Each family's file, in the order format_table.cpp tries its group."""
+    order = re.findall(r"&(k\w+Formats)", (FORMATS / "format_table.cpp").read_text())
+    where = {}
+    for path in sorted(FORMATS.glob("*.cpp")):
+        for name in re.findall(r"^extern const FormatGroup (k\w+) =", path.read_text(), re.M):
+            where[name] = path
+    missing = [name for name in order if name not in where]
+    if missing:
+        sys.exit(f"format-table-doc.py: no file exports {', '.join(missing)}")
+    return [where[name] for name in order]
+
+
+def row_texts():
+    for path in group_files():
+        text = path.read_text()
+        start = text.index("kRows[] = {")
+        yield path, text[start:text.index("\n};", start)]
 
 
 def unquote(literal):
@@ -33,13 +58,15 @@ def unquote(literal):
 
 
 def rows():
-    text = (ROOT / "src/detect/formats/format_table.cpp").read_text()
-    body = text[text.index("kFormats[] = {"):text.index("\n};", text.index("kFormats[] = {"))]
-    found = [m.groups() for m in ROW.finditer(body)]
-    starts = len(re.findall(r'^    \{"', body, re.M))
-    if len(found) != starts:
-        sys.exit(f"format-table-doc.py: {starts - len(found)} rows of format_table.cpp do not parse")
-    return [(unquote(i), unquote(n), unquote(m), extensions(e), stage.lower(), unquote(r)) for i, n, m, e, stage, r in found]
+    found = []
+    for path, body in row_texts():
+        matched = [m.groups() for m in ROW.finditer(body)]
+        starts = len(re.findall(r'^    \{"', body, re.M))
+        if len(matched) != starts:
+            sys.exit(f"format-table-doc.py: {starts - len(matched)} rows of {path.name} do not parse")
+        found += matched
+    return [(unquote(i), unquote(n), unquote(m), extensions(e), stage.lower(), unquote(r))
+            for i, n, m, e, stage, r, _strength in found]
 
 
 def extensions(literal):
@@ -101,7 +128,7 @@ def check():
     failures = []
     text = DOC.read_text()
     if table() not in text:
-        failures.append("docs/descriptions.md: the format table is not format_table.cpp's; "
+        failures.append("docs/descriptions.md: the format table is not the rows'; "
                         "run scripts/format-table-doc.py --write")
     for name, pattern, true in figures():
         m = re.search(pattern, " ".join((ROOT / name).read_text().split()))
@@ -115,9 +142,17 @@ def check():
 
 
 def write():
+    """The table, and the count of formats wherever a document states it."""
     text = DOC.read_text()
     start, end = text.index(BEGIN), text.index(END) + len(END)
     DOC.write_text(text[:start] + table() + text[end:])
+    formats = len(rows())
+    for name, pattern, true in figures():
+        if "formats" not in pattern:
+            continue
+        path = ROOT / name
+        loose = re.compile(pattern.replace(" ", r"\s+"))
+        path.write_text(loose.sub(lambda m: m[0].replace(m[1], str(formats)), path.read_text(), count=1))
 
 
 if __name__ == "__main__":

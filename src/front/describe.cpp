@@ -37,7 +37,8 @@ void Name(ORVDescription &d, uint16_t origin, const char *id, const char *name, 
 }
 
 void NameRow(ORVDescription &d, const FormatRow &row, const FormatHit &hit) {
-    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.exts, row.rule);
+    Name(d, ORV_ORIGIN_TABLE, row.id, hit.name != nullptr ? hit.name : row.name, row.mime, row.exts, row.rule,
+         row.strength);
 }
 
 // A CGM whose first element is BEGIN METAFILE (class 0, id 1) was taken by
@@ -117,13 +118,19 @@ bool WideCharset(const char *charset) {
     return std::strncmp(charset, "utf-16", 6) == 0 || std::strncmp(charset, "utf-32", 6) == 0;
 }
 
+// A row that answered, unless its own evidence is weak too: one rule
+// without a signature does not outweigh another.
+const FormatRow *Stronger(const FormatRow *row) {
+    return row != nullptr && row->strength != ORV_STRENGTH_WEAK ? row : nullptr;
+}
+
 // Names a reading of the source's bytes stronger than the weak family's rule
 // that took them, and says whether one held: a format of the table, only
 // zero bytes, a kind of text, text in a wide encoding, a text of a few
 // bytes, and for an image family any text.
 bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
     FormatHit hit;
-    if (const FormatRow *row = FormatFind(FormatStage::Binary, fp, hit)) {
+    if (const FormatRow *row = Stronger(FormatFind(FormatStage::Binary, fp, hit))) {
         NameRow(d, *row, hit);
         d.reason = "a built-in rule without a signature took it, but a format of the table holds";
         return true;
@@ -137,7 +144,7 @@ bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
     if (w.image && fp.truncated()) view = HeaderView(window, fp.ReadAt(0, window, kImageTextWindow));
     const TextCheck text = CheckText(view, fp.size() > view.size());
     if (text.charset == nullptr || view.empty()) return false;
-    if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) {
+    if (const FormatRow *row = Stronger(FormatFind(FormatStage::Text, fp, hit))) {
         NameRow(d, *row, hit);
         d.charset = text.charset;
         d.reason = "a built-in rule without a signature took it, but it is a kind of text";

@@ -32,8 +32,6 @@ bool AllOf(const HeaderView &h, int64_t offset, int64_t n, Pred pred) {
     return true;
 }
 
-}  // namespace
-
 // RFC 1952: ID1 ID2, CM 8, and the top three FLG bits reserved (zero).
 bool Gzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
@@ -170,14 +168,10 @@ bool Cpio(FormatProbe &p, FormatHit &hit) {
     return false;
 }
 
-namespace {
-
 // "!<arch>\n", then an empty archive or a member header ending "`\n".
 bool ArArchive(const HeaderView &h, int32_t size) {
     return h.startsWith("!<arch>\n") && (size == 8 || h.equals(66, "`\n"));
 }
-
-}  // namespace
 
 // An ar archive whose first member is "debian-binary" (the name ends in
 // spaces, or "/" as some writers put it).
@@ -248,5 +242,34 @@ bool Xar(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     return h.has(0, 28) && h.startsWith("xar!") && h.be16(4) >= 28 && h.be16(6) == 1;
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"gzip",     "gzip compressed data",      "application/gzip",   "gz\0tgz\0",   S::Binary, Gzip,     "1F 8B, method 8 (deflate), reserved flags clear", Magic("\x1F\x8B\x08")},
+    {"bzip2",    "bzip2 compressed data",     "application/x-bzip2", "bz2\0tbz2\0tbz\0", S::Binary, Bzip2,    "\"BZh\", block size 1-9, a block's or the end's magic", Magic("BZh")},
+    {"xz",       "XZ compressed data",        "application/x-xz",   "xz\0txz\0",   S::Binary, Xz,       "FD \"7zXZ\" 00, stream flags and their CRC32", Magic("\xFD" "7zXZ\0")},
+    {"zstd",     "Zstandard compressed data", "application/zstd",   "zst\0tzst\0",  S::Binary, Zstd,     "frame magic 28 B5 2F FD, descriptor's reserved bit clear", Magic("\x28\xB5\x2F\xFD")},
+    {"lz4",      "LZ4 compressed data",       "application/x-lz4",  "lz4\0",  S::Binary, Lz4,      "frame magic 04 22 4D 18, version 01, descriptor's reserved bits clear", Magic("\x04\x22\x4D\x18")},
+    {"lzip",     "lzip compressed data",      "application/x-lzip", "lz\0",   S::Binary, Lzip,     "\"LZIP\", version 1, a dictionary size of 4 KiB-512 MiB", Magic("LZIP\x01")},
+    {"compress", "compress'd data",           "application/x-compress", "Z\0", S::Binary, Compress, "1F 9D, 9-16 code bits, reserved flags clear", Magic("\x1F\x9D")},
+    {"7z",       "7-zip archive",             "application/x-7z-compressed", "7z\0", S::Binary, SevenZip, "37 7A BC AF 27 1C, major version 0, start header CRC32", Magic("7z\xBC\xAF\x27\x1C\0")},
+    {"rar",      "RAR archive",               "application/vnd.rar", "rar\0", S::Binary, Rar,      "\"Rar!\" 1A 07 then 00 (RAR 4) or 01 00 (RAR 5)", Magic("Rar!\x1A\x07")},
+    {"tar",      "tar archive",               "application/x-tar",  "tar\0",  S::Binary, Tar,      "the first header's checksum at 148; \"ustar\" at 257 for POSIX and GNU"},
+    {"cpio",     "cpio archive",              "application/x-cpio", "cpio\0", S::Binary, Cpio,     "070707 binary (either byte order), \"070707\" or \"070701\"/\"070702\" ASCII headers", Magic("\xC7\x71", "\x71\xC7", "07070")},
+    {"deb",      "Debian binary package",     "application/vnd.debian.binary-package", "deb\0", S::Binary, Deb, "an ar archive whose first member is \"debian-binary\"", Magic("!<arch>\n")},
+    {"ar",       "ar archive",                "application/x-archive", "a\0", S::Binary, Ar,       "\"!<arch>\\n\", then a member header ending \"`\\n\"", Magic("!<arch>\n")},
+    {"rpm",      "RPM package",               "application/x-rpm",  "rpm\0",  S::Binary, Rpm,      "lead ED AB EE DB, version 3 or 4, binary or source type", Magic("\xED\xAB\xEE\xDB")},
+    {"cab",      "Microsoft Cabinet archive", "application/vnd.ms-cab-compressed", "cab\0", S::Binary, Cab, "\"MSCF\", reserved fields zero, version 1.3", Magic("MSCF")},
+    {"squashfs", "Squashfs filesystem",       "application/x-squashfs", "sqsh\0squashfs\0sfs\0", S::Binary, Squashfs, "\"hsqs\" or \"sqsh\", major version 1-4, version 4's block size", Magic("hsqs", "sqsh")},
+    {"xar",      "XAR archive",               "application/x-xar",  "xar\0",  S::Binary, Xar,      "\"xar!\", header size at least 28, version 1", Magic("xar!")},
+    {"iso9660",  "ISO 9660 CD-ROM filesystem", "application/x-iso9660-image", "iso\0", S::Binary, Iso9660, "a volume descriptor \"CD001\" version 1 at 32769"},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kArchiveFormats = GroupOf<kRows>();
 
 }  // namespace orv

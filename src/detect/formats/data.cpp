@@ -52,8 +52,6 @@ bool LabelEndsWith(HeaderView h, const char *suffix, int64_t &prefixAt, int64_t 
     return true;
 }
 
-}  // namespace
-
 // The 16-byte header string, a page size that is a power of two from 512
 // to 65536 (1 stands for 65536) and the payload fractions 64, 32, 32.
 bool Sqlite(FormatProbe &p, FormatHit &) {
@@ -212,5 +210,37 @@ bool Pem(FormatProbe &p, FormatHit &) {
     int64_t at = 0, n = 0;
     return ArmourLabel(h, at, n) && n > 0 && !h.equals(at, "PGP ");
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"gettext-mo",         "GNU message catalogue",           "application/x-gettext-translation",  "mo\0gmo\0",    S::Binary, GettextCatalog,   "magic 950412DE in either byte order, revision 0 or 1, string tables inside the file", Magic("\xDE\x12\x04\x95", "\x95\x04\x12\xDE")},
+    {"sqlite",             "SQLite 3 database",               "application/vnd.sqlite3",            "sqlite\0sqlite3\0db\0", S::Binary, Sqlite,           "SQLite format 3, a power-of-two page size and payload fractions 64, 32, 32", Magic("SQLite format 3\0")},
+    {"parquet",            "Parquet data",                    "application/vnd.apache.parquet",     "parquet\0", S::Binary, Parquet,          "PAR1 at the start and at the end, after a footer the file holds", Magic("PAR1")},
+    {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow\0", S::Binary, ArrowFile,        "ARROW1 and two zero bytes", Magic("ARROW1\0\0")},
+    {"hdf5",               "HDF5 data",                       "application/x-hdf5",                 "h5\0hdf5\0he5\0",    S::Binary, Hdf5,             "the HDF5 signature at 0, 512, 1024 ... 8192 and a superblock version"},
+    {"netcdf",             "NetCDF data",                     "application/x-netcdf",               "nc\0cdf\0",    S::Binary, NetCdf,           "CDF 1, 2 or 5, then an absent or a tagged dimension list", Magic("CDF\x01", "CDF\x02", "CDF\x05")},
+    {"pcap",               "pcap capture",                    "application/vnd.tcpdump.pcap",       "pcap\0",  S::Binary, Pcap,             "the pcap magic in either byte order (micro- or nanoseconds), version 2.4", Magic("\xD4\xC3\xB2\xA1", "\xA1\xB2\xC3\xD4", "\x4D\x3C\xB2\xA1", "\xA1\xB2\x3C\x4D")},
+    {"pcapng",             "pcapng capture",                  "application/x-pcapng",               "pcapng\0", S::Binary, Pcapng,           "a section header block, its byte-order magic, a sane length and version 1", Magic("\x0A\x0D\x0D\x0A")},
+    {"dicom",              "DICOM image",                     "application/dicom",                  "dcm\0dicom\0",   S::Binary, Dicom,            "DICM at 128, then the file meta group 0002", Magic(128, "DICM")},
+    {"glb",                "glTF binary model",               "model/gltf-binary",                  "glb\0",   S::Binary, GltfBinary,       "glTF, version 2, a length the source holds and a JSON chunk first", Magic("glTF")},
+    {"lnk",                "Windows shortcut",                "application/x-ms-shortcut",          "lnk\0",   S::Binary, WindowsShortcut,  "a header size of 0x4C and the shell link class identifier", Magic("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46")},
+    {"pem-certificate",    "PEM certificate",                 "application/pem-certificate-chain",  "pem\0",   S::Text,   PemCertificate,   "-----BEGIN CERTIFICATE----- (or X509, TRUSTED CERTIFICATE) first"},
+    {"pem-csr",            "PEM certificate request",         "application/x-pem-file",             "csr\0",   S::Text,   PemRequest,       "-----BEGIN CERTIFICATE REQUEST----- first"},
+    {"pem-key",            "PEM private key",                 "application/x-pem-file",             "key\0",   S::Text,   PemKey,           "-----BEGIN ... PRIVATE KEY----- first"},
+    {"pem-public-key",     "PEM public key",                  "application/x-pem-file",             "pem\0",   S::Text,   PemPublicKey,     "-----BEGIN PUBLIC KEY----- (or RSA PUBLIC KEY) first"},
+    {"pgp-message",        "PGP message",                     "application/pgp-encrypted",          "asc\0",   S::Text,   PgpMessage,       "-----BEGIN PGP MESSAGE----- first"},
+    {"pgp-signed-message", "PGP signed message",              "text/plain",                         "asc\0",   S::Text,   PgpSignedMessage, "-----BEGIN PGP SIGNED MESSAGE----- first"},
+    {"pgp-public-key",     "PGP public key block",            "application/pgp-keys",               "asc\0",   S::Text,   PgpPublicKey,     "-----BEGIN PGP PUBLIC KEY BLOCK----- first"},
+    {"pgp-private-key",    "PGP private key block",           "application/pgp-keys",               "asc\0",   S::Text,   PgpPrivateKey,    "-----BEGIN PGP PRIVATE KEY BLOCK----- first"},
+    {"pgp-signature",      "PGP signature",                   "application/pgp-signature",          "sig\0",   S::Text,   PgpSignature,     "-----BEGIN PGP SIGNATURE----- first"},
+    {"pem",                "PEM data",                        "application/x-pem-file",             "pem\0",   S::Text,   Pem,              "-----BEGIN LABEL----- first, for another label"},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kDataFormats = GroupOf<kRows>();
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 
 namespace orv {
 
+namespace {
+
 // "%PDF-" and a version 1.0-1.7 or 2.0.
 bool Pdf(FormatProbe &p, FormatHit &hit) {
     static constexpr const char *kOne[] = {"PDF 1.0 document", "PDF 1.1 document", "PDF 1.2 document",
@@ -51,8 +53,6 @@ bool Djvu(FormatProbe &p, FormatHit &hit) {
     }
     return true;
 }
-
-namespace {
 
 // The root storage's names the compound-document kinds look for.
 enum RootName { kWordDocument, kWorkbook, kBook, kMsgProperties, kMsgSubstorage };
@@ -188,8 +188,6 @@ bool RootHas(FormatProbe &p, RootName which, CompoundStream *stream = nullptr) {
     return big.Has(rule);
 }
 
-}  // namespace
-
 // The root entry's CLSID is an installer database's.
 bool Msi(FormatProbe &p, FormatHit &) {
     if (!IsCompoundDocument(p.header())) return false;
@@ -241,8 +239,6 @@ bool Dvi(FormatProbe &p, FormatHit &) {
     return next == 139 || (next >= 243 && next <= 246) || next == 248 || (next == -1 && p.truncated());
 }
 
-namespace {
-
 // One parameterised PCL command at `i`: ESC, a group character (! to /),
 // a parameter character (` to ~), an optional signed decimal value, and a
 // terminating upper-case letter or @. Returns the offset after it, or -1.
@@ -258,8 +254,6 @@ int64_t PclCommand(const HeaderView &h, int64_t i) {
     }
     return -1;
 }
-
-}  // namespace
 
 // HP PCL: a printer reset (ESC E) or a parameterised command, followed by
 // another parameterised command.
@@ -285,5 +279,30 @@ bool Pjl(FormatProbe &p, FormatHit &) {
     while (h.at(i) == '\r' || h.at(i) == '\n') ++i;
     return h.equals(i, "@PJL");
 }
+
+using S = FormatStage;
+
+// The compound document's signature.
+constexpr Magic kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"pdf",      "PDF document",              "application/pdf",    "pdf\0",  S::Binary, Pdf,      "\"%PDF-\" and a version 1.0-1.7 or 2.0", Magic("%PDF-")},
+    {"rtf",      "Rich Text Format document", "text/rtf",           "rtf\0",  S::Binary, Rtf,      "\"{\\rtf\" and a version digit", Magic("{\\rtf")},
+    {"djvu",     "DjVu document",             "image/vnd.djvu",     "djvu\0djv\0", S::Binary, Djvu,     "\"AT&TFORM\", a length, and the form type DJVU, DJVM or DJVI", Magic("AT&TFORM")},
+    {"msi",      "Windows Installer package", "application/x-msi",  "msi\0",  S::Binary, Msi,      "a compound document whose root entry's CLSID is 000C1084-...-000000000046", kCompound},
+    {"msg",      "Outlook message",           "application/vnd.ms-outlook", "msg\0", S::Binary, OutlookMsg, "a compound document whose root holds \"__properties_version1.0\" or \"__substg1.0_\" entries", kCompound},
+    {"doc",      "Microsoft Word 97 document", "application/msword", "doc\0", S::Binary, Word97,   "a compound document whose root holds a \"WordDocument\" stream", kCompound},
+    {"xls",      "Microsoft Excel 97 workbook", "application/vnd.ms-excel", "xls\0", S::Binary, Excel97, "a compound document whose root holds a \"Workbook\" or \"Book\" stream", kCompound},
+    {"cfb",      "compound document",         "application/x-ole-storage", nullptr, S::Binary, CompoundDocument, "a compound document of other streams whose header and directory hold", kCompound},
+    {"dvi",      "TeX DVI file",              "application/x-dvi",  "dvi\0",  S::Binary, Dvi,      "F7 02, nonzero units and magnification, and a command after the comment", Magic("\xF7\x02")},
+    {"pjl",      "HP PJL print job",          "application/vnd.hp-pjl", "pjl\0", S::Binary, Pjl,    "the universal exit ESC %-12345X, then \"@PJL\"", Magic("\x1B%-12345X")},
+    {"pcl",      "HP PCL printer data",       "application/vnd.hp-pcl", "pcl\0", S::Binary, Pcl,    "ESC E or a parameterised command, then another", Magic("\x1B")},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kDocumentFormats = GroupOf<kRows>();
 
 }  // namespace orv

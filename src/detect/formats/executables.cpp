@@ -51,8 +51,6 @@ bool HasInterpreter(const HeaderView &h, bool wide, Endian e) {
     return false;
 }
 
-}  // namespace
-
 // 7F "ELF", class 1/2, data 1/2, ident version 1, object version 1, and a
 // type of relocatable, executable, shared object or core.
 bool Elf(FormatProbe &p, FormatHit &hit) {
@@ -77,8 +75,6 @@ bool Elf(FormatProbe &p, FormatHit &hit) {
     hit.name = kElfNames[wide ? 1 : 0][data - 1][kind];
     return true;
 }
-
-namespace {
 
 // A PE image: the MZ header's e_lfanew (0x3C) points inside the source at
 // "PE\0\0"; the COFF header's characteristics tell a DLL (0x2000), the
@@ -110,8 +106,6 @@ const char *PeName(const PeImage &pe) {
     if (pe.magic == 0x20B) return pe.dll ? "PE32+ DLL" : "PE32+ executable";
     return nullptr;  // the row's name
 }
-
-}  // namespace
 
 bool PeDll(FormatProbe &p, FormatHit &hit) {
     const PeImage pe = ReadPe(p);
@@ -208,8 +202,6 @@ bool LlvmBitcode(FormatProbe &p, FormatHit &) {
     return p.ReadAt(static_cast<int64_t>(offset), magic, 4) == 4 && std::memcmp(magic, kMagic, 4) == 0;
 }
 
-namespace {
-
 // The magic numbers of CPython versions (ranges of the interpreters'
 // development, their finals at the top), stored as 2 bytes little-endian and
 // "\r\n"; from 3.7 the next word holds flags (bit 0 hash-based, bit 1 check
@@ -229,8 +221,6 @@ constexpr PycMagic kPycMagics[] = {
     {3550, 3571, "Python 3.13 byte-compiled"},  {3600, 3629, "Python 3.14 byte-compiled"},
 };
 
-}  // namespace
-
 bool Pyc(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     if (!h.has(0, 8) || !h.equals(2, "\r\n")) return false;
@@ -245,8 +235,6 @@ bool Pyc(FormatProbe &p, FormatHit &hit) {
     }
     return false;
 }
-
-namespace {
 
 // Scripts: the interpreter of the "#!" line (its last path component, or
 // env's first argument that is no option), by its name alone or followed by
@@ -321,8 +309,6 @@ bool ScriptIs(FormatProbe &p, FormatHit &hit, Interp kind) {
     return true;
 }
 
-}  // namespace
-
 bool ShellScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Shell); }
 bool PythonScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Python); }
 bool PerlScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Perl); }
@@ -332,5 +318,36 @@ bool AwkScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp:
 bool TclScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Tcl); }
 bool PhpScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Php); }
 bool LuaScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Lua); }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"elf",      "ELF file",                  "application/x-executable", nullptr, S::Binary, Elf,  "7F \"ELF\", class, byte order, version 1, a known object type", Magic("\x7F" "ELF")},
+    {"pe-dll",   "PE DLL",                    "application/vnd.microsoft.portable-executable", "dll\0", S::Binary, PeDll, "MZ, e_lfanew at \"PE\\0\\0\" inside the file, the DLL characteristic", Magic("MZ")},
+    {"pe-exe",   "PE executable",             "application/vnd.microsoft.portable-executable", "exe\0", S::Binary, PeExe, "MZ, e_lfanew at \"PE\\0\\0\" inside the file, no DLL characteristic", Magic("MZ")},
+    {"msdos",    "MS-DOS executable",         "application/x-dosexec", "exe\0", S::Binary, MsDos,   "MZ whose page, header and relocation fields hold, and no PE image", Magic("MZ")},
+    {"macho",    "Mach-O file",               "application/x-mach-binary", nullptr, S::Binary, MachO, "FEEDFACE/FEEDFACF in either byte order, file type 1-12", Magic("\xFE\xED\xFA\xCE", "\xFE\xED\xFA\xCF", "\xCE\xFA\xED\xFE", "\xCF\xFA\xED\xFE")},
+    {"macho-universal", "Mach-O universal binary", "application/x-mach-binary", nullptr, S::Binary, MachOUniversal, "CAFEBABE and 1-19 architectures (a Java class's major version is 45 or more)", Magic("\xCA\xFE\xBA\xBE")},
+    {"java-class", "compiled Java class",     "application/x-java-applet", "class\0", S::Binary, JavaClass, "CAFEBABE and a major version of 45 or more", Magic("\xCA\xFE\xBA\xBE")},
+    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm\0", S::Binary, Wasm,     "\"\\0asm\" and version 1", Magic("\0asm\x01\0\0\0")},
+    {"dex",      "Dalvik dex file",           "application/x-dex",  "dex\0",  S::Binary, Dex,      "\"dex\\n\", three version digits, NUL, header size 0x70, endian tag", Magic("dex\n")},
+    {"llvm-bitcode", "LLVM bitcode",          "application/x-llvm", "bc\0",   S::Binary, LlvmBitcode, "\"BC\" C0 DE, or the wrapper DE C0 17 0B leading to it", Magic("BC\xC0\xDE", "\xDE\xC0\x17\x0B")},
+    {"pyc",      "Python byte-compiled",      "application/x-bytecode.python", "pyc\0", S::Binary, Pyc, "a known interpreter version's magic number and \"\\r\\n\", 3.7's flags"},
+    {"shell-script",  "shell script",         "text/x-shellscript", "sh\0bash\0",   S::Text, ShellScript,  "\"#!\" and a shell's path (or env and a shell)"},
+    {"python-script", "python script",        "text/x-script.python", "py\0pyw\0", S::Text, PythonScript, "\"#!\" and python's path (or env and python)"},
+    {"perl-script",   "perl script",          "text/x-perl",        "pl\0pm\0",   S::Text, PerlScript,   "\"#!\" and perl's path (or env and perl)"},
+    {"ruby-script",   "ruby script",          "text/x-ruby",        "rb\0",   S::Text, RubyScript,   "\"#!\" and ruby's path (or env and ruby)"},
+    {"node-script",   "node script",          "text/javascript",    "js\0mjs\0cjs\0",   S::Text, NodeScript,   "\"#!\" and node's path (or env and node)"},
+    {"awk-script",    "awk script",           "text/x-awk",         "awk\0",  S::Text, AwkScript,    "\"#!\" and an awk's path (or env and awk)"},
+    {"tcl-script",    "tcl script",           "text/x-tcl",         "tcl\0",  S::Text, TclScript,    "\"#!\" and tclsh's or wish's path (or env and one)"},
+    {"php-script",    "php script",           "text/x-php",         "php\0",  S::Text, PhpScript,    "\"#!\" and php's path (or env and php)"},
+    {"lua-script",    "lua script",           "text/x-lua",         "lua\0",  S::Text, LuaScript,    "\"#!\" and lua's path (or env and lua)"},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kExecutableFormats = GroupOf<kRows>();
 
 }  // namespace orv

@@ -56,8 +56,6 @@ bool WebFont(FormatProbe &p, const char (&signature)[5], uint32_t headerSize, bo
            length <= static_cast<uint32_t>(p.size()) && h.be16(12) >= 1 && h.be16(14) == 0;
 }
 
-}  // namespace
-
 bool TrueType(FormatProbe &p, FormatHit &) { return DirectoryAt(p, 0, IsTrueType); }
 
 bool OpenType(FormatProbe &p, FormatHit &) { return DirectoryAt(p, 0, IsOpenType); }
@@ -79,5 +77,21 @@ bool FontCollection(FormatProbe &p, FormatHit &) {
 bool Woff(FormatProbe &p, FormatHit &) { return WebFont(p, "wOFF", 44, false); }
 
 bool Woff2(FormatProbe &p, FormatHit &) { return WebFont(p, "wOF2", 48, true); }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"ttf",                "TrueType font",                   "font/ttf",                           "ttf\0",   S::Binary, TrueType,         "00 01 00 00 or true, and a table directory that holds", Magic("\0\x01\0\0", "true")},
+    {"otf",                "OpenType font",                   "font/otf",                           "otf\0",   S::Binary, OpenType,         "OTTO and a table directory that holds", Magic("OTTO")},
+    {"ttc",                "TrueType font collection",        "font/collection",                    "ttc\0",   S::Binary, FontCollection,   "ttcf version 1 or 2, font offsets in the source, and the first font's sane directory", Magic("ttcf")},
+    {"woff",               "WOFF font",                       "font/woff",                          "woff\0",  S::Binary, Woff,             "wOFF, an sfnt flavour, a length the source holds and reserved zero", Magic("wOFF")},
+    {"woff2",              "WOFF2 font",                      "font/woff2",                         "woff2\0", S::Binary, Woff2,            "wOF2, an sfnt or collection flavour, a length the source holds and reserved zero", Magic("wOF2")},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kFontFormats = GroupOf<kRows>();
 
 }  // namespace orv

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Formats beyond the built-in list: what a source is called when the list
 // leaves it to its catch-all (or a container family holds it). A format is
-// one row of one table (format_table.cpp): its identifier, name, media type,
-// extensions, the test that recognises it and a line saying how.
+// one row in the file of its family (detect/formats/<family>.cpp, which
+// exports its group of rows): its identifier, name, media type, extensions,
+// magic number, the test that recognises it, a line saying how and the
+// strength of that evidence. format_table.cpp keeps the order of the groups.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "detect/byte_set.h"
 #include "detect/header_view.h"
 #include "detect/probe.h"
+#include "orvtype/orvtype.h"
 
 namespace orv {
 
@@ -95,6 +99,48 @@ constexpr bool ExtensionListHolds(const char *exts) {
     }
 }
 
+// A magic number at its place: the bytes one of whose alternatives (either
+// byte order, the variants of a version) a source holds at offset `at` of
+// its header. A row's magic is checked before its test, which sees only
+// sources that hold it; from it the table works out which first bytes can
+// start the format.
+struct Magic {
+    static constexpr int kMost = 4;
+    const char *alternatives[kMost] = {};
+    uint8_t sizes[kMost] = {};
+    uint8_t count = 0;  // none: any source
+    uint16_t at = 0;
+
+    constexpr Magic() = default;
+    // Each alternative a literal (embedded zeros kept), of 1 to 255 bytes.
+    template <size_t... N>
+    constexpr explicit Magic(const char (&...bytes)[N]) : Magic(0, bytes...) {}
+    template <size_t... N>
+    constexpr explicit Magic(uint16_t offset, const char (&...bytes)[N])
+        : alternatives{bytes...}, sizes{static_cast<uint8_t>(N - 1)...}, count(sizeof...(N)), at(offset) {
+        static_assert(sizeof...(N) >= 1 && sizeof...(N) <= kMost, "a magic number has 1 to 4 alternatives");
+        static_assert(((N >= 2 && N <= 256) && ...), "each alternative holds 1 to 255 bytes");
+    }
+
+    // The header holds one of the alternatives at `at` (or the magic is none).
+    bool HeldBy(const HeaderView &h) const {
+        for (int i = 0; i < count; ++i)
+            if (h.equals(at, alternatives[i], sizes[i])) return true;
+        return count == 0;
+    }
+    // The bytes a header it holds can start with: every byte unless the
+    // magic lies at offset 0.
+    constexpr ByteSet First() const {
+        if (count == 0 || at != 0) return {};
+        ByteSet set{{0, 0, 0, 0}};
+        for (int i = 0; i < count; ++i) {
+            const auto b = static_cast<uint8_t>(alternatives[i][0]);
+            set.bits[b >> 6] |= 1ull << (b & 63);
+        }
+        return set;
+    }
+};
+
 struct FormatRow {
     const char *id;    // lowercase identifier, stable once published
     const char *name;  // short English name
@@ -103,16 +149,76 @@ struct FormatRow {
     // by a NUL and the list by an empty one ("tif\0tiff\0"), or null.
     const char *exts;
     FormatStage stage;
+    // What the source must hold beyond the magic number; null where the
+    // magic number is the whole test.
     FormatTest test;
     const char *rule;  // how it is recognised, one short line
-    // The bytes at offset 0 the test can accept (implied by the test itself:
-    // any other makes it refuse); left out where any byte can start it.
-    ByteSet first = {};
+    Magic magic = {};
+    // ORV_STRENGTH_STRONG: a magic number, or a structure that holds;
+    // ORV_STRENGTH_WEAK: a rule without a guaranteed magic number.
+    uint16_t strength = ORV_STRENGTH_STRONG;
 };
 
-// Every row, in the order they are tried within a stage.
-struct FormatTable {
+// The rows of one family of formats (one file), in the order they are tried
+// within a stage, and for each stage and first byte the rows that can
+// accept a header starting with it (index 256: an empty header).
+struct FormatGroup {
     const FormatRow *rows;
+    int count;
+    int words;             // 64-bit words of a row mask
+    const uint64_t *live;  // [stage][first byte or 256][word]
+};
+
+namespace format_group {
+
+constexpr int kStages = 3;
+
+template <size_t N>
+struct Masks {
+    static constexpr int kWords = static_cast<int>((N + 63) / 64);
+    uint64_t bits[kStages * 257 * kWords] = {};
+};
+
+template <size_t N>
+constexpr Masks<N> MasksOf(const FormatRow (&rows)[N]) {
+    Masks<N> masks;
+    for (size_t i = 0; i < N; ++i) {
+        const ByteSet first = rows[i].magic.First();
+        const bool any = first.bits[0] == ~0ull && first.bits[1] == ~0ull && first.bits[2] == ~0ull &&
+                         first.bits[3] == ~0ull;
+        const auto stage = static_cast<size_t>(rows[i].stage);
+        for (size_t b = 0; b < 257; ++b)
+            if (b == 256 ? any : first.Has(static_cast<uint8_t>(b)))
+                masks.bits[(stage * 257 + b) * Masks<N>::kWords + i / 64] |= 1ull << (i % 64);
+    }
+    return masks;
+}
+
+template <size_t N>
+constexpr bool ExtensionListsHold(const FormatRow (&rows)[N]) {
+    for (const FormatRow &row : rows)
+        if (!ExtensionListHolds(row.exts)) return false;
+    return true;
+}
+
+template <const auto &Rows>
+inline constexpr auto kMasks = MasksOf(Rows);
+
+}  // namespace format_group
+
+// A family's group, its masks worked out at compile time from its rows:
+//   extern const FormatGroup kFontFormats = GroupOf<kRows>();
+template <const auto &Rows>
+constexpr FormatGroup GroupOf() {
+    static_assert(format_group::ExtensionListsHold(Rows),
+                  "a row's extensions must end with \"\\0\" (see FormatRow::exts)");
+    constexpr auto &masks = format_group::kMasks<Rows>;
+    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits};
+}
+
+// Every group, in the order they are tried.
+struct FormatTable {
+    const FormatGroup *const *groups;
     int count;
 };
 FormatTable Formats();

@@ -108,8 +108,6 @@ bool PnmHeader(HeaderView h, int plain, int raw, bool maxval, bool &isPlain) {
 
 bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 
-}  // namespace
-
 // RIFF, the form type WEBP and its first chunk: lossy, lossless or extended.
 bool Webp(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
@@ -360,5 +358,49 @@ bool XWindowDump(FormatProbe &p, FormatHit &) {
     return headerSize >= 100 && headerSize <= 4096 && h.be32(4) == 7 && h.be32(8) <= 2 && h.be32(12) >= 1 &&
            h.be32(12) <= 32 && h.be32(52) <= 5;
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"xwd",                "X Window dump, version 7",        "image/x-xwindowdump",                "xwd\0",   S::Binary, XWindowDump,      "header size, version 7, pixmap format and depth big-endian, any visual class", Magic("\0")},
+    {"webp",               "WebP image",                      "image/webp",                         "webp\0",  S::Binary, Webp,             "RIFF with the form type WEBP and a VP8, VP8L or VP8X chunk first", Magic("RIFF")},
+    {"avif",               "AVIF image",                      "image/avif",                         "avif\0",  S::Binary, Avif,             "an ftyp box whose brand is avif or avis (major, or compatible after mif1/msf1/miaf)"},
+    {"heic",               "HEIC image",                      "image/heic",                         "heic\0",  S::Binary, Heic,             "an ftyp box whose brand is heic, heix, heim or heis (major, or compatible after mif1/msf1/miaf)"},
+    {"heic-sequence",      "HEIC image sequence",             "image/heic-sequence",                "heics\0", S::Binary, HeicSequence,     "an ftyp box whose brand is hevc, hevx, hevm or hevs (major, or compatible after mif1/msf1/miaf)"},
+    {"heif",               "HEIF image",                      "image/heif",                         "heif\0",  S::Binary, HeifImage,        "an ftyp box whose major brand is mif1, with no AVIF or HEIC brand"},
+    {"heif-sequence",      "HEIF image sequence",             "image/heif-sequence",                "heifs\0", S::Binary, HeifSequence,     "an ftyp box whose major brand is msf1, with no AVIF or HEIC brand"},
+    {"jxl",                "JPEG XL image",                   "image/jxl",                          "jxl\0",   S::Binary, JpegXl,           "the codestream's FF 0A, or the container's JXL signature box", Magic("\xFF\x0A", "\0\0\0\x0CJXL \r\n\x87\n")},
+    {"jp2",                "JPEG 2000 image",                 "image/jp2",                          "jp2\0",   S::Binary, Jp2,              "the JPEG 2000 signature box, then an ftyp box of brand jp2", Magic("\0\0\0\x0CjP  \r\n\x87\n")},
+    {"jpx",                "JPEG 2000 image, extended (JPX)", "image/jpx",                          "jpf\0jpx\0",   S::Binary, Jpx,              "the JPEG 2000 signature box, then an ftyp box of brand jpx", Magic("\0\0\0\x0CjP  \r\n\x87\n")},
+    {"jpm",                "JPEG 2000 compound image (JPM)",  "image/jpm",                          "jpm\0",   S::Binary, Jpm,              "the JPEG 2000 signature box, then an ftyp box of brand jpm", Magic("\0\0\0\x0CjP  \r\n\x87\n")},
+    {"mj2",                "Motion JPEG 2000 video",          "video/mj2",                          "mj2\0",   S::Binary, Mj2,              "the JPEG 2000 signature box, then an ftyp box of brand mjp2", Magic("\0\0\0\x0CjP  \r\n\x87\n")},
+    {"j2k",                "JPEG 2000 codestream",            "image/x-jp2-codestream",             "j2k\0",   S::Binary, J2k,              "FF 4F FF 51 (SOC, SIZ) and a SIZ length of 38 plus 3 a component", Magic("\xFF\x4F\xFF\x51")},
+    {"qoi",                "QOI image",                       "image/x-qoi",                        "qoi\0",   S::Binary, Qoi,              "qoif, a width and height, 3 or 4 channels and colour space 0 or 1", Magic("qoif")},
+    {"icns",               "Apple icon image",                "image/x-icns",                       "icns\0",  S::Binary, Icns,             "icns and a length of 8 or more that the source holds", Magic("icns")},
+    {"exr",                "OpenEXR image",                   "image/x-exr",                        "exr\0",   S::Binary, OpenExr,          "76 2F 31 01, version 2 and only defined flags", Magic("\x76\x2F\x31\x01\x02")},
+    {"dds",                "DirectDraw Surface texture",      "image/vnd.ms-dds",                   "dds\0",   S::Binary, Dds,              "DDS, a header size of 124 and a pixel format size of 32", Magic("DDS ")},
+    {"ktx",                "KTX texture",                     "image/ktx",                          "ktx\0",   S::Binary, Ktx,              "the KTX 11 identifier and its byte-order mark", Magic("\xABKTX 11\xBB\r\n\x1A\n")},
+    {"ktx2",               "KTX 2 texture",                   "image/ktx2",                         "ktx2\0",  S::Binary, Ktx2,             "the KTX 20 identifier", Magic("\xABKTX 20\xBB\r\n\x1A\n")},
+    {"pbm",                "PBM image",                       "image/x-portable-bitmap",            "pbm\0",   S::Binary, Pbm,              "P1 or P4, then a width and height after white space or comments", Magic("P1", "P4")},
+    {"pgm",                "PGM image",                       "image/x-portable-graymap",           "pgm\0",   S::Binary, Pgm,              "P2 or P5, then a width, height and largest value after white space or comments", Magic("P2", "P5")},
+    {"ppm",                "PPM image",                       "image/x-portable-pixmap",            "ppm\0",   S::Binary, Ppm,              "P3 or P6, then a width, height and largest value after white space or comments", Magic("P3", "P6")},
+    {"pam",                "PAM image",                       "image/x-portable-arbitrarymap",      "pam\0",   S::Binary, Pam,              "P7 on its own line, then header lines giving WIDTH and HEIGHT", Magic("P7")},
+    {"fits",               "FITS image",                      "image/fits",                         "fits\0fit\0fts\0",  S::Binary, Fits,             "an 80-byte card SIMPLE  = with the logical T at column 30", Magic("SIMPLE  =")},
+    {"mng",                "MNG animation",                   "video/x-mng",                        "mng\0",   S::Binary, Mng,              "the MNG signature, then an MHDR chunk of 28 bytes", Magic("\x8AMNG\r\n\x1A\n")},
+    {"jng",                "JNG image",                       "image/x-jng",                        "jng\0",   S::Binary, Jng,              "the JNG signature, then a JHDR chunk of 16 bytes", Magic("\x8BJNG\r\n\x1A\n")},
+    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr\0pic\0",   S::Binary, RadianceHdr,      "#?RADIANCE or #?RGBE alone on the first line", Magic("#?RADIANCE\n", "#?RGBE\n")},
+    {"miff",               "MIFF image",                      "image/x-miff",                       "miff\0",  S::Binary, Miff,             "id=ImageMagick, then white space", Magic("id=ImageMagick")},
+    {"ilbm",               "IFF ILBM image",                  "image/x-ilbm",                       "iff\0ilbm\0lbm\0",   S::Binary, Ilbm,             "FORM with the form type ILBM or PBM and a 20-byte BMHD chunk first", Magic("FORM")},
+    {"dcx",                "DCX multi-page PCX image",        "image/x-dcx",                        "dcx\0",   S::Binary, Dcx,              "B1 68 DE 3A, then a first page offset past the table where a PCX page starts", Magic("\xB1\x68\xDE\x3A")},
+    {"cur",                "Windows cursor",                  "image/x-win-bitmap",                 "cur\0",   S::Binary, Cursor,           "reserved 0, type 2, entries with reserved 0 and their images inside the source", Magic("\0\0\x02\0")},
+    {"bigtiff",            "BigTIFF image",                   "image/tiff",                         "tif\0tiff\0",   S::Binary, BigTiff,          "II or MM, version 43, offsets of 8 bytes and the reserved zero", Magic("II\x2B\0", "MM\0\x2B")},
+    {"svg",                "SVG image",                       "image/svg+xml",                      "svg\0",   S::Text,   Svg,              "markup whose first element, after the prolog, is svg"},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kImageFormats = GroupOf<kRows>();
 
 }  // namespace orv

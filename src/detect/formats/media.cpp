@@ -194,8 +194,6 @@ int64_t OggFirstPacket(HeaderView h) {
     return packet;
 }
 
-}  // namespace
-
 bool Wave(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
     if (h.startsWith("RF64")) hit.name = "RF64 WAVE audio";
@@ -373,5 +371,39 @@ bool SunAudio(FormatProbe &p, FormatHit &) {
     return h.startsWith(".snd") && h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 &&
            channels <= 1024;
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"wav",                "WAVE audio",                      "audio/x-wav",                        "wav\0",   S::Binary, Wave,             "RIFF (or RF64) with the form type WAVE and a printable first chunk", Magic("RIFF", "RF64")},
+    {"avi",                "AVI video",                       "video/x-msvideo",                    "avi\0",   S::Binary, Avi,              "RIFF with the form type AVI (or AVIX) and a printable first chunk", Magic("RIFF")},
+    {"aiff",               "AIFF audio",                      "audio/x-aiff",                       "aiff\0aif\0aifc\0",  S::Binary, Aiff,             "FORM with the form type AIFF or AIFC and a printable first chunk", Magic("FORM")},
+    {"midi",               "MIDI audio",                      "audio/midi",                         "mid\0midi\0",   S::Binary, Midi,             "MThd of length 6 with a format 0 to 2 and its tracks", Magic("MThd\0\0\0\x06")},
+    {"flac",               "FLAC audio",                      "audio/flac",                         "flac\0",  S::Binary, Flac,             "fLaC, then a 34-byte STREAMINFO block with sane block sizes and a rate", Magic("fLaC")},
+    {"ogg-vorbis",         "Ogg Vorbis audio",                "audio/ogg",                          "ogg\0oga\0",   S::Binary, OggVorbis,        "a first Ogg page (version 0, its CRC) whose packet starts 01 vorbis", Magic("OggS\0")},
+    {"opus",               "Ogg Opus audio",                  "audio/ogg",                          "opus\0",  S::Binary, OggOpus,          "a first Ogg page (version 0, its CRC) whose packet starts OpusHead", Magic("OggS\0")},
+    {"ogg-theora",         "Ogg Theora video",                "video/ogg",                          "ogv\0",   S::Binary, OggTheora,        "a first Ogg page (version 0, its CRC) whose packet starts 80 theora", Magic("OggS\0")},
+    {"ogg",                "Ogg data",                        "application/ogg",                    "ogx\0",   S::Binary, Ogg,              "a first Ogg page: OggS, version 0, beginning of stream, its CRC", Magic("OggS\0")},
+    {"mp3",                "MP3 audio",                       "audio/mpeg",                         "mp3\0",   S::Binary, Mp3,              "two MPEG audio frames in a row, at the start or after an ID3v2 tag"},
+    {"aac",                "AAC audio (ADTS)",                "audio/aac",                          "aac\0",   S::Binary, Adts,             "two ADTS frames in a row, the second where the first's length ends"},
+    {"mp4",                "MPEG-4 video",                    "video/mp4",                          "mp4\0m4v\0",   S::Binary, Mp4,              "an ftyp box whose major brand is isom, iso2 ..., mp41, mp42, avc1 ..."},
+    {"m4a",                "MPEG-4 audio",                    "audio/mp4",                          "m4a\0m4b\0",   S::Binary, M4a,              "an ftyp box whose major brand is M4A, M4B or M4P"},
+    {"mov",                "QuickTime video",                 "video/quicktime",                    "mov\0",   S::Binary, QuickTime,        "an ftyp box whose major brand is qt"},
+    {"3gp",                "3GPP video",                      "video/3gpp",                         "3gp\03gpp\0",   S::Binary, ThreeGp,          "an ftyp box whose major brand starts 3gp"},
+    {"3g2",                "3GPP2 video",                     "video/3gpp2",                        "3g2\03gpp2\0",   S::Binary, ThreeG2,          "an ftyp box whose major brand starts 3g2"},
+    {"mkv",                "Matroska video",                  "video/x-matroska",                   "mkv\0mk3d\0",   S::Binary, Matroska,         "an EBML header whose DocType is matroska"},
+    {"webm",               "WebM video",                      "video/webm",                         "webm\0",  S::Binary, Webm,             "an EBML header whose DocType is webm"},
+    {"flv",                "Flash video",                     "video/x-flv",                        "flv\0",   S::Binary, Flv,              "FLV, version 1, audio and video flags only and a header of 9 or more", Magic("FLV\x01")},
+    {"mpeg-ps",            "MPEG-2 program stream",           "video/mpeg",                         "mpg\0mpeg\0",   S::Binary, MpegProgram,      "00 00 01 BA and a pack header's marker bits (MPEG-1 or MPEG-2)", Magic("\0\0\x01\xBA")},
+    {"mpeg-ts",            "MPEG transport stream",           "video/mp2t",                         "ts\0",    S::Binary, MpegTransport,    "the sync byte 47 every 188 (or 192) bytes, 3 packets or more"},
+    {"asf",                "ASF media",                       "video/x-ms-asf",                     "asf\0",   S::Binary, Asf,              "the ASF header object's GUID and a size of 30 or more", Magic("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\0\xAA\0\x62\xCE\x6C")},
+    {"au",                 "Sun audio",                       "audio/basic",                        "au\0",    S::Binary, SunAudio,         ".snd, a data offset of 24 or more, an encoding 1 to 27 and channels", Magic(".snd")},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kMediaFormats = GroupOf<kRows>();
 
 }  // namespace orv

@@ -165,6 +165,8 @@ bool MarkupNameIs(HeaderView h, int64_t at, const char *name, bool anyCase) {
     return same && (IsSpace(next) || next == '>' || next == '/');
 }
 
+namespace {
+
 // The XML declaration first, after a byte order mark and white space.
 bool Xml(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
@@ -231,5 +233,20 @@ bool LinkerScript(FormatProbe &p, FormatHit &) {
     }
     return false;
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"xml",                "XML document",                    "text/xml",                           "xml\0",   S::Text,   Xml,              "<?xml first, after a byte order mark and white space"},
+    {"html",               "HTML document",                   "text/html",                          "html\0htm\0",  S::Text,   Html,             "a document type html, or a first element html, head or body (any case), after comments"},
+    {"json",               "JSON text",                       "application/json",                   "json\0",  S::Text,   Json,             "an object or array, valid JSON to the end (or so far, where the read cut it)"},
+    {"linker-script",      "linker script",                   "text/plain",                         "ld\0lds\0",  S::Text,   LinkerScript,     "after comments, a linker command (OUTPUT_FORMAT, ENTRY, SECTIONS ...) and its bracket"},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kTextKindFormats = GroupOf<kRows>();
 
 }  // namespace orv

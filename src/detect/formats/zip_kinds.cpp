@@ -178,8 +178,6 @@ bool FirstEntryMime(FormatProbe &p, const char *mime) {
     return h.le32(at + 22) == n && h.equals(at + 38 + h.le16(at + 28), mime, n);
 }
 
-}  // namespace
-
 bool Docx(FormatProbe &p, FormatHit &) { return IsDocx(ZipFacts(p)); }
 bool Xlsx(FormatProbe &p, FormatHit &) { return IsXlsx(ZipFacts(p)); }
 bool Pptx(FormatProbe &p, FormatHit &) { return IsPptx(ZipFacts(p)); }
@@ -212,5 +210,27 @@ bool ZipUnheaded(FormatProbe &p, FormatHit &hit) {
     hit.name = "ZIP archive (empty)";
     return true;
 }
+
+using S = FormatStage;
+
+// clang-format off
+constexpr FormatRow kRows[] = {
+    {"docx",     "Microsoft Word 2007+ document", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx\0", S::Zip, Docx, "a ZIP holding \"[Content_Types].xml\" and \"word/\" parts"},
+    {"xlsx",     "Microsoft Excel 2007+ workbook", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx\0", S::Zip, Xlsx, "a ZIP holding \"[Content_Types].xml\" and \"xl/\" parts"},
+    {"pptx",     "Microsoft PowerPoint 2007+ presentation", "application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx\0", S::Zip, Pptx, "a ZIP holding \"[Content_Types].xml\" and \"ppt/\" parts"},
+    {"odt",      "OpenDocument text",         "application/vnd.oasis.opendocument.text", "odt\0", S::Zip, Odt, "a ZIP whose first entry \"mimetype\" is stored and names the text type"},
+    {"ods",      "OpenDocument spreadsheet",  "application/vnd.oasis.opendocument.spreadsheet", "ods\0", S::Zip, Ods, "a ZIP whose first entry \"mimetype\" is stored and names the spreadsheet type"},
+    {"odp",      "OpenDocument presentation", "application/vnd.oasis.opendocument.presentation", "odp\0", S::Zip, Odp, "a ZIP whose first entry \"mimetype\" is stored and names the presentation type"},
+    {"odg",      "OpenDocument drawing",      "application/vnd.oasis.opendocument.graphics", "odg\0", S::Zip, Odg, "a ZIP whose first entry \"mimetype\" is stored and names the graphics type"},
+    {"epub",     "EPUB document",             "application/epub+zip", "epub\0", S::Zip, Epub,  "a ZIP whose first entry \"mimetype\" is stored and is \"application/epub+zip\""},
+    {"apk",      "Android package",           "application/vnd.android.package-archive", "apk\0", S::Zip, Apk, "a ZIP holding \"AndroidManifest.xml\" or \"classes.dex\""},
+    {"jar",      "Java archive",              "application/java-archive", "jar\0", S::Zip, Jar, "a ZIP holding \"META-INF/MANIFEST.MF\", and no Android entries"},
+    {"zip",      "ZIP archive",               "application/zip",    "zip\0",  S::Binary, ZipUnheaded, "an empty archive's end record alone, or a split archive's marker and a local header", Magic("PK")},
+};
+// clang-format on
+
+}  // namespace
+
+extern const FormatGroup kZipKindFormats = GroupOf<kRows>();
 
 }  // namespace orv

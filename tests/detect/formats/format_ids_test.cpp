@@ -1,36 +1,79 @@
 // SPDX-License-Identifier: MIT
-// The table's rows: identifiers stable in form and unique, each row whole.
+// The table's rows, across every family's group: identifiers stable in form
+// and unique, found by FormatById, each row whole and its strength its
+// evidence's.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "detect/formats/format.h"
 
 namespace {
 
-TEST(FormatTable, IdentifiersAreUniqueLowercaseWordsAndRowsAreWhole) {
+std::vector<const orv::FormatRow *> AllRows() {
+    std::vector<const orv::FormatRow *> rows;
     const orv::FormatTable table = orv::Formats();
+    for (int g = 0; g < table.count; ++g)
+        for (int i = 0; i < table.groups[g]->count; ++i) rows.push_back(&table.groups[g]->rows[i]);
+    return rows;
+}
+
+TEST(FormatTable, IdentifiersAreUniqueLowercaseWordsAndRowsAreWhole) {
     std::set<std::string> seen;
-    for (int i = 0; i < table.count; ++i) {
-        const orv::FormatRow &row = table.rows[i];
-        ASSERT_NE(row.id, nullptr) << "row " << i;
-        const std::string id = row.id;
+    for (const orv::FormatRow *row : AllRows()) {
+        ASSERT_NE(row->id, nullptr) << "a row without an id";
+        const std::string id = row->id;
         EXPECT_TRUE(seen.insert(id).second) << id << " twice";
         EXPECT_FALSE(id.empty());
         for (char c : id) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') << id;
-        EXPECT_NE(row.name, nullptr) << id;
-        EXPECT_NE(row.test, nullptr) << id;
-        ASSERT_NE(row.rule, nullptr) << id;
-        EXPECT_GT(std::strlen(row.rule), 0u) << id;
-        EXPECT_TRUE(row.mime == nullptr || std::strchr(row.mime, '/') != nullptr) << id;
-        EXPECT_TRUE(row.exts == nullptr || std::strchr(row.exts, '.') == nullptr) << id;
-        EXPECT_EQ(orv::FormatById(row.id), &row) << id;
+        EXPECT_NE(row->name, nullptr) << id;
+        EXPECT_TRUE(row->test != nullptr || row->magic.count > 0) << id << " accepts anything";
+        ASSERT_NE(row->rule, nullptr) << id;
+        EXPECT_GT(std::strlen(row->rule), 0u) << id;
+        EXPECT_TRUE(row->mime == nullptr || std::strchr(row->mime, '/') != nullptr) << id;
+        EXPECT_TRUE(row->exts == nullptr || std::strchr(row->exts, '.') == nullptr) << id;
+        EXPECT_EQ(orv::FormatById(row->id), row) << id;
+        // A magic number is a signature: its row is strong.
+        EXPECT_TRUE(row->strength == ORV_STRENGTH_STRONG ||
+                    (row->strength == ORV_STRENGTH_WEAK && row->magic.count == 0))
+            << id;
     }
     // The names the caller gives outside the table stay its own.
     for (const char *reserved : {"text", "data", "empty", "naplps", "unknown"})
         EXPECT_EQ(seen.count(reserved), 0u) << reserved;
+    EXPECT_EQ(orv::FormatById("no-such-format"), nullptr);
+}
+
+// The first-byte masks the groups work out from the magic numbers: a row
+// whose magic lies at offset 0 is live for its alternatives' first bytes
+// only, any other row for every byte and for an empty header.
+TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
+    const orv::FormatTable table = orv::Formats();
+    int rows = 0;
+    for (int g = 0; g < table.count; ++g) {
+        const orv::FormatGroup &group = *table.groups[g];
+        for (int i = 0; i < group.count; ++i, ++rows) {
+            const orv::FormatRow &row = group.rows[i];
+            const auto stage = static_cast<size_t>(row.stage);
+            for (int b = 0; b <= 256; ++b) {
+                const uint64_t word = group.live[(stage * 257 + static_cast<size_t>(b)) * group.words + i / 64];
+                bool want = row.magic.count == 0 || row.magic.at != 0;
+                for (int a = 0; b < 256 && a < row.magic.count && row.magic.at == 0; ++a)
+                    want = want || static_cast<uint8_t>(row.magic.alternatives[a][0]) == b;
+                EXPECT_EQ((word >> (i % 64) & 1) != 0, want) << row.id << " byte " << b;
+                for (size_t other = 0; other < 3; ++other) {
+                    if (other == stage) continue;
+                    const uint64_t elsewhere =
+                        group.live[(other * 257 + static_cast<size_t>(b)) * group.words + i / 64];
+                    EXPECT_EQ(elsewhere >> (i % 64) & 1, 0u) << row.id << " live in another stage";
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace
