@@ -410,10 +410,15 @@ def judge(label, ids, mime):
     return "wrong"
 
 
-def timed(cmd):
-    start = time.perf_counter()
-    run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return time.perf_counter() - start
+def timed(cmd, rounds=3):
+    """The fastest of a few runs, the files in the page cache after the first."""
+    best = None
+    for _ in range(rounds):
+        start = time.perf_counter()
+        run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        took = time.perf_counter() - start
+        best = took if best is None else min(best, took)
+    return best
 
 
 def main():
@@ -489,7 +494,7 @@ def main():
 
     t_orv = timed([tool, "-b", "-j", "1", "--files-from", listing])
     t_file = timed(["file", "-b", "-f", listing])
-    print("\nspeed: orvtype -j 1 %.2f s, file -b -f %.2f s (%.1f times as fast)" % (
+    print("\nspeed, the fastest of 3 runs: orvtype -j 1 %.3f s, file -b -f %.2f s (%.0f times as fast)" % (
         t_orv, t_file, t_file / max(t_orv, 1e-9)))
     if args.json:
         with open(args.json, "w") as out:

@@ -107,6 +107,7 @@ SPECIFIC_ALIASES = {k: v for k, v in ALIASES.items() if v != "text/plain"}
 
 
 def norm(mime, aliases=ALIASES):
+    mime = mime.lower()  # media types are compared without regard to case
     return aliases.get(mime, mime)
 
 
