@@ -437,6 +437,9 @@ def main():
     if args.fetch_only:
         return 0
     tool = args.tool or os.path.join(args.build, "cli/orvtype")
+    if not os.access(tool, os.X_OK):
+        sys.exit("no tool at %s: build it first (cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release && "
+                 "cmake --build build/rel), or give --tool" % tool)
     if shutil.which("file") is None:
         sys.exit("file is not installed (apt-get install file)")
     chosen = collect(trees, args.per_label, args.seed)
