@@ -294,15 +294,16 @@ typedef struct ORVDescription {
  *     the file (a ZIP that is a docx, an epub, a jar ...), the description
  *     names that instead (origin ORV_ORIGIN_TABLE); the code is unchanged.
  *   - Where the family's test is a rule without a signature (HP-GL, DXF and
- *     CGM as text, IGES, MacPaint, Scitex CT, PICT, Targa: strength
- *     ORV_STRENGTH_WEAK) and a stronger reading of the same bytes holds, the
- *     description names that reading instead: a format of the table (an
- *     ISO 9660 volume ...), "zeros" for a source of only zero bytes (read up
- *     to 4 MiB), a kind of text (a linker script ...), text in a wide
- *     encoding, a text of 32 bytes or fewer, text on which the HP-GL
- *     grammar reads fewer than 8 instructions, and for the image families
- *     text through the first 8 KiB. `familyCode` and `familyName` then hold
- *     the family's answer, and the reason says both; the code is unchanged.
+ *     CGM as text, IGES, MacPaint, Scitex CT, PICT, Targa, GEM raster:
+ *     strength ORV_STRENGTH_WEAK) and a stronger reading of the same bytes
+ *     holds, the description names that reading instead: a format of the
+ *     table (an ISO 9660 volume ...), "zeros" for a source of only zero
+ *     bytes (read up to 4 MiB), a kind of text (a linker script ...), text
+ *     in a wide encoding, a text of 32 bytes or fewer, text on which the
+ *     HP-GL grammar reads fewer than 8 instructions, and for the image
+ *     families text through the first 8 KiB. `familyCode` and `familyName`
+ *     then hold the family's answer, and the reason says both; the code is
+ *     unchanged.
  *   - With a caller's list that holds nothing of the source (ORV_NO_MATCH),
  *     the built-in list still names it, as ORVDescribe without a list would,
  *     and `familyCode` is the code ORVGetFileType gives for it.
