@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "descriptors.h"
+#include "files.h"
 #include "long_path_posix.h"
 #include "walk.h"
 
@@ -20,22 +22,26 @@ namespace cli {
 
 namespace {
 
-std::string Join(const std::string &folder, const char *name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + name;
-}
-
 std::string Reason(int error) { return std::strerror(error); }
 
+// The walk keeps no frame of the machine's stack per folder: the folders on
+// the way down are records on a stack of its own, with their entries not yet
+// taken, and the path of the folder at hand is one string that grows and
+// shrinks as the walk goes down and up. A folder is opened relative to the
+// one that holds it, and that one is opened again, where needed, as its
+// child's "..", so that the cost of a folder does not grow with its depth.
 class PosixWalker {
 public:
-    PosixWalker(const WalkRules &rules, const std::function<void(Input &&)> &sink) : rules_(rules), sink_(sink) {}
+    PosixWalker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+        : rules_(rules), sink_(sink), holdAcrossInputs_(DescriptorRoom() > 5) {}
+    ~PosixWalker() { Release(); }
+    PosixWalker(const PosixWalker &) = delete;
+    PosixWalker &operator=(const PosixWalker &) = delete;
 
     void Add(const std::string &path) {
         struct stat st;
         if (rules_.noDereference && StatLong(path, st, false) == 0 && S_ISLNK(st.st_mode))
-            return PushLink(path, true);
+            return PushLink(path, -1, path.c_str(), true);
         if (!rules_.recursive) return Push(path, InputKind::File, {}, false, true);
         // Anything that cannot be measured here is reported by the
         // identification, which opens the path itself. A link named by the
@@ -43,34 +49,68 @@ public:
         if (StatLong(path, st, true) != 0) return Push(path, InputKind::File, {}, false, true);
         if (!S_ISDIR(st.st_mode)) return Push(path, InputKind::File, {}, S_ISREG(st.st_mode), true);
         device_ = st.st_dev;
-        Folder(path, st);
+        path_ = path;
+        Enter(st, -1, nullptr);
+        while (!stack_.empty()) Step();
+        Release();
     }
 
 private:
-    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
-              bool named = false) {
-        sink_(Input{std::move(path), kind, std::move(message), regular, named});
-    }
-
-    // A link that is not followed: its line names its target.
-    void PushLink(const std::string &path, bool named = false) {
-        std::string target;
-        if (!ReadLinkLong(path, target))
-            return Push(path, InputKind::Error, "cannot read the symbolic link (" + Reason(errno) + ")");
-        Push(path, InputKind::Link, std::move(target), false, named);
-    }
-
     struct Entry {
         std::string name;
         unsigned char type;
     };
 
-    // Opens a folder to read its entries, with the flags opendir uses.
-    // Under the limit of open files, tried again once another is closed.
-    static int OpenFolder(const std::string &path) {
+    // A folder being walked: its entries in name order and the next to take,
+    // the length of its path in path_, what it is (device and inode), and
+    // the error that ended the reading of its entries.
+    struct Frame {
+        std::vector<Entry> entries;
+        size_t next = 0;
+        size_t pathLength = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+        int readError = 0;
+    };
+
+    void Push(std::string path, InputKind kind, std::string message = {}, bool regular = false,
+              bool named = false) {
+        // The one descriptor the walk may hold is given back while the
+        // inputs may need it, when the limit of open files leaves no other.
+        if (!holdAcrossInputs_) Release();
+        sink_(Input{std::move(path), kind, std::move(message), regular, named});
+    }
+
+    // A link that is not followed: its line names its target. `name` is the
+    // link in `dir`, or (`dir` -1) `path` itself.
+    void PushLink(const std::string &path, int dir, const char *name, bool named = false) {
+        std::string target;
+        bool read = false;
+        if (dir >= 0) {
+            char buffer[PATH_MAX];
+            const ssize_t n = ::readlinkat(dir, name, buffer, sizeof buffer);
+            if (n >= 0) target.assign(buffer, static_cast<size_t>(n));
+            read = n >= 0;
+        } else {
+            read = ReadLinkLong(path, target);
+        }
+        if (!read) return Push(path, InputKind::Error, "cannot read the symbolic link (" + Reason(errno) + ")");
+        Push(path, InputKind::Link, std::move(target), false, named);
+    }
+
+    // Opens a folder to read its entries, with the flags opendir uses,
+    // relative to `dir` when that is open. Under the limit of open files,
+    // tried again once another is closed, the folder that holds it too.
+    int OpenFolder(int dir, const char *name, const std::string &path) {
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+        if (dir >= 0) {
+            const int fd = ::openat(dir, name, kFlags);
+            if (fd >= 0 || errno != EMFILE) return fd;
+            Release();
+        }
         for (;;) {
             const unsigned long freed = DescriptorsFreed();
-            const int fd = OpenLong(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            const int fd = OpenLong(path, kFlags);
             if (fd >= 0 || errno != EMFILE || !AwaitDescriptor(freed, false)) return fd;
         }
     }
@@ -80,79 +120,138 @@ private:
         DescriptorFreed();
     }
 
-    // Walks the folder at `path`, measured as `st`; `fd` is the folder
-    // opened already, or -1.
-    void Folder(const std::string &path, const struct stat &st, int fd = -1) {
-        if (rules_.oneFileSystem && st.st_dev != device_) {
-            if (fd >= 0) CloseFolder(fd);
-            return Push(path, InputKind::Note, "on another file system, not entered");
+    // Gives back the folder held open.
+    void Release() {
+        if (held_ < 0) return;
+        CloseFolder(held_);
+        held_ = -1;
+    }
+
+    // The folder held is a child of `to`, the frame at `depth`: `to` is held
+    // instead, as the child's "..", when that is the same folder (not where
+    // a followed link led from); else none is.
+    void Climb(const Frame &to, size_t depth) {
+        const int up = ::openat(held_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Release();
+        struct stat st;
+        if (up >= 0 && ::fstat(up, &st) == 0 && st.st_dev == to.device && st.st_ino == to.inode) {
+            held_ = up;
+            heldDepth_ = depth;
+        } else if (up >= 0) {
+            CloseFolder(up);
         }
+    }
+
+    // The folder on top of the stack, open: the one held, or its child's
+    // "..", or the folder by its path; -1 when it cannot be opened (its
+    // entries are then reached by their paths).
+    int TopFolder() {
+        const size_t depth = stack_.size();
+        if (held_ >= 0 && heldDepth_ == depth + 1) Climb(stack_.back(), depth);
+        if (held_ >= 0 && heldDepth_ == depth) return held_;
+        Release();
+        const int fd = OpenFolder(-1, nullptr, path_.substr(0, stack_.back().pathLength));
+        if (fd >= 0) {
+            held_ = fd;
+            heldDepth_ = depth;
+        }
+        return fd;
+    }
+
+    // Enters the folder at path_, measured as `st`: opened already as `fd`,
+    // or opened here relative to `dir` (by path when -1) as `name`.
+    void Enter(const struct stat &st, int fd, const char *name, int dir = -1) {
+        auto note = [&](const char *text) {
+            if (fd >= 0) CloseFolder(fd);
+            Push(path_, InputKind::Note, text);
+        };
+        if (rules_.oneFileSystem && st.st_dev != device_) return note("on another file system, not entered");
         // A followed link to a folder above it would walk forever, so every
         // folder is walked once, known by device and inode.
-        if (!walked_.insert({st.st_dev, st.st_ino}).second) {
-            if (fd >= 0) CloseFolder(fd);
-            return Push(path, InputKind::Note,
-                        "folder already walked (a symbolic link loop or a second name), not followed");
-        }
-        if (fd < 0) fd = OpenFolder(path);
-        if (fd < 0) return Push(path, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
-        std::vector<Entry> entries;
-        const int readError = ReadEntries(fd, entries);
-        CloseFolder(fd);
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        if (!walked_.insert({st.st_dev, st.st_ino}).second)
+            return note("folder already walked (a symbolic link loop or a second name), not followed");
+        if (fd < 0) fd = OpenFolder(dir, name, path_);
+        if (fd < 0) return Push(path_, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
+        Frame frame;
+        frame.pathLength = path_.size();
+        frame.device = st.st_dev;
+        frame.inode = st.st_ino;
+        frame.readError = ReadEntries(fd, frame.entries);
+        std::sort(frame.entries.begin(), frame.entries.end(),
+                  [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        // The folder it lies in is no longer needed open: this one is held.
+        Release();
+        held_ = fd;
+        stack_.push_back(std::move(frame));
+        heldDepth_ = stack_.size();
+    }
 
-        for (const Entry &entry : entries) {
-            std::string child = Join(path, entry.name.c_str());
-            switch (entry.type) {
-                case DT_REG: Push(std::move(child), InputKind::File, {}, true); continue;
-                case DT_DIR: {
-                    // Measured through the descriptor that reads it: one
-                    // system call fewer than a stat of the name first.
-                    const int childFd = OpenFolder(child);
-                    struct stat cst;
-                    if (childFd >= 0 && ::fstat(childFd, &cst) == 0) {
-                        Folder(child, cst, childFd);
-                        continue;
-                    }
-                    if (childFd >= 0) CloseFolder(childFd);
-                    break;  // measured by name below, which tells why it cannot be walked
-                }
-                case DT_LNK: Link(child); continue;
-                case DT_FIFO:
-                case DT_SOCK:
-                case DT_CHR:
-                case DT_BLK: Push(child, InputKind::Note, "not a regular file, skipped"); continue;
-                default: break;  // unknown types are measured
-            }
-            struct stat cst;
-            if (StatLong(child, cst, false) != 0) {
-                Push(child, InputKind::Error, "cannot open (" + Reason(errno) + ")");
-            } else if (S_ISLNK(cst.st_mode)) {
-                Link(child);
-            } else if (S_ISDIR(cst.st_mode)) {
-                Folder(child, cst);
-            } else if (S_ISREG(cst.st_mode)) {
-                Push(std::move(child), InputKind::File, {}, true);
-            } else {
-                Push(child, InputKind::Note, "not a regular file, skipped");
-            }
+    // Takes the next entry of the folder on top, or leaves that folder.
+    void Step() {
+        Frame &top = stack_.back();
+        if (top.next == top.entries.size()) {
+            path_.resize(top.pathLength);
+            if (top.readError != 0)
+                Push(path_, InputKind::Error, "cannot read folder (" + Reason(top.readError) + ")");
+            // The folder held stays within one step of the top, so that the
+            // one above is reached as its "..".
+            if (held_ >= 0 && heldDepth_ == stack_.size() + 1) Climb(top, stack_.size());
+            stack_.pop_back();
+            return;
         }
-        if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + Reason(readError) + ")");
+        const Entry &entry = top.entries[top.next++];
+        path_.resize(top.pathLength);
+        if (path_.empty() || path_.back() != '/') path_ += '/';
+        path_ += entry.name;
+        const char *name = entry.name.c_str();
+        switch (entry.type) {
+            case DT_REG: return Push(path_, InputKind::File, {}, true);
+            case DT_DIR: {
+                // Measured through the descriptor that reads it: one system
+                // call fewer than a stat of the name first.
+                const int fd = OpenFolder(TopFolder(), name, path_);
+                struct stat st;
+                if (fd >= 0 && ::fstat(fd, &st) == 0) return Enter(st, fd, name);
+                if (fd >= 0) CloseFolder(fd);
+                break;  // measured by name below, which tells why it cannot be walked
+            }
+            case DT_LNK: return Link(name);
+            case DT_FIFO:
+            case DT_SOCK:
+            case DT_CHR:
+            case DT_BLK: return Push(path_, InputKind::Note, "not a regular file, skipped");
+            default: break;  // unknown types are measured
+        }
+        struct stat st;
+        const int dir = TopFolder();
+        if (Stat(dir, name, st, false) != 0)
+            return Push(path_, InputKind::Error, "cannot open (" + Reason(errno) + ")");
+        if (S_ISLNK(st.st_mode)) return Link(name);
+        if (S_ISDIR(st.st_mode)) return Enter(st, -1, name, dir);
+        if (S_ISREG(st.st_mode)) return Push(path_, InputKind::File, {}, true);
+        Push(path_, InputKind::Note, "not a regular file, skipped");
+    }
+
+    // stat or lstat of `name` in `dir`, or of path_ when `dir` is -1.
+    int Stat(int dir, const char *name, struct stat &st, bool follow) const {
+        return dir >= 0 ? ::fstatat(dir, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW)
+                        : StatLong(path_, st, follow);
     }
 
     // A symbolic link met in a folder: a link to a file is identified by
     // its target's content; a link to a folder is entered only with -L.
-    void Link(const std::string &child) {
-        if (rules_.noDereference) return PushLink(child);
-        struct stat cst;
-        if (StatLong(child, cst, true) != 0) {
+    void Link(const char *name) {
+        const int dir = TopFolder();
+        if (rules_.noDereference) return PushLink(path_, dir, name);
+        struct stat st;
+        if (Stat(dir, name, st, true) != 0) {
             const int error = errno;
-            return Push(child, InputKind::Error,
+            return Push(path_, InputKind::Error,
                         error == ENOENT ? "broken symbolic link" : "cannot open (" + Reason(error) + ")");
         }
-        if (S_ISDIR(cst.st_mode)) return rules_.follow ? Folder(child, cst) : PushLink(child);
-        if (S_ISREG(cst.st_mode)) return Push(child, InputKind::File, {}, true);
-        Push(child, InputKind::Note, "not a regular file, skipped");
+        if (S_ISDIR(st.st_mode)) return rules_.follow ? Enter(st, -1, name, dir) : PushLink(path_, dir, name);
+        if (S_ISREG(st.st_mode)) return Push(path_, InputKind::File, {}, true);
+        Push(path_, InputKind::Note, "not a regular file, skipped");
     }
 
     // Reads a folder's entries but "." and ".."; 0, or the error that ended
@@ -173,8 +272,17 @@ private:
 
     WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
+    // Whether the limit of open files leaves the walk a descriptor of its
+    // own beside the inputs' (see BeginInput).
+    bool holdAcrossInputs_;
     dev_t device_ = 0;  // the file system of the folder named (-x)
     std::set<std::pair<dev_t, ino_t>> walked_;
+    std::vector<Frame> stack_;
+    std::string path_;  // the path of the entry at hand
+    // The one folder held open, and the depth of its frame (the stack's
+    // size when it was on top).
+    int held_ = -1;
+    size_t heldDepth_ = 0;
     // Shared by every folder: a folder's entries are all read before any
     // folder below it is opened.
     alignas(struct dirent64) char buffer_[32768];

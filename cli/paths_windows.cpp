@@ -67,12 +67,6 @@ private:
         Push(path, InputKind::Link, std::move(shown), false, named);
     }
 
-    static std::string Join(const std::string &folder, const std::string &name) {
-        std::string path = folder;
-        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-        return path + name;
-    }
-
     // The folder's identity, through a handle that follows junctions and
     // links to the folder they lead to; false when it cannot be opened.
     static bool Identify(const std::wstring &path, std::pair<DWORD, uint64_t> &id, DWORD &error) {
@@ -91,54 +85,88 @@ private:
         return ok;
     }
 
+    // A folder being walked: its entries in name order and the next to
+    // take, the length of its path in path_, and the error that ended the
+    // reading of its entries. The walk keeps these on a stack of its own,
+    // not on the machine's, so that no depth of folders exhausts it, and
+    // the path at hand is one string that grows and shrinks with the walk.
+    struct Frame {
+        std::vector<Entry> entries;
+        size_t next = 0;
+        size_t pathLength = 0;
+        DWORD readError = 0;
+    };
+
     void Folder(const std::string &path) {
-        const std::wstring wide = Wide(path);
+        path_ = path;
+        Enter();
+        while (!stack_.empty()) Step();
+    }
+
+    // Enters the folder at path_.
+    void Enter() {
+        const std::wstring wide = Wide(path_);
         std::pair<DWORD, uint64_t> id;
         DWORD error;
         if (!Identify(wide, id, error))
-            return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
+            return Push(path_, InputKind::Error, "cannot open folder (" + SystemMessage(error) + ")");
         if (rules_.oneFileSystem && volume_ && *volume_ != id.first)
-            return Push(path, InputKind::Note, "on another file system, not entered");
+            return Push(path_, InputKind::Note, "on another file system, not entered");
         if (!volume_) volume_ = id.first;
         if (!walked_.insert(id).second)
-            return Push(path, InputKind::Note,
+            return Push(path_, InputKind::Note,
                         "folder already walked (a link or junction loop or a second name), not followed");
 
-        std::vector<Entry> entries;
-        DWORD readError = 0;
+        Frame frame;
+        frame.pathLength = path_.size();
         WIN32_FIND_DATAW found;
         HANDLE find = ::FindFirstFileExW((wide + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find == INVALID_HANDLE_VALUE)
-            return Push(path, InputKind::Error, "cannot open folder (" + SystemMessage(::GetLastError()) + ")");
+            return Push(path_, InputKind::Error, "cannot open folder (" + SystemMessage(::GetLastError()) + ")");
         do {
             if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
-            entries.push_back(Entry{Utf8(found.cFileName), found.dwFileAttributes});
+            frame.entries.push_back(Entry{Utf8(found.cFileName), found.dwFileAttributes});
         } while (::FindNextFileW(find, &found));
-        if (::GetLastError() != ERROR_NO_MORE_FILES) readError = ::GetLastError();
+        if (::GetLastError() != ERROR_NO_MORE_FILES) frame.readError = ::GetLastError();
         ::FindClose(find);
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        std::sort(frame.entries.begin(), frame.entries.end(),
+                  [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        stack_.push_back(std::move(frame));
+    }
 
-        for (const Entry &entry : entries) {
-            std::string child = Join(path, entry.name);
-            const bool link = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-            if (link && rules_.noDereference)
-                PushLink(child);
-            else if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && link && !rules_.follow)
-                PushLink(child);  // a junction or a link to a folder: entered with -L only
-            else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
-                Folder(child);
-            else
-                // A link to a file is measured by the identification.
-                Push(std::move(child), InputKind::File, {}, !link);
+    // Takes the next entry of the folder on top, or leaves that folder.
+    void Step() {
+        Frame &top = stack_.back();
+        path_.resize(top.pathLength);
+        if (top.next == top.entries.size()) {
+            if (top.readError != 0)
+                Push(path_, InputKind::Error, "cannot read folder (" + SystemMessage(top.readError) + ")");
+            stack_.pop_back();
+            return;
         }
-        if (readError != 0) Push(path, InputKind::Error, "cannot read folder (" + SystemMessage(readError) + ")");
+        const Entry &entry = top.entries[top.next++];
+        const DWORD attributes = entry.attributes;
+        if (!path_.empty() && path_.back() != '\\' && path_.back() != '/') path_ += '\\';
+        path_ += entry.name;
+        const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (link && rules_.noDereference)
+            PushLink(path_);
+        else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && link && !rules_.follow)
+            PushLink(path_);  // a junction or a link to a folder: entered with -L only
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            Enter();
+        else
+            // A link to a file is measured by the identification.
+            Push(path_, InputKind::File, {}, !link);
     }
 
     WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
     std::optional<DWORD> volume_;  // the volume of the folder named (-x)
     std::set<std::pair<DWORD, uint64_t>> walked_;
+    std::vector<Frame> stack_;
+    std::string path_;  // the path of the entry at hand
 };
 
 Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)

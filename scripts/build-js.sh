@@ -33,4 +33,10 @@ emcc -O3 -Wall -Wextra -Werror -I"$root/include" "$root/js/glue.c" "$archive" \
   -o "$dist/orvtype.wasm" --no-entry -sSTANDALONE_WASM -sMALLOC=emmalloc \
   -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=262144 -sINITIAL_MEMORY=1048576 \
   -sEXPORTED_FUNCTIONS=_malloc,_free --js-library "$root/js/imports.lib.js"
+# A call over a Blob suspends at a read whose slice has not arrived and
+# resumes there once it has (js/lib/core.js): binaryen's asyncify, with the
+# host read as the one import that may suspend. wasm-opt is binaryen's,
+# which emscripten depends on; -Oz after it, as the instrumented module grows
+# by a sixth (it costs a tenth of a microsecond a call).
+wasm-opt --asyncify --pass-arg=asyncify-imports@orvtype.readAt -Oz "$dist/orvtype.wasm" -o "$dist/orvtype.wasm"
 echo "built $dist/orvtype.wasm ($(stat -c %s "$dist/orvtype.wasm") bytes)"

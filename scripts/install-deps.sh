@@ -32,10 +32,11 @@ if [[ "${1:-}" == "ci" ]]; then
   packages+=(imagemagick webp libavif-bin libheif-examples libjxl-tools libopenjp2-tools icnsutils openexr)
   packages+=(djvulibre-bin msitools woff2 sox libsox-fmt-mp3 opus-tools sqlite3 hdf5-tools netcdf-bin dcmtk)
   packages+=(zip openssl gnupg llvm-14)  # llvm-lipo: a universal Mach-O
-  # The JavaScript package: emscripten (its JS optimizer needs acorn) and the
-  # browser its demo page is tested in. Node and npm come with the machine's
-  # Node; Debian's are added only where there is none.
-  packages+=(emscripten node-acorn chromium)
+  # The JavaScript package: emscripten (its JS optimizer needs acorn),
+  # binaryen's wasm-opt (asyncify) and the browser its demo page is tested
+  # in. Node and npm come with the machine's Node; Debian's are added only
+  # where there is none.
+  packages+=(emscripten binaryen node-acorn chromium)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The API over one instance of orvtype.wasm. The loaders (node.js, browser.js)
-// compile the module their own way and hand it here.
+// The API over an instance of orvtype.wasm (made anew after a call that grew
+// its memory). The loaders (node.js, browser.js) compile the module their own
+// way and hand it here.
 
 const NO_MATCH = 0xffff;
 // Record indexes come back in 16 bits, and 0xFFFF is the no-match value.
@@ -16,8 +17,18 @@ const KEPT_BLOCK = 1 << 20;
 // Positions inside the library are signed 32-bit: a larger source is seen as
 // its first 0x7FFFFFFF bytes, as the memory source sees one.
 const MAX_SIZE = 0x7fffffff;
-// Slices of a Blob are fetched in chunks of this size.
+// Slices of a Blob are fetched in chunks of this size. A fetch that starts
+// where the one before ended takes twice as many chunks as it did, up to
+// RUN_CHUNKS (a ZIP's central directory, a chain of sectors: a quarter of a
+// GiB read in about 70 slices); any other takes the chunks the read needs.
 const CHUNK = 64 << 10;
+const RUN_CHUNKS = 64;
+// The chunks a Blob's call keeps, the least recently read dropped first.
+const KEPT_CHUNKS = 256;
+// Room for the frames of a call suspended while a slice is fetched.
+const SUSPENDED_BYTES = 64 << 10;
+// asyncify_get_state() while a suspended call is resumed.
+const REWINDING = 2;
 const ORIGINS = ['none', 'family', 'table', 'text', 'naplps', 'data', 'empty'];
 // sizeof(ORVDescription) on wasm32, as js/glue.c asserts it: the glue fills
 // the whole struct.
@@ -109,32 +120,79 @@ function mediaTypeOf(mime, charset) {
 // `copyAtMost` (for tests): the largest source copied into the module.
 export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   // The reads of the host source being identified, for the length of that
-  // call: read(position, target) fills the Uint8Array target and returns
-  // the count it stored.
+  // call: read(position, pointer, count) stores at most count bytes at
+  // pointer and returns the count it stored.
   let host = null;
-  const instance = new WebAssembly.Instance(module, importsFor(module, (position, pointer, count) => {
+  // Whether a call is in the library now (not suspended): another may not
+  // start from inside its reads.
+  let running = false;
+  // The Blob call suspended while its slices are fetched, if any.
+  let suspended = false;
+  const imports = importsFor(module, (position, pointer, count) => {
     try {
-      return host.read(position, heap().subarray(pointer, pointer + count));
+      return host.read(position, pointer, count);
     } catch (error) {
       // Nothing may unwind through the library's frames: it answers -1 and
       // the error is raised once the call is back.
       host.error ??= error;
       return -1;
     }
-  }));
-  const wasm = instance.exports;
-  wasm._initialize?.();
+  });
+
+  // WebAssembly memory never shrinks: after a call that grew it, and with
+  // no call suspended, the instance is made anew at its resting size (the
+  // compiled module is kept; making an instance takes about 0.25 ms).
+  let wasm;
+  let heapView;
+  let kept;
+  let keptSize;
+  let description;
+  let frames;
+  let resting;
+  let generation = 0;
+  function instantiate() {
+    generation += 1;
+    wasm = new WebAssembly.Instance(module, imports).exports;
+    wasm._initialize?.();
+    heapView = new Uint8Array(wasm.memory.buffer);
+    kept = 0;
+    keptSize = 0;
+    description = wasm.malloc(DESCRIPTION_SIZE);
+    frames = wasm.malloc(8 + SUSPENDED_BYTES);
+    if (description === 0 || frames === 0) throw fail(RangeError, 'the module has no memory for a call');
+    resting = wasm.memory.buffer.byteLength;
+  }
+  instantiate();
+  function rest() {
+    if (!suspended && !running && wasm.memory.buffer.byteLength > resting) instantiate();
+  }
 
   // The memory's buffer is replaced whenever it grows, and the old one
   // detached: a view of it then holds no bytes.
-  let heapView = new Uint8Array(wasm.memory.buffer);
   function heap() {
     if (heapView.length === 0) heapView = new Uint8Array(wasm.memory.buffer);
     return heapView;
   }
 
-  let kept = 0;
-  let keptSize = 0;
+  // One library call at a time runs (a suspended one does not): a trap
+  // leaves the instance unusable, so it is made anew.
+  function enter(fn, run) {
+    if (running) throw fail(Error, `${fn}: a source is already being read`);
+    running = true;
+    try {
+      return run();
+    } catch (error) {
+      if (error instanceof WebAssembly.RuntimeError) {
+        running = false;
+        suspended = false;
+        instantiate();
+      }
+      throw error;
+    } finally {
+      running = false;
+    }
+  }
+
   function withBlock(size, fn, use) {
     let block = kept;
     if (size > keptSize) {
@@ -152,9 +210,6 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
       if (block !== kept) wasm.free(block);
     }
   }
-
-  const description = wasm.malloc(DESCRIPTION_SIZE);
-  if (description === 0) throw fail(RangeError, 'the module has no memory for a description');
 
   // The library's strings are static: each is decoded once.
   const strings = new Map();
@@ -190,10 +245,11 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   };
 
   // What a call asks: the list (null: the built-in one) and whether it
-  // describes. Its answer, from the code (and the description) it left.
-  function answer(call, code) {
+  // describes. Its answer, from the code (and the description at `out`) it
+  // left.
+  function answer(call, code, out = description) {
     if (call.describe) {
-      const view = new DataView(wasm.memory.buffer, description, DESCRIPTION_SIZE);
+      const view = new DataView(wasm.memory.buffer, out, DESCRIPTION_SIZE);
       const field = (offset) => string(view.getUint32(offset, true));
       const charset = field(32);
       const name = field(20);
@@ -242,25 +298,35 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
   // The library's memory source over `size` bytes that fill(target) copies
   // into the module.
   function runMemory(call, size, fill) {
-    // At least one byte, so that an empty source still has an address.
-    return answer(call, withList(call, Math.max(size, 1), (list, listLength) => {
-      fill(heap().subarray(list + listLength, list + listLength + size));
-      return wasm.runMemory(list + listLength, size, installed(call), list, listLength, out(call));
-    }));
+    const result = enter(call.fn, () =>
+      // At least one byte, so that an empty source still has an address.
+      answer(call, withList(call, Math.max(size, 1), (list, listLength) => {
+        fill(heap().subarray(list + listLength, list + listLength + size));
+        return wasm.runMemory(list + listLength, size, installed(call), list, listLength, out(call));
+      })));
+    rest();
+    return result;
   }
 
-  // The host source of `size` bytes read through read(position, target).
+  // The host source of `size` bytes read through read(position, target),
+  // which fills the Uint8Array target and returns the count it stored.
   function runHost(call, size, read) {
-    if (host !== null) throw fail(Error, `${call.fn}: a source is already being read`);
-    host = { read, error: undefined };
+    const before = host;
+    const source = { read: (position, pointer, count) => read(position, heap().subarray(pointer, pointer + count)) };
+    let result;
     try {
-      const code = withList(call, 0, (list, listLength) =>
-        wasm.runHost(Math.min(size, MAX_SIZE), installed(call), list, listLength, out(call)));
-      if (host.error !== undefined) throw host.error;
-      return answer(call, code);
+      result = enter(call.fn, () => {
+        host = source;
+        const code = withList(call, 0, (list, listLength) =>
+          wasm.runHost(Math.min(size, MAX_SIZE), installed(call), list, listLength, out(call)));
+        if (source.error !== undefined) throw source.error;
+        return answer(call, code);
+      });
     } finally {
-      host = null;
+      host = before;
     }
+    rest();
+    return result;
   }
 
   // Bytes in memory: copied when small, else read in place.
@@ -296,45 +362,132 @@ export function createApi(module, { copyAtMost = COPY_AT_MOST } = {}) {
     return runHost(call, size, fillFrom);
   }
 
-  // A source of `size` bytes whose slices arrive asynchronously:
-  // slice(start, end) resolves to a Uint8Array. The call runs over the chunks
-  // at hand; a read that needs one that is not there fails, and the call is
-  // run again once they have arrived, until a run needed none it lacked.
-  async function runSlices(call, size, slice) {
-    if (size <= copyAtMost) {
-      const bytes = await slice(0, size);
-      return runMemory(call, bytes.length, (target) => target.set(bytes));
-    }
-    const seen = Math.min(size, MAX_SIZE);
-    const chunks = new Map();
-    for (;;) {
-      const missing = new Set();
-      const result = runHost(call, seen, (position, target) => {
+  // The chunks of a source of `size` bytes whose slices arrive
+  // asynchronously (slice(start, end) resolves to a Uint8Array), fetched as
+  // reads ask for them and kept up to KEPT_CHUNKS.
+  function chunksOf(fn, size, slice) {
+    const chunks = new Map();  // index -> bytes, the least recently read first
+    let next = -1;  // the chunk after the last fetch
+    let run = 1;
+    const last = Math.floor((size - 1) / CHUNK);
+    return {
+      // Copies the bytes at position into target when every chunk they lie
+      // in is kept; returns the count, or -1.
+      copy(position, target) {
         const end = position + target.length;
-        let lacking = false;
-        for (let index = Math.floor(position / CHUNK); index * CHUNK < end; index++) {
-          if (!chunks.has(index)) {
-            missing.add(index);
-            lacking = true;
-          }
-        }
-        if (lacking) return -1;
-        for (let index = Math.floor(position / CHUNK); index * CHUNK < end; index++) {
+        const first = Math.floor(position / CHUNK);
+        for (let index = first; index * CHUNK < end; index++) if (!chunks.has(index)) return -1;
+        for (let index = first; index * CHUNK < end; index++) {
           const chunk = chunks.get(index);
+          chunks.delete(index);
+          chunks.set(index, chunk);
           const from = Math.max(position, index * CHUNK);
           const to = Math.min(end, index * CHUNK + CHUNK);
           target.set(chunk.subarray(from - index * CHUNK, to - index * CHUNK), from - position);
         }
         return target.length;
-      });
-      if (missing.size === 0) return result;
-      await Promise.all([...missing].map(async (index) => {
-        const start = index * CHUNK;
-        const end = Math.min(seen, start + CHUNK);
+      },
+      // Fetches the chunks of count bytes at position from the first not
+      // kept, as one slice.
+      async fetch(position, count) {
+        const needed = Math.floor((position + count - 1) / CHUNK);
+        let first = Math.floor(position / CHUNK);
+        while (first < needed && chunks.has(first)) first++;
+        run = first === next ? Math.min(2 * run, RUN_CHUNKS) : 1;
+        const upto = Math.min(last, Math.max(needed, first + run - 1));
+        next = upto + 1;
+        const start = first * CHUNK;
+        const end = Math.min(size, next * CHUNK);
         const bytes = await slice(start, end);
-        if (bytes.length !== end - start) throw fail(Error, `${call.fn}: the file changed while it was read`);
-        chunks.set(index, bytes);
-      }));
+        if (bytes.length !== end - start) throw fail(Error, `${fn}: the file changed while it was read`);
+        for (let index = first; index <= upto; index++) {
+          chunks.delete(index);
+          chunks.set(index, bytes.subarray((index - first) * CHUNK, (index - first + 1) * CHUNK));
+        }
+        for (const index of chunks.keys()) {
+          if (chunks.size <= KEPT_CHUNKS) break;
+          chunks.delete(index);
+        }
+      },
+    };
+  }
+
+  // Blob calls one after another: only one may be suspended at a time.
+  let queue = Promise.resolve();
+
+  // A source of `size` bytes whose slices arrive asynchronously, in one
+  // call of the library: a read of a chunk not yet kept suspends the call
+  // (the module is built with asyncify), the chunks are fetched, and the
+  // call resumes at that read. Meanwhile other calls may run.
+  function runSlices(call, size, slice) {
+    if (size <= copyAtMost) {
+      return slice(0, size).then((bytes) => runMemory(call, bytes.length, (target) => target.set(bytes)));
+    }
+    const turn = queue.then(() => runSuspending(call, Math.min(size, MAX_SIZE), slice));
+    queue = turn.catch(() => {});
+    return turn;
+  }
+
+  async function runSuspending(call, size, slice) {
+    const chunks = chunksOf(call.fn, size, slice);
+    let wanted = null;  // the read that suspended the call: [position, count]
+    const source = {
+      error: undefined,
+      read(position, pointer, count) {
+        if (wasm.asyncify_get_state() === REWINDING) wasm.asyncify_stop_rewind();
+        const got = chunks.copy(position, heap().subarray(pointer, pointer + count));
+        if (got >= 0 || source.error !== undefined) return got;
+        wanted = [position, count];
+        // Where the frames are saved, and where that room ends.
+        const words = new Int32Array(wasm.memory.buffer, frames, 2);
+        words[0] = frames + 8;
+        words[1] = frames + 8 + SUSPENDED_BYTES;
+        wasm.asyncify_start_unwind(frames);
+        return 0;  // not seen: the call unwinds
+      },
+    };
+    const made = generation;
+    // A Blob call has no list; its description is its own, as other calls
+    // may run while it is suspended.
+    let out = 0;
+    const resume = (first) => {
+      if (generation !== made) throw fail(Error, `${call.fn}: the module was reset while the file was read`);
+      const outer = host;
+      try {
+        return enter(call.fn, () => {
+          host = source;
+          if (first && call.describe) {
+            out = wasm.malloc(DESCRIPTION_SIZE);
+            if (out === 0) throw fail(RangeError, `${call.fn}: no memory for a description`);
+          }
+          if (!first) wasm.asyncify_start_rewind(frames);
+          const code = wasm.runHost(size, 0, 0, 0, out);
+          if (wanted === null) return answer(call, code, out);
+          wasm.asyncify_stop_unwind();
+          suspended = true;
+          return undefined;
+        });
+      } finally {
+        host = outer;
+      }
+    };
+    try {
+      let result = resume(true);
+      while (wanted !== null) {
+        try {
+          await chunks.fetch(...wanted);
+        } catch (error) {
+          source.error ??= error;  // the read answers -1, the call ends, and this is raised
+        }
+        wanted = null;
+        result = resume(false);
+      }
+      if (out !== 0) wasm.free(out);
+      if (source.error !== undefined) throw source.error;
+      return result;
+    } finally {
+      suspended = false;
+      rest();
     }
   }
 

@@ -461,6 +461,22 @@ class _MemoryView:
         self.close()
 
 
+def _count(n, room, what) -> int:
+    """The count of bytes a read of at most room bytes gave, which must be
+    a whole number from 0 to room: anything else (None from a non-blocking
+    object, -1, more than was asked) fails the call rather than being read
+    as an end or looped on."""
+    if isinstance(n, bool):
+        raise TypeError(f"{what} gave {n}, not a count of bytes")
+    try:
+        n = operator.index(n)
+    except TypeError:
+        raise TypeError(f"{what} gave {type(n).__name__}, not a count of bytes") from None
+    if not 0 <= n <= room:
+        raise ValueError(f"{what} gave {n} for a read of at most {room} bytes")
+    return n
+
+
 def _label(fileobj) -> str:
     """The file's name for messages, else its type: never its contents."""
     name = getattr(fileobj, "name", None)
@@ -540,19 +556,17 @@ class _StreamHost:
         done = 0
         readinto = getattr(self.file, "readinto", None)
         while done < count:
+            room = count - done
             if readinto is not None:
-                n = readinto(out[done:])
-                if not n:
-                    break
-                n = min(n, count - done)
+                n = _count(readinto(out[done:]), room, "readinto()")
             else:
-                chunk = self.file.read(count - done)
-                if not chunk:
-                    break
+                chunk = self.file.read(room)
                 if not isinstance(chunk, (bytes, bytearray)):
                     raise TypeError(f"read() gave {type(chunk).__name__}, not bytes")
-                n = min(len(chunk), count - done)
-                out[done:done + n] = chunk[:n]
+                n = _count(len(chunk), room, "read()")
+                out[done:done + n] = chunk
+            if n == 0:
+                break
             done += n
         self.positions[handle] += done
         return done
@@ -844,10 +858,12 @@ class _Archives:
         self.set_read = bind("read_set_read_callback", c_int, p, self.read_callback)
         self.set_seek = bind("read_set_seek_callback", c_int, p, self.seek_callback)
         self.set_data = bind("read_set_callback_data", c_int, p, p)
-        self.open1 = bind("read_open1", c_int, p)
-        self.next_header = bind("read_next_header", c_int, p, ctypes.POINTER(p))
-        self.data_block = bind("read_data_block", c_int, p, ctypes.POINTER(p),
-                               ctypes.POINTER(c_size_t), ctypes.POINTER(ctypes.c_int64))
+        # The calls that may run the read and seek callbacks.
+        self.open1 = _raising_interrupts(bind("read_open1", c_int, p))
+        self.next_header = _raising_interrupts(bind("read_next_header", c_int, p, ctypes.POINTER(p)))
+        self.data_block = _raising_interrupts(bind("read_data_block", c_int, p, ctypes.POINTER(p),
+                                                   ctypes.POINTER(c_size_t),
+                                                   ctypes.POINTER(ctypes.c_int64)))
         self.error_string = bind("error_string", ctypes.c_char_p, p)
         self.format = bind("format", c_int, p)
         self.filter_count = bind("filter_count", c_int, p)
@@ -972,6 +988,30 @@ class _Held:
         return describe_stream(self.spool)
 
 
+# An interrupt (KeyboardInterrupt, SystemExit) caught in a libarchive
+# callback of this thread, raised once the libarchive call is back; an
+# error of the spool's own reads fails that read, which the member's row
+# reports.
+_interrupted = threading.local()
+
+
+def _keep_interrupt(error):
+    if not isinstance(error, Exception) and getattr(_interrupted, "error", None) is None:
+        _interrupted.error = error
+
+
+def _raising_interrupts(function):
+    """function, raising after it returns any interrupt its callbacks kept."""
+    def call(*args):
+        result = function(*args)
+        error = getattr(_interrupted, "error", None)
+        if error is not None:
+            _interrupted.error = None
+            raise error
+        return result
+    return call
+
+
 class _Reader:
     """A reader open on bytes held, or on a path; freed by close()."""
 
@@ -1000,19 +1040,24 @@ class _Reader:
         def read(_archive, _client, out):
             try:
                 data = os.pread(fd, min(len(block), size - at[0]), at[0]) if at[0] < size else b""
-            except Exception:  # noqa: BLE001 - nothing may unwind through C
+                ctypes.memmove(block, data, len(data))
+                at[0] += len(data)
+                out[0] = ctypes.addressof(block)
+                return len(data)
+            except BaseException as error:  # noqa: B902 - nothing may unwind through C
+                _keep_interrupt(error)
                 return -1
-            ctypes.memmove(block, data, len(data))
-            at[0] += len(data)
-            out[0] = ctypes.addressof(block)
-            return len(data)
 
         def seek(_archive, _client, offset, whence):
-            start = {os.SEEK_SET: 0, os.SEEK_CUR: at[0], os.SEEK_END: size}.get(whence)
-            if start is None or start + offset < 0:
+            try:
+                start = {os.SEEK_SET: 0, os.SEEK_CUR: at[0], os.SEEK_END: size}.get(whence)
+                if start is None or start + offset < 0:
+                    return _ARCHIVE_FATAL
+                at[0] = start + offset
+                return at[0]
+            except BaseException as error:  # noqa: B902 - nothing may unwind through C
+                _keep_interrupt(error)
                 return _ARCHIVE_FATAL
-            at[0] = start + offset
-            return at[0]
 
         calls = self.calls
         self.keep = (block, calls.read_callback(read), calls.seek_callback(seek))

@@ -117,6 +117,7 @@ class HostileServer:
                   range was asked
       "status"    the status given, for every request
       "silent"    reads the request and never answers
+      "dribble"   a whole reply (ranges ignored), one byte each tenth of a second
     It stops by itself after time_limit seconds or max_requests requests."""
 
     def __init__(self, files, mode, status=500, time_limit=30, max_requests=500):
@@ -145,6 +146,15 @@ class HostileServer:
                     return
                 if mode == "silent":
                     server._stop.wait(time_limit)
+                    self.close_connection = True
+                    return
+                if mode == "dribble":
+                    body = server.files.get(self.path.lstrip("/"), b"")
+                    reply = b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body
+                    for i in range(len(reply)):
+                        if server._stop.wait(0.1):
+                            break
+                        self._send(reply[i:i + 1])
                     self.close_connection = True
                     return
                 name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
@@ -190,8 +200,12 @@ class HostileServer:
         self._httpd.daemon_threads = True
         self.url = f"http://127.0.0.1:{self._httpd.server_address[1]}/"
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
-        self._timer = threading.Timer(time_limit, self._httpd.shutdown)
+        self._timer = threading.Timer(time_limit, self._expire)
         self._timer.daemon = True
+
+    def _expire(self):
+        self._stop.set()  # replies in progress end too
+        self._httpd.shutdown()
 
     def __enter__(self):
         self._thread.start()

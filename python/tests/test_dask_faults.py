@@ -2,6 +2,7 @@
 """orvtype.dask against servers that do not serve what was asked: no range
 support, chunked replies, misplaced ranges, errors, refusals and silence.
 Every server listens on 127.0.0.1, for a bounded time and number of requests."""
+import io
 import os
 import subprocess
 import sys
@@ -64,6 +65,89 @@ def test_a_range_server_is_read_in_ranges():
             sent = server.sent
     assert row == want(server.url + "big.exe", data)
     assert sent < len(data) / 10
+
+
+def directory_zip(entries, name_length=4060):
+    """A ZIP of one empty member whose central directory holds `entries`
+    entries of long names, each about 4 KiB: the library reads every name."""
+    import struct
+    local = b"PK\x03\x04" + struct.pack("<5H3I2H", 20, 0, 0, 0, 0, 0, 0, 0, 1, 0) + b"a"
+    entry = (b"PK\x01\x02" + struct.pack("<6H3I5H2I", 20, 20, 0, 0, 0, 0, 0, 0, 0,
+                                           name_length, 0, 0, 0, 0, 0, 0)
+             + b"n" * name_length)
+    directory = entry * entries
+    end = b"PK\x05\x06" + struct.pack("<4H2IH", 0, 0, entries, entries, len(directory),
+                                        len(local), 0)
+    return local + directory + end
+
+
+def test_a_large_central_directory_takes_a_few_ranges(tmp_path):
+    # Read in 4 KiB steps by the library: once two or three requests a
+    # step, now ranges that double up to 4 MiB.
+    data = directory_zip(8000)
+    (tmp_path / "big.zip").write_bytes(data)
+    with RangeServer(str(tmp_path), time_limit=60) as server:
+        row = orvtype.dask.identify_url(server.url + "big.zip", timeout=30)
+        requests, sent = server.requests, server.sent
+    assert row == want(server.url + "big.zip", data)
+    assert requests <= 30, requests
+    assert sent <= 2 * len(data), sent
+
+
+def test_other_protocols_take_the_same_ranges():
+    # Through fsspec: once a file it opened, read in the library's small
+    # steps (remote, one request a 2 KiB block); now ranges of the
+    # filesystem's cat_file that double.
+    import fsspec
+    data = directory_zip(2000)
+    fetches = []
+
+    class File(io.BytesIO):
+        def readinto(self, buffer):
+            fetches.append(len(buffer))
+            return super().readinto(buffer)
+
+    class Store(fsspec.AbstractFileSystem):
+        protocol = "orvtest"
+
+        def info(self, path, **kwargs):
+            return {"name": path, "size": len(data), "type": "file"}
+
+        def _open(self, path, mode="rb", block_size=None, autocommit=True, cache_options=None,
+                  **kwargs):
+            return File(data)
+
+        def cat_file(self, path, start=None, end=None, **kwargs):
+            fetches.append(end - start)
+            return data[start:end]
+
+    fsspec.register_implementation("orvtest", Store, clobber=True)
+    row = orvtype.dask.identify_url("orvtest://big.zip")
+    assert row == want("orvtest://big.zip", data)
+    assert len(fetches) <= 30 and sum(fetches) <= 2 * len(data), (len(fetches), sum(fetches))
+
+
+@pytest.mark.parametrize("bound,words", [
+    ({"max_requests": 5}, "more than 5 range requests"),
+    ({"max_bytes": 1 << 20}, f"more than {1 << 20} bytes"),
+])
+def test_an_object_past_its_bounds_is_an_error(tmp_path, bound, words):
+    (tmp_path / "big.zip").write_bytes(directory_zip(8000))
+    with RangeServer(str(tmp_path), time_limit=60) as server:
+        row = orvtype.dask.identify_url(server.url + "big.zip", timeout=30, **bound)
+        sent = server.sent
+    assert row["code"] is None and words in row["error"], row["error"]
+    assert sent <= (1 << 20) + (4 << 20)
+
+
+def test_the_timeout_is_a_deadline_for_the_whole_object():
+    # A byte each tenth of a second never trips a socket's own timeout:
+    # the first 2 KiB block alone would take 3.5 minutes with timeout=1.
+    start = time.monotonic()
+    with HostileServer(FILES, "dribble", time_limit=10) as server:
+        row = orvtype.dask.identify_url(server.url + "notes.txt", timeout=1)
+    assert row["code"] is None and "timed out after 1 s" in row["error"], row["error"]
+    assert time.monotonic() - start < 3
 
 
 @pytest.mark.parametrize("case,words", [

@@ -95,6 +95,24 @@ def test_rows_name_members_and_errors(tmp_path, monkeypatch):
     assert bytes(row["path_bytes"]) == b"latin.tar//caf\xe9.txt"
 
 
+def test_an_interrupt_in_a_spooled_members_read_is_raised(tmp_path, monkeypatch):
+    # The read callback over a spooled member catches ^C (nothing may unwind
+    # through libarchive) and raises it once libarchive's call is back.
+    pytest.importorskip("libarchive")
+    monkeypatch.chdir(tmp_path)
+    try:
+        make.spooled_member(str(tmp_path))
+    except make.Missing as missing:
+        pytest.skip(str(missing))
+
+    def interrupted(*args):
+        raise KeyboardInterrupt
+
+    monkeypatch.setattr(orvtype.os, "pread", interrupted)
+    with pytest.raises(KeyboardInterrupt):
+        list(orvtype.describe_members("t.zip"))
+
+
 def test_arguments_and_files_that_cannot_be_read(tmp_path):
     pytest.importorskip("libarchive")
     make.lone_gzip(str(tmp_path))

@@ -375,6 +375,54 @@ def test_callback_exceptions_stay_in_python(fail_on, capfd):
     assert orvtype.identify_stream(io.BytesIO(PNG)).code == 0x6800
 
 
+class Lying(io.BytesIO):
+    """Gives `count(room)` from readinto (or, with read only, the bytes
+    `count(room)` makes) once the library is reading."""
+
+    def __init__(self, data, count, by_read=False):
+        super().__init__(data)
+        self.name = "lying-stream.bin"
+        self.count = count
+        if by_read:
+            self.readinto = None  # the host falls back on read()
+
+    def readinto(self, buffer):
+        super().readinto(buffer)
+        return self.count(len(buffer))
+
+    def read(self, n=-1):
+        return self.count(n)
+
+
+@pytest.mark.parametrize("count,by_read,kind", [
+    (lambda room: -1, False, ValueError),
+    (lambda room: room + 1, False, ValueError),
+    (lambda room: None, False, TypeError),       # a non-blocking object with no data
+    (lambda room: True, False, TypeError),
+    (lambda room: room / 2, False, TypeError),
+    (lambda room: None, True, TypeError),
+    (lambda room: bytes(room + 1), True, ValueError),
+], ids=["minus one", "more than asked", "None", "True", "float", "read None", "read too much"])
+def test_a_read_that_gives_no_sane_count_fails_the_call(count, by_read, kind):
+    # Each read: an error raised after the call, never a loop (-1 once
+    # spun for ever), an end of data or a silent cut.
+    outcome = []
+
+    def call():
+        try:
+            orvtype.describe_stream(Lying(PNG + bytes(100_000), count, by_read))
+        except BaseException as error:  # noqa: B902 - the outcome is the test
+            outcome.append(error)
+
+    worker = threading.Thread(target=call, daemon=True)
+    worker.start()
+    worker.join(10)
+    assert not worker.is_alive(), "the call never ended"
+    error, = outcome
+    assert isinstance(error, orvtype.OrvtypeError) and "lying-stream.bin" in str(error), error
+    assert isinstance(error.__cause__, kind), repr(error.__cause__)
+
+
 def test_interrupt_in_callback_is_raised_as_itself():
     f = Failing(PNG, "read", KeyboardInterrupt())
     with pytest.raises(KeyboardInterrupt):

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "compound/record.h"
 #include "platform/memory.h"
@@ -33,21 +34,11 @@ thread_local CompoundCounts tCounts{true, 0, 0, 0};
 #  define ORV_COUNT(field, delta) ((void)0)
 #endif
 
-// An N x 512-byte table (none for 0 sectors); false when it cannot be had.
-bool NewTable(uint32_t sectors, SectorTable &table) {
-    table = {nullptr, 0, nullptr};
-    if (sectors == 0) return true;
-    auto *entries = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(sectors) * kSectorSize));
-    if (entries == nullptr) return false;
-    table = {entries, static_cast<uint64_t>(sectors) * kEntriesPerTableSector, nullptr};
-    return true;
-}
-
 void FreeTables(CompoundFile *doc) {
-    MemFree(const_cast<uint32_t *>(doc->fat.entries));
-    if (doc->miniFat.entries != doc->miniFixed) MemFree(const_cast<uint32_t *>(doc->miniFat.entries));
-    MemFree(doc->fatReader.whole);
-    MemFree(doc->fatReader.ownedSectors);
+    for (LazyTable *lazy : {&doc->fatReader, &doc->miniReader}) {
+        MemFree(lazy->whole);
+        MemFree(lazy->ownedSectors);
+    }
 }
 
 void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
@@ -59,6 +50,22 @@ void StartLazyTable(LazyTable &lazy, ByteStream *source, int32_t size) {
     lazy.whole = nullptr;
     lazy.broken = false;
     for (uint32_t &k : lazy.held) k = kNoEntry;
+}
+
+// Room for a table's `n` sector numbers: in place for up to 109, else
+// zeroed from MemAlloc and owned by the table; null when it cannot be had.
+uint32_t *SectorList(LazyTable &lazy, uint32_t n) {
+    if (n <= kFixedDifat) return lazy.fixedSectors;
+    lazy.ownedSectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
+    return lazy.ownedSectors;
+}
+
+// The table of the `n` sectors whose numbers SectorList gave, read where
+// its entries are asked for.
+SectorTable Lazily(LazyTable &lazy, uint32_t n) {
+    lazy.sectors = lazy.ownedSectors != nullptr ? lazy.ownedSectors : lazy.fixedSectors;
+    lazy.count = n;
+    return {nullptr, static_cast<uint64_t>(n) * kEntriesPerTableSector, &lazy};
 }
 
 // The FAT sector numbers: the first 109 in the header, the rest from the
@@ -86,25 +93,24 @@ bool LoadDifat(const CompoundFile *doc, uint32_t *difat) {
     return true;
 }
 
-// The FAT of a source whose size the library measured: its sector numbers
-// now, its sectors where a walk first needs them. Each sector must lie
-// within the source, as reading them all at open would demand.
-bool LoadFatLazily(CompoundFile *doc) {
+// The FAT: its sector numbers now, its sectors where a walk first needs
+// them, for every kind of source, so that no count a header states makes
+// the open read or hold more than the chains it follows need. Each sector
+// must lie within the source's size, as reading them all at open would
+// demand; a host's size is its own claim, and a sector within it that the
+// host then fails to deliver is a read that fails, as a file's I/O error is.
+bool LoadFat(CompoundFile *doc) {
     const uint32_t n = doc->header.fatSectors;
-    LazyTable &lazy = doc->fatReader;
-    uint32_t *sectors = lazy.fixedSectors;
-    if (n > kFixedDifat) {
-        // Zeroed: a DIFAT chain that ends early leaves the rest at sector 0.
-        sectors = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
-        if (sectors == nullptr) return false;
-        lazy.ownedSectors = sectors;
+    if (n == 0) {
+        doc->fat = {nullptr, 0, nullptr};
+        return true;
     }
-    if (!LoadDifat(doc, sectors)) return false;
+    // Zeroed: a DIFAT chain that ends early leaves the rest at sector 0.
+    uint32_t *sectors = SectorList(doc->fatReader, n);
+    if (sectors == nullptr || !LoadDifat(doc, sectors)) return false;
     for (uint32_t i = 0; i < n; ++i)
         if (SectorPosition(sectors[i]) + kSectorSize > static_cast<uint64_t>(doc->size)) return false;
-    lazy.sectors = sectors;
-    lazy.count = n;
-    doc->fat = {nullptr, static_cast<uint64_t>(n) * kEntriesPerTableSector, &lazy};
+    doc->fat = Lazily(doc->fatReader, n);
     // The directory is read next, and its chain's links: their FAT sector
     // now, so that its window does not come between two of the directory's.
     uint32_t link;
@@ -112,40 +118,31 @@ bool LoadFatLazily(CompoundFile *doc) {
     return true;
 }
 
-bool LoadFat(CompoundFile *doc) {
-    const uint32_t n = doc->header.fatSectors;
-    if (n == 0) return NewTable(0, doc->fat);
-    if (StreamSizeMeasured(doc->source)) return LoadFatLazily(doc);
-    // A host's size is its own claim: the table is read whole, now.
-    if (!NewTable(n, doc->fat)) return false;
-    auto *difat = static_cast<uint32_t *>(MemAlloc(static_cast<size_t>(n) * sizeof(uint32_t)));
-    bool ok = difat != nullptr && LoadDifat(doc, difat);
-    auto *entries = const_cast<uint32_t *>(doc->fat.entries);
-    for (uint32_t i = 0; ok && i < n; ++i)
-        ok = ReadTableSector(doc->source, doc->size, difat[i],
-                             entries + static_cast<size_t>(i) * kEntriesPerTableSector);
-    MemFree(difat);
-    return ok;
-}
-
 // The mini FAT; absent when the header states none, more than the source can
-// hold, or it cannot be read: the document then opens without one.
+// hold, or its chain does not reach that many sectors within the source: the
+// document then opens without one. One sector is read now; more are read
+// where a stream's chain needs them, as the FAT's are, their numbers taken
+// from the chain now, so that the count the header states costs 4 bytes a
+// sector, never the sectors themselves.
 void LoadMiniFat(CompoundFile *doc) {
     const uint32_t m = doc->header.miniFatSectors;
     if (m == 0 || static_cast<uint64_t>(m) * kSectorSize > static_cast<uint64_t>(doc->size)) return;
-    SectorTable table{doc->miniFixed, kEntriesPerTableSector, nullptr};
-    if (m > 1 && !NewTable(m, table)) return;
-    auto *entries = const_cast<uint32_t *>(table.entries);
     uint32_t sector = doc->header.firstMiniFatSector;
-    for (uint32_t j = 0; j < m; ++j) {
-        if (!ReadTableSector(doc->source, doc->size, sector,
-                             entries + static_cast<size_t>(j) * kEntriesPerTableSector) ||
-            (j + 1 < m && !FollowChain(doc->fat, sector, 1))) {
-            if (entries != doc->miniFixed) MemFree(entries);
-            return;
-        }
+    if (m == 1) {
+        if (ReadTableSector(doc->source, doc->size, sector, doc->miniFixed))
+            doc->miniFat = {doc->miniFixed, kEntriesPerTableSector, nullptr};
+        return;
     }
-    doc->miniFat = table;
+    uint32_t *sectors = SectorList(doc->miniReader, m);
+    if (sectors == nullptr) return;
+    for (uint32_t j = 0; j < m; ++j) {
+        sectors[j] = sector;
+        // Left to the close to free, as the document opens without it.
+        if (SectorPosition(sector) + kSectorSize > static_cast<uint64_t>(doc->size) ||
+            (j + 1 < m && !FollowChain(doc->fat, sector, 1)))
+            return;
+    }
+    doc->miniFat = Lazily(doc->miniReader, m);
 }
 
 // A growable array of 32-bit values: the first 32 in place, which every
@@ -194,27 +191,62 @@ bool NameIs(const DirectoryEntry &entry, size_t length, const char *name) {
     return name[length] == '\0';
 }
 
+// The entries a walk has met, a bit each: the first 32,768 in place, the
+// rest in pages of as many, made where the walk first meets an entry, so
+// that what a FAT the header claims could hold costs only the pages of the
+// entries the walk reaches (the list of pages: 8 bytes a page).
+class EntrySet {
+public:
+    explicit EntrySet(uint64_t capacity) : pageCount_((capacity + kPageBits - 1) / kPageBits) {
+        std::memset(first_, 0, sizeof first_);
+    }
+    ~EntrySet() {
+        for (uint64_t k = 0; pages_ != nullptr && k < pageCount_; ++k) MemFree(pages_[k]);
+        MemFree(static_cast<void *>(pages_));
+    }
+    EntrySet(const EntrySet &) = delete;
+    EntrySet &operator=(const EntrySet &) = delete;
+
+    // Adds entry i (below the capacity): 1 when it is new, 0 when it was
+    // met before, -1 when memory ran out.
+    int Add(uint32_t i) {
+        uint8_t *page = first_;
+        if (i >= kPageBits) {
+            if (pages_ == nullptr) {
+                pages_ = static_cast<uint8_t **>(MemAlloc(static_cast<size_t>(pageCount_) * sizeof(uint8_t *)));
+                if (pages_ == nullptr) return -1;
+            }
+            uint8_t *&slot = pages_[i / kPageBits];
+            if (slot == nullptr) slot = static_cast<uint8_t *>(MemAlloc(kPageBits / 8));
+            if (slot == nullptr) return -1;
+            page = slot;
+        }
+        const uint32_t bit = i % kPageBits;
+        uint8_t &bits = page[bit / 8];
+        const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+        if ((bits & mask) != 0) return 0;
+        bits = static_cast<uint8_t>(bits | mask);
+        return 1;
+    }
+
+private:
+    static constexpr uint32_t kPageBits = 32768;
+    uint64_t pageCount_;
+    uint8_t **pages_ = nullptr;  // pages_[0] stays null: first_ is that page
+    uint8_t first_[kPageBits / 8];
+};
+
 // One walk over the directory. Entry i lies in the (i / 4)-th sector of the
 // directory chain; the chain is followed once and its sectors remembered, so
 // that each entry costs one step at most. The chain can hold no more sectors
 // than the FAT has entries (plus its first), so no more entry indices than
-// `capacity`; the visited bitmap over them makes an entry met a second time
-// count as absent, which ends any cycle of sibling links.
+// `capacity`; the set of entries met makes an entry met a second time count
+// as absent, which ends any cycle of sibling links.
 class DirectoryWalk {
 public:
-    explicit DirectoryWalk(const CompoundFile *doc) : doc_(doc) {
-        capacity_ = (doc->fat.length + 1) * kEntriesPerSector;
-        const auto bytes = static_cast<size_t>((capacity_ + 7) / 8);
-        if (bytes <= sizeof fixedVisited_) {
-            visited_ = fixedVisited_;
-            std::memset(visited_, 0, bytes);
-        } else {
-            visited_ = static_cast<uint8_t *>(MemAlloc(bytes));
-        }
-        ok_ = visited_ != nullptr && chain_.Push(doc->header.firstDirSector);
-    }
-    ~DirectoryWalk() {
-        if (visited_ != fixedVisited_) MemFree(visited_);
+    explicit DirectoryWalk(const CompoundFile *doc)
+        : doc_(doc), capacity_((doc->fat.length + 1) * kEntriesPerSector), visited_(capacity_) {
+        ok_ = chain_.Push(doc->header.firstDirSector);
     }
     DirectoryWalk(const DirectoryWalk &) = delete;
     DirectoryWalk &operator=(const DirectoryWalk &) = delete;
@@ -232,7 +264,10 @@ public:
         while (pending.size > 0) {
             const uint32_t i = pending.data[--pending.size];
             DirectoryEntry entry;
-            if (!Visit(i, entry)) continue;
+            if (!Visit(i, entry)) {
+                if (failed_) return false;
+                continue;
+            }
             const uint32_t left = entry.leftSibling, right = entry.rightSibling;
             if (stop(entry)) return true;
             if (!pending.Push(right) || !pending.Push(left)) {
@@ -251,10 +286,9 @@ private:
     // be walked.
     bool Visit(uint32_t i, DirectoryEntry &entry) {
         if (i == kNoEntry || i >= capacity_) return false;
-        uint8_t &bits = visited_[i / 8];
-        const auto bit = static_cast<uint8_t>(1u << (i % 8));
-        if ((bits & bit) != 0) return false;
-        bits = static_cast<uint8_t>(bits | bit);
+        const int added = visited_.Add(i);
+        if (added < 0) failed_ = true;
+        if (added <= 0) return false;
 
         uint32_t sector;
         if (!DirectorySector(i / kEntriesPerSector, sector)) return false;
@@ -286,10 +320,8 @@ private:
     }
 
     const CompoundFile *doc_;
-    uint64_t capacity_ = 0;
-    // In place for a FAT of up to 15 sectors: documents of up to 960 KB.
-    uint8_t fixedVisited_[1024];
-    uint8_t *visited_ = nullptr;
+    uint64_t capacity_;
+    EntrySet visited_;
     U32Array chain_;
     bool chainEnded_ = false;
     bool ok_ = false;
@@ -324,6 +356,7 @@ CompoundFile *CompoundOpen(ByteStream *source, const CompoundIndex *index) {
     // Zeroed up to the buffers, which are filled before they are read.
     std::memset(static_cast<void *>(doc), 0, offsetof(CompoundFile, miniFixed));
     StartLazyTable(doc->fatReader, source, sourceSize);
+    StartLazyTable(doc->miniReader, source, sourceSize);
     doc->source = source;
     // The size bounds every sector position; a callback stream records none
     // of its own.

@@ -58,8 +58,8 @@ struct CompoundFile {
     ByteStream *source;  // borrowed: open until CompoundClose
     int32_t size;        // the source's size at open: bound of every sector position
     CompoundHeader header;
-    SectorTable fat;          // owned, or read through fatReader
-    SectorTable miniFat;      // owned, or miniFixed; empty when absent or unreadable
+    SectorTable fat;          // read through fatReader; empty for a FAT of no sectors
+    SectorTable miniFat;      // miniFixed, or read through miniReader; empty when absent or unreadable
     uint32_t miniStart;       // the root entry's first sector: the mini stream
     uint32_t rootChild;       // the first entry of the root storage
     uint8_t rootClassId[16];  // the root entry's CLSID, as stored
@@ -71,7 +71,8 @@ struct CompoundFile {
     bool indexFailed;
     // Left as they are at open: filled before they are read.
     uint32_t miniFixed[kEntriesPerTableSector];  // a mini FAT of one sector
-    LazyTable fatReader;                         // the FAT of a source whose size was measured
+    LazyTable fatReader;                         // the FAT, read where the chains need it
+    LazyTable miniReader;                        // the mini FAT of more than one sector, the same way
 };
 
 // Opens the source as a compound document: null when it is not one of the

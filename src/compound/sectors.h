@@ -40,11 +40,11 @@ static_assert(sizeof(CompoundHeader) == 76, "the header layout has no padding");
 // Sector n starts after the header: (n + 1) * 512, in 64 bits.
 constexpr uint64_t SectorPosition(uint32_t sector) { return (static_cast<uint64_t>(sector) + 1) * kSectorSize; }
 
-// The FAT of a document whose size the library measured (a file's, a memory
-// block's): each of its sectors is read where a chain first needs it, into
-// one of a few slots, since a walk touches few of them. The sectors' positions
-// were checked against that size at open, so a read can fail only as an I/O
-// error does. After as many misses as the table has sectors, it is read
+// The FAT of a document: each of its sectors is read where a chain first
+// needs it, into one of a few slots, since a walk touches few of them. The
+// sectors' positions were checked against the source's size at open, so a
+// read can fail only as an I/O error does (or a host that claimed more than
+// it holds). After as many misses as the table has sectors, it is read
 // whole, so that a chain hopping between sectors costs at most twice the
 // reads of loading the table at open.
 constexpr uint32_t kLazySlots = 16;

@@ -16,7 +16,7 @@ bool OpenSource(const char *path, void *blockOrContext, StreamCallback callback,
     ByteStream *stream = &source.stream;
 
     bool opened;
-    if (callback != nullptr && StreamOpenCallback(stream, callback, blockOrContext, path)) {
+    if (callback != nullptr && StreamOpenCallback(stream, callback, blockOrContext, path, source.window)) {
         opened = true;
     } else if (callback != nullptr) {
         // A callback whose open declines: the path, else an empty source

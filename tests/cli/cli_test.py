@@ -232,6 +232,23 @@ class FilesFrom(Fixture):
         status, out, _ = run(["--files-from", "-", "-0"], input_bytes=b"c.png\r\0", cwd=self.dir)
         self.assertEqual((status, out), (0, b"c.png\\015: PNG image (0x6800)\n"))
 
+    def test_a_line_too_long_for_a_name_is_told_on_its_line_and_skipped(self):
+        # 128 KiB is a name; a byte more is told by its first 64 bytes, and
+        # a line of 300 MiB holds no more memory than a short one.
+        png = self.make("a.png", PNG).decode()
+        limit = 128 << 10
+        feed = ([png.encode() + b"\n", b"n" * limit + b"\n", b"y" * (limit + 1) + b"\n", b"z" * 8]
+                + [b"z" * (1 << 20)] * 300 + [b"\n" + png.encode() + b"\n"])
+        status, out, err, rss = rss_of_run(["--files-from", "-"], feed)
+        lines = self.lines(out)
+        self.assertEqual((status, len(lines)), (2, 5), err[:300])
+        self.assertEqual([lines[0], lines[4]], [png + ": PNG image (0x6800)"] * 2)
+        self.assertTrue(lines[1].startswith("n" * limit + ": "), lines[1][-80:])
+        told = ": line longer than %d bytes: no name, not read" % limit
+        self.assertEqual(lines[2:4], ["y" * 64 + "..." + told, "z" * 64 + "..." + told])
+        if not SANITIZED:
+            self.assertLess(rss, 64 * 1024, "peak resident kilobytes")
+
     def test_missing_list_and_stdin_used_twice(self):
         self.assertEqual(run(["--files-from", os.path.join(self.dir, "none")])[0], 2)
         self.assertEqual(run(["--files-from", "-", "-"], input_bytes=b"")[0], 2)
@@ -912,8 +929,6 @@ class Faults(Fixture):
         self.assertEqual((status, self.lines(out)), (0, ["top/a.png: PNG image (0x6800)"]))
 
     def test_deep_and_long_paths(self):
-        if SANITIZED:
-            self.skipTest("the sanitizers' stack frames are several times the size; the plain build walks it")
         # 2,000 folders of 3-character names: paths of 8,000 bytes, past
         # what a path may hold in one system call.
         top = os.open(self.dir, os.O_RDONLY)
@@ -936,6 +951,28 @@ class Faults(Fixture):
             self.assertTrue(line.endswith("/x.png: PNG image (0x6800)"), line[-80:])
         self.assertEqual(max(len(line) for line in lines),
                          len("d00") + 1999 * 4 + len("/x.png: PNG image (0x6800)"))
+
+    def test_a_chain_of_20000_folders_costs_as_much_as_its_depth(self):
+        # Walked by recursion, this chain ran out of stack; each folder
+        # reached by its whole path cost time and memory as its depth.
+        fd = os.open(self.dir, os.O_RDONLY)
+        for _ in range(20000):
+            os.mkdir("d", dir_fd=fd)
+            nfd = os.open("d", os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = nfd
+        with open(os.open("x.png", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+            f.write(PNG)
+        os.close(fd)
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.dir])
+        start = time.monotonic()
+        status, out, err, rss = rss_of_run(["-r", "-j", "1", os.path.join(self.dir, "d")], [])
+        seconds = time.monotonic() - start
+        expected = (self.dir + "/d" * 20000 + "/x.png: PNG image (0x6800)\n").encode()
+        self.assertEqual((status, out == expected), (0, True), err[:300])
+        if not SANITIZED:
+            self.assertLess(rss, 64 * 1024, "peak resident kilobytes")
+            self.assertLess(seconds, 3.0)
 
     def test_a_failed_write_ends_the_run(self):
         self.tree(1500, "top/%04d-with-a-long-name-that-fills-the-output.png")

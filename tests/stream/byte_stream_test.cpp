@@ -2,6 +2,8 @@
 // Reading and positioning of file, memory and callback streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/open_source.h"
 
 #include "platform/file.h"
@@ -186,6 +188,46 @@ TEST(CallbackStream, HandsEveryOperationToTheHost) {
     ASSERT_NE(boast, nullptr);
     EXPECT_EQ(orv::StreamRead(boast, buf, 8), 8);
     orv::StreamClose(boast);
+}
+
+TEST(CallbackStream, ReadsWindowsAndAnswersSeeksWithinTheSizeItself) {
+    for (uint32_t chunk : {0xFFFFFFFFu, 3u}) {
+        SCOPED_TRACE(chunk);
+        orvtest::CallbackHost host(Counting(10000));
+        host.maxChunk = chunk;
+        orv::ByteStream *s = orvtest::OpenCallbackStream(&orvtest::CallbackHost::Callback, &host);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(orv::StreamSeek(s, 0, 2), 10000);
+        ASSERT_EQ(orv::StreamSeek(s, 0, 0), 0);
+        // 625 reads of 16 bytes: three windows, a seek to the first and to
+        // the last, which ends at the end.
+        Bytes got(10000);
+        for (size_t at = 0; at < got.size(); at += 16) ASSERT_EQ(orv::StreamRead(s, got.data() + at, 16), 16);
+        EXPECT_EQ(got, host.data);
+        EXPECT_EQ(host.seeks, 3);
+        if (chunk != 3) {
+            EXPECT_EQ(host.reads, 3);
+        }
+        // Within the size, back and forth: the stream's own; the bytes of a
+        // window held are read again without the host.
+        const int reads = host.reads;
+        EXPECT_EQ(orv::StreamSeek(s, 4100, 0), 4100);
+        EXPECT_EQ(orv::StreamSeek(s, -8, 1), 4092);
+        EXPECT_EQ(orv::StreamSeek(s, -10, 2), 9990);
+        EXPECT_EQ(orv::StreamSeek(s, 0, 1), 9990);
+        EXPECT_EQ(orv::StreamSeek(s, 100, 0), 100);
+        uint8_t buf[8];
+        ASSERT_EQ(orv::StreamRead(s, buf, 8), 8);
+        EXPECT_TRUE(std::equal(buf, buf + 8, host.data.begin() + 100));
+        EXPECT_EQ(host.seeks, 3);
+        EXPECT_EQ(host.reads, reads);
+        // Past the size, or before the start: the host's answer.
+        EXPECT_EQ(orv::StreamSeek(s, 10001, 0), 10001);
+        EXPECT_EQ(orv::StreamRead(s, buf, 8), 0);
+        EXPECT_EQ(orv::StreamSeek(s, -20000, 1), -1);
+        EXPECT_EQ(host.seeks, 5);
+        orv::StreamClose(s);
+    }
 }
 
 }  // namespace

@@ -25,12 +25,8 @@ TEST(StreamKinds, SizeMeasuredAndBytesHeldFollowTheKind) {
         uint8_t first[10];
         ASSERT_EQ(orv::StreamRead(s, first, sizeof first), 10);
         const orv::HeldBytes held = orv::StreamHeld(s);
-        if (kind == SourceKind::Callback) {
-            EXPECT_EQ(held.bytes, nullptr);
-            EXPECT_EQ(held.count, 0);
-            continue;
-        }
-        // From the position on, the rest of the source: what a read gives.
+        // From the position on, the rest of the source: what a read gives (a
+        // host's window holds what it delivered).
         ASSERT_EQ(held.count, 290);
         EXPECT_EQ(0, std::memcmp(held.bytes, bytes.data() + 10, 290));
         orv::StreamSkipHeld(s, 90);

@@ -102,3 +102,110 @@ test('over the corpus and generated buffers, every answer is the memory source a
   await check('ZIP through its directory', zip);
   assert.deepEqual(wrong, []);
 });
+
+// A ZIP of one empty member whose central directory holds `count` entries
+// of long names, each about 4 KiB: the library reads every name, in 4 KiB
+// steps from the end record to the start of the directory's end.
+function directoryZip(count, nameLength = 4060) {
+  const local = Buffer.alloc(31);
+  local.write('PK\x03\x04', 0, 'latin1');
+  local.writeUInt16LE(20, 4);
+  local.writeUInt16LE(1, 26);
+  local.write('a', 30);
+  const entry = Buffer.alloc(46 + nameLength, 'n');
+  entry.fill(0, 0, 46);
+  entry.write('PK\x01\x02', 0, 'latin1');
+  entry.writeUInt16LE(20, 4);
+  entry.writeUInt16LE(20, 6);
+  entry.writeUInt16LE(nameLength, 28);
+  const end = Buffer.alloc(22);
+  end.write('PK\x05\x06', 0, 'latin1');
+  end.writeUInt16LE(count, 8);
+  end.writeUInt16LE(count, 10);
+  end.writeUInt32LE(count * entry.length, 12);
+  end.writeUInt32LE(local.length, 16);
+  return Buffer.concat([local, ...Array(count).fill(entry), end]);
+}
+
+// Blob.slice counted for the length of fn.
+async function counting(fn) {
+  const slice = Blob.prototype.slice;
+  const count = { slices: 0, bytes: 0 };
+  Blob.prototype.slice = function (start, end) {
+    count.slices += 1;
+    count.bytes += end - start;
+    return slice.call(this, start, end);
+  };
+  try {
+    return { result: await fn(), ...count };
+  } finally {
+    Blob.prototype.slice = slice;
+  }
+}
+
+test('a Blob is read in one call, its slices fetched as it asks, in runs that grow', async () => {
+  // 8 MB of central directory: once 126 slices and the call run again after
+  // each (a 271 MB one took minutes), now a few slices that double.
+  const bytes = directoryZip(2000);
+  const rest = api.memoryBytes();
+  const { result, slices, bytes: sliced } = await counting(() => api.identifyBlob('describeFile', true, new Blob([bytes])));
+  assert.deepEqual(result, reference.describe(bytes));
+  assert.ok(slices <= 16, `${slices} slices`);
+  assert.ok(sliced <= bytes.length + (64 << 10), `${sliced} bytes sliced`);
+  assert.equal(api.memoryBytes(), rest);
+});
+
+test('calls run while a Blob call waits for its slices, and each gives its own answer', async () => {
+  const zip = directoryZip(300);
+  const padded = Buffer.alloc(200_000);
+  png.copy(padded);
+  const text = Buffer.alloc(150_000, 'plain words\n');
+  // Slices that arrive once the gate opens: the first call waits, suspended
+  // in the library, the others queued behind it.
+  let open;
+  const gate = new Promise((resolve) => { open = resolve; });
+  let asked = 0;
+  class Gated extends Blob {
+    slice(start, end) {
+      asked += 1;
+      const part = super.slice(start, end);
+      return { arrayBuffer: () => gate.then(() => part.arrayBuffer()) };
+    }
+  }
+  const blobs = [zip, padded, text, zip].map((bytes) => [bytes, new Gated([bytes])]);
+  const pending = blobs.map(([, blob], i) => api.identifyBlob('describeFile', i % 2 === 0, blob));
+  while (asked === 0) await new Promise(setImmediate);
+  // Buffers in between, small and read through host reads, while the first
+  // call's frames are kept for it.
+  const between = [Buffer.from('plain words\n'), padded, zip].map((bytes) => [api.describe(bytes), reference.describe(bytes)]);
+  open();
+  const done = await Promise.all(pending);
+  for (const [got, want] of between) assert.deepEqual(got, want);
+  blobs.forEach(([bytes], i) => {
+    const want = reference.describe(bytes);
+    assert.deepEqual(done[i], i % 2 === 0 ? want : { code: want.code, name: api.typeName(want.code), mime: api.typeMime(want.code) });
+  });
+});
+
+test('the module memory is back at its resting size after a call that grew it', async () => {
+  // The memory source over a copy: 32 MiB held in the module for the call.
+  const rest = reference.memoryBytes();
+  const large = Buffer.alloc(32 * MiB);
+  png.copy(large);
+  assert.equal(reference.identify(large)?.code, 0x6800);
+  assert.equal(reference.memoryBytes(), rest);
+  assert.equal(reference.identify(png)?.code, 0x6800);
+});
+
+test('a slice that fails ends the Blob call with its error, and the module goes on', async () => {
+  class Failing extends Blob {
+    slice(start, end) {
+      if (start > 0) return { arrayBuffer: () => Promise.reject(new Error('slice failed')) };
+      return super.slice(start, end);
+    }
+  }
+  const bytes = directoryZip(100);
+  await assert.rejects(api.identifyBlob('describeFile', true, new Failing([bytes])),
+    (error) => /could not be read/.test(error.message) && error.cause?.message === 'slice failed');
+  assert.deepEqual(await api.identifyBlob('describeFile', true, new Blob([bytes])), reference.describe(bytes));
+});
