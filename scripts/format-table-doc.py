@@ -24,9 +24,9 @@ STRING = r'(nullptr|"(?:[^"\\]|\\.)*")'
 # A row may end with its magic number, Magic([offset,] "..." ...) or a named
 # one, and its strength.
 PIECES = r'(?:\s*"(?:[^"\\]|\\.)*")+'
-MAGIC = r'(?:,\s*(?:Magic\((?:\d+,\s*)?' + PIECES + r'(?:,' + PIECES + r')*\)|k\w+|\{\}))?'
+MAGIC = r'(?:,\s*(?:Magic\((?:(?:0x[0-9A-Fa-f]+|\d+),\s*)?' + PIECES + r'(?:,' + PIECES + r')*\)|k\w+|\{\}))?'
 STRENGTH = r'(?:,\s*ORV_STRENGTH_(\w+))?'
-ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*(?:\w+|nullptr),\s*' + STRING + MAGIC +
+ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*(?:nullptr|[\w:]+(?:<[^<>]*>)?),\s*' + STRING + MAGIC +
                  STRENGTH + r'\},?\s*$', re.M)
 
 

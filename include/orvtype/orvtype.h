@@ -301,9 +301,9 @@ typedef struct ORVDescription {
  *     bytes (read up to 4 MiB), a kind of text (a linker script ...), text
  *     in a wide encoding, a text of 32 bytes or fewer, text on which the
  *     HP-GL grammar reads fewer than 8 instructions, and for the image
- *     families text through the first 8 KiB. `familyCode` and `familyName`
- *     then hold the family's answer, and the reason says both; the code is
- *     unchanged.
+ *     families text through all the bytes the text check reads (12.5 KiB).
+ *     `familyCode` and `familyName` then hold the family's answer, and the
+ *     reason says both; the code is unchanged.
  *   - With a caller's list that holds nothing of the source (ORV_NO_MATCH),
  *     the built-in list still names it, as ORVDescribe without a list would,
  *     and `familyCode` is the code ORVGetFileType gives for it.
@@ -342,20 +342,47 @@ typedef struct ORVDescription {
  *     macpaint
  *   of the formats beyond the built-in list (ORV_ORIGIN_TABLE), and of the
  *   kinds of text (with a charset):
- *     docx xlsx pptx odt ods odp odg epub apk jar zip gzip bzip2 xz zstd lz4
- *     lzip compress 7z rar tar cpio deb ar rpm cab squashfs xar iso9660 elf
+ *     docx xlsb xlsx pptx vsdx 3mf vsix msix nupkg xps odt ods odp odg ott ots
+ *     otp otg odb odc odf-formula odi odm oth sxw sxc sxi sxd kra ora epub apk
+ *     xpi jar whl ipa pytorch npz zip gzip bzip2 xz zstd lz4 lzip compress 7z
+ *     rar tar cpio deb ar rpm cab squashfs xar iso9660 lz4-legacy lzop lrzip
+ *     rzip bzip3 snappy arj lha zoo ace stuffit alz egg crx wim lzma elf
  *     pe-dll pe-exe msdos macho macho-universal java-class wasm dex
  *     llvm-bitcode pyc shell-script python-script perl-script ruby-script
- *     node-script awk-script tcl-script php-script lua-script pdf rtf djvu msi
- *     msg doc xls cfb dvi pjl pcl xwd webp avif heic heic-sequence heif
- *     heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr dds ktx ktx2 pbm pgm
- *     ppm pam fits mng jng radiance-hdr miff ilbm dcx cur bigtiff svg ttf otf
- *     ttc woff woff2 wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3
- *     aac mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au gettext-mo
- *     sqlite parquet arrow hdf5 netcdf pcap pcapng dicom glb lnk
- *     pem-certificate pem-csr pem-key pem-public-key pgp-message
- *     pgp-signed-message pgp-public-key pgp-private-key pgp-signature pem xml
- *     html json linker-script
+ *     node-script awk-script tcl-script php-script lua-script luac jmod jimage
+ *     beam elc odex hprof xbe nes-rom amiga-hunk coff pdf rtf djvu msi msg doc
+ *     xls cfb dvi pjl pcl chm hlp wpd mobi lit fdf mif framemaker ppd lyx
+ *     onenote indesign desktop-entry url-shortcut xwd webp avif heic
+ *     heic-sequence heif heif-sequence jxl jp2 jpx jpm mj2 j2k qoi icns exr
+ *     dds ktx ktx2 pbm pgm ppm pam fits mng jng radiance-hdr miff ilbm dcx cur
+ *     bigtiff svg xcf gimp-brush gimp-pattern xcursor ani icc farbfeld jbig2
+ *     flif bpg cineon dpx vtf pvr astc pfm fli jxr softimage-pic xfig gd2 ttf
+ *     otf ttc woff woff2 pfb afm eot bdf pcf psf1 psf2 pk-font vf-font gf-font
+ *     grub-font wav avi aiff midi flac ogg-vorbis opus ogg-theora ogg mp3 aac
+ *     mp4 m4a mov 3gp 3g2 mkv webm flv mpeg-ps mpeg-ts asf au ape wavpack
+ *     musepack tta shorten optimfrog caf voc amr 8svx rmid mod s3m xm it dts
+ *     ivf y4m realmedia realaudio smacker bink nut mxf mpeg-video sid nsf spc
+ *     m3u pls webvtt ass gettext-mo sqlite parquet arrow hdf5 netcdf pcap
+ *     pcapng dicom glb lnk pem-certificate pem-csr pem-key pem-public-key
+ *     pgp-message pgp-signed-message pgp-public-key pgp-private-key
+ *     pgp-signature pem berkeley-db berkeley-db-185 gdbm lmdb tdb
+ *     kyoto-cabinet sqlite-wal sqlite-journal access qm mozilla-lz4 npy matlab
+ *     idl-save nifti nifti2 sas7bdat spss-sav stata safetensors gguf tflite
+ *     pickle avro orc feather rds rdata grib bufr hdf4 fcs nasa-cdf matlab4
+ *     analyze stata-old dbase onnx tfrecord qcow2 qed vmdk vdi vhd vhdx
+ *     parallels-hdd gpt fat ntfs exfat bitlocker linux-kernel vhd-fixed ext
+ *     xfs hfsplus apfs f2fs erofs cramfs romfs luks lvm2 ubi ubifs
+ *     android-sparse android-boot android-vbmeta uimage dtb android-dtbo ihex
+ *     srec trx uefi-volume mbr registry-hive registry-text evtx evt minidump
+ *     prefetch prefetch-compressed ese-db pdb systemd-journal terminfo tzif
+ *     pkcs12 der-certificate der-pkcs8 pgp-keyring gpg-keybox
+ *     openssh-public-key ssh2-public-key putty-key age kdbx kdb jks stl-ascii
+ *     ply off fbx fbx-ascii blend 3ds directx-x vrml x3d-vrml step usdc usda
+ *     3dm lwo md2 md3 dwg vtk stl-binary obj gltf mbox vcard icalendar tnef
+ *     pst eml xhtml xml html json html-fragment gettext-po diff jsonl yaml
+ *     toml ini csv tsv linker-script python c cpp csharp java go rust
+ *     javascript typescript css shell perl ruby php lua r sql assembly
+ *     makefile cmake dockerfile tex troff m4 fortran pascal tcl markdown
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

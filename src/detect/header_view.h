@@ -22,6 +22,7 @@ constexpr bool IsAlnum(int c) { return IsAlpha(c) || IsDigit(c); }
 constexpr bool IsXDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // isspace: space, TAB, LF, VT, FF, CR.
 constexpr bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
 constexpr int ToUpper(int c) { return FoldUpper(c); }
 constexpr int ToLower(int c) { return IsUpper(c) ? c - 'A' + 'a' : c; }
 

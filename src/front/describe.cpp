@@ -58,7 +58,9 @@ bool HpglScant(HeaderView h) { return ReadHpgl(h).instructions < kHpglFewInstruc
 
 // Built-in families whose test is a rule without a signature: bytes of
 // other kinds can pass it. `image`: the format is binary (its header holds
-// binary fields), so bytes that are text through the first window are text;
+// binary fields), so bytes that are text through the first kTextRead (the
+// file's first window, read already) are text: a Scitex CT header is 2048
+// bytes of text fields before its binary raster;
 // a text format yields to a kind of text, a wide encoding, a text of a few
 // bytes, or text where its reading is `scant`. `signature`: a form of the
 // family that does rest on one.
@@ -88,10 +90,6 @@ const WeakFamily *WeakFamilyOf(uint16_t code, HeaderView h) {
 // makes of them: the HP-GL rule takes any one to three bytes and many a
 // one-word line. The shortest real plotter file met holds hundreds of bytes.
 constexpr int32_t kFewBytes = 32;
-// How far an image family's bytes are checked for text: the file's first
-// window, which the identification has read already. A Scitex CT header is
-// 2048 bytes of text fields before its binary raster.
-constexpr int32_t kImageTextWindow = 8192;
 // How far a source is read to tell it holds only zero bytes (from the page
 // cache, well under a millisecond); a longer one keeps what named it.
 constexpr int64_t kZerosBound = int64_t{4} << 20;
@@ -118,6 +116,19 @@ bool WideCharset(const char *charset) {
     return std::strncmp(charset, "utf-16", 6) == 0 || std::strncmp(charset, "utf-32", 6) == 0;
 }
 
+// The text check past the header, over the first kTextRead bytes (`spare`
+// holds them where the source does not): its charset, or none where a byte
+// past the header is no text. Where it holds, the text rows read those bytes.
+TextCheck ReadText(FormatProbe &fp, const TextCheck &first, uint8_t *spare) {
+    const HeaderView header = fp.header();
+    const HeaderView bytes = fp.View(0, kTextRead, spare);
+    const TextCheck wider = bytes.size() > header.size()
+                                ? CheckTextPast(bytes, header.size(), first, fp.size() > bytes.size())
+                                : first;
+    if (wider.charset != nullptr) fp.SetText(bytes);
+    return wider;
+}
+
 // A row that answered, unless its own evidence is weak too: one rule
 // without a signature does not outweigh another.
 const FormatRow *Stronger(const FormatRow *row) {
@@ -139,11 +150,11 @@ bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
         NameZeros(d, "a built-in rule without a signature took it, but every byte is zero");
         return true;
     }
-    HeaderView view = fp.header();
-    uint8_t window[kImageTextWindow];
-    if (w.image && fp.truncated()) view = HeaderView(window, fp.ReadAt(0, window, kImageTextWindow));
-    const TextCheck text = CheckText(view, fp.size() > view.size());
-    if (text.charset == nullptr || view.empty()) return false;
+    const TextCheck first = CheckText(fp.header(), fp.truncated());
+    if (first.charset == nullptr || fp.header().empty()) return false;
+    uint8_t spare[kTextRead];
+    const TextCheck wider = ReadText(fp, first, spare);
+    const TextCheck &text = wider.charset != nullptr ? wider : first;
     if (const FormatRow *row = Stronger(FormatFind(FormatStage::Text, fp, hit))) {
         NameRow(d, *row, hit);
         d.charset = text.charset;
@@ -155,7 +166,7 @@ bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
         reason = "a built-in rule without a signature took it, but its bytes are text in a wide encoding";
     else if (fp.size() <= kFewBytes)
         reason = "a built-in rule without a signature took it, but it is a text of a few bytes";
-    else if (w.image)
+    else if (w.image && wider.charset != nullptr)
         reason = "a built-in image rule without a signature took it, but its first bytes are all text";
     else if (w.scant != nullptr && w.scant(fp.header()))
         reason =
@@ -187,15 +198,23 @@ void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
     if (const FormatRow *row = FormatFind(FormatStage::Zip, fp, hit)) return NameRow(d, *row, hit);
     if (const FormatRow *row = FormatFind(FormatStage::Binary, fp, hit)) return NameRow(d, *row, hit);
     const TextCheck text = CheckText(header, fp.truncated());
-    if (text.charset != nullptr && !header.empty()) {
-        d.charset = text.charset;
+    // A NAPLPS picture's escapes pass for text's: where text holds them, the
+    // picture grammar is asked first.
+    const bool naplps = (text.charset == nullptr || text.controls) && IsNaplpsPicture(header, fp.truncated());
+    if (text.charset != nullptr && !header.empty() && !naplps) {
+        // The charset and the kind from the first kTextRead bytes; where a
+        // byte past the header is no text, the header's charset stands.
+        uint8_t spare[kTextRead];
+        const TextCheck wider = ReadText(fp, text, spare);
+        d.charset = wider.charset != nullptr ? wider.charset : text.charset;
         if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) return NameRow(d, *row, hit);
         Name(d, ORV_ORIGIN_TEXT, "text", "text", "text/plain", "txt\0",
-             "the first bytes are text, with no NUL and no control character but white space");
+             "the first bytes are text, with no NUL and no control character but white space or those of "
+             "escape sequences and overstrikes");
         return;
     }
     if (OnlyZeros(fp)) return NameZeros(d, "every byte of the source is zero");
-    if (IsNaplpsPicture(header, fp.truncated())) {
+    if (naplps) {
         Name(d, ORV_ORIGIN_NAPLPS, "naplps", "NAPLPS picture", "application/x-naplps", "nap\0",
              "a NAPLPS picture stream: its commands and their operands follow the picture grammar");
         return;

@@ -7,7 +7,7 @@
 // are checked against it (tests/front/families_test.cpp).
 //
 // A new family here changes ORVGetFileType's answers; a new format goes
-// beyond the list instead (detect/formats/format_table.cpp).
+// beyond the list instead (the rows of detect/formats/).
 #pragma once
 
 #include <cstdint>

@@ -208,6 +208,37 @@ else
     note pgp "no gpg"
 fi
 
+# Disk images, firmware, system files and keys, by Debian's own writers.
+run ext2.img sh -c 'truncate -s 1M "$0" && mke2fs -q -F -t ext2 "$0"' "$out/ext2.img"
+run ext4.img sh -c 'truncate -s 2M "$0" && mke2fs -q -F -t ext4 "$0"' "$out/ext4.img"
+run ihex.hex objcopy -I binary -O ihex "$png" "$out/ihex.hex"
+run srec.srec objcopy -I binary -O srec "$png" "$out/srec.srec"
+to lzma.lzma xz --format=lzma -c "$seed"
+to lzop.lzo lzop -c "$seed"
+run coff.obj sh -c 'echo "int f(void) { return 1; }" | x86_64-w64-mingw32-gcc -c -x c - -o "$0"' "$out/coff.obj"
+printf 'sample|a terminal for the tests,\n\tam,\n\tcols#80,\n\tbel=^G, cr=\\r, cud1=\\n,\n' >sample.ti
+run terminfo sh -c 'tic -o ti "$1" && cp ti/*/sample "$0"' "$out/terminfo" sample.ti
+printf 'Zone Sample 0 - SMP\n' >sample.zone
+run tzif sh -c 'zic -d zi "$1" && cp zi/Sample "$0"' "$out/tzif" sample.zone
+run openssh-key sh -c 'ssh-keygen -q -t ed25519 -N "" -C sample -f "$0"' "$out/openssh-key"
+if command -v openssl >/dev/null && [[ -s "$out/pem-certificate.pem" ]]; then
+    run der-certificate.der openssl x509 -in "$out/pem-certificate.pem" -outform DER -out "$out/der-certificate.der"
+    run der-pkcs8.der openssl pkcs8 -topk8 -nocrypt -in "$out/pem-private-key.pem" -outform DER \
+        -out "$out/der-pkcs8.der"
+    run pkcs12.p12 openssl pkcs12 -export -in "$out/pem-certificate.pem" -inkey "$out/pem-private-key.pem" \
+        -passout pass:sample -out "$out/pkcs12.p12"
+fi
+if [[ -d "$work/gnupg" ]]; then
+    g=(gpg --homedir "$work/gnupg" --batch --quiet --pinentry-mode loopback --passphrase "")
+    run pgp-keyring.gpg "${g[@]}" --export -o "$out/pgp-keyring.gpg"
+    run pgp-secret-keyring.gpg "${g[@]}" --export-secret-keys -o "$out/pgp-secret-keyring.gpg"
+    run gpg-keybox.kbx cp "$work/gnupg/pubring.kbx" "$out/gpg-keybox.kbx"
+fi
+run pickle-2.pkl "$python" -c 'import pickle, sys; open(sys.argv[1], "wb").write(pickle.dumps([1, "a"], protocol=2))' \
+    "$out/pickle-2.pkl"
+run pickle-5.pkl "$python" -c 'import pickle, sys; open(sys.argv[1], "wb").write(pickle.dumps({"a": [1]}, protocol=5))' \
+    "$out/pickle-5.pkl"
+
 # Kinds of text.
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<list><item>one</item></list>\n' >"$out/xml.xml"
 printf '<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>one</p></body></html>\n' >"$out/html.html"

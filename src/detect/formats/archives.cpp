@@ -3,22 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "detect/formats/checksums.h"
 #include "detect/formats/tests.h"
 
 namespace orv {
 
 namespace {
 
-// CRC-32 (IEEE 802.3, reflected 0xEDB88320) over n header bytes from offset;
-// bitwise, as the few bytes it covers need no table.
+// The CRC-32 of n header bytes from offset is `stored`.
 bool Crc32Holds(const HeaderView &h, int64_t offset, int64_t n, uint32_t stored) {
-    if (!h.has(offset, n)) return false;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int64_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint32_t>(h.at(offset + i));
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc == stored;
+    return h.has(offset, n) && Crc32(h.data() + offset, static_cast<size_t>(n)) == stored;
 }
 
 constexpr bool IsOctal(int c) { return c >= '0' && c <= '7'; }
@@ -35,7 +29,7 @@ bool AllOf(const HeaderView &h, int64_t offset, int64_t n, Pred pred) {
 // RFC 1952: ID1 ID2, CM 8, and the top three FLG bits reserved (zero).
 bool Gzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.at(0) == 0x1F && h.at(1) == 0x8B && h.at(2) == 8 && (h.at(3) & 0xE0) == 0;
+    return h.has(3) && (h.at(3) & 0xE0) == 0;
 }
 
 // "BZh", a block size digit 1-9, then a block's magic (the digits of pi) or
@@ -44,17 +38,15 @@ bool Bzip2(FormatProbe &p, FormatHit &) {
     static constexpr uint8_t kBlock[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
     static constexpr uint8_t kEnd[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
     const HeaderView h = p.header();
-    return h.startsWith("BZh") && h.at(3) >= '1' && h.at(3) <= '9' &&
+    return h.at(3) >= '1' && h.at(3) <= '9' &&
            (h.equals(4, kBlock, sizeof kBlock) || h.equals(4, kEnd, sizeof kEnd));
 }
 
 // Magic FD "7zXZ" 00, stream flags 00 and a check type (none, CRC32, CRC64,
 // SHA-256), and the CRC32 of the two flag bytes.
 bool Xz(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kMagic[] = {0xFD, '7', 'z', 'X', 'Z', 0};
     const HeaderView h = p.header();
-    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) &&
-           Crc32Holds(h, 6, 2, h.le32(8));
+    return h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) && Crc32Holds(h, 6, 2, h.le32(8));
 }
 
 // A frame's magic 28 B5 2F FD and its descriptor's reserved bit (3) clear.
@@ -62,43 +54,39 @@ bool Xz(FormatProbe &p, FormatHit &) {
 // and are not taken.
 bool Zstd(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 5) && h.le32(0) == 0xFD2FB528u && (h.at(4) & 0x08) == 0;
+    return h.has(4) && (h.at(4) & 0x08) == 0;
 }
 
 // A frame: magic 04 22 4D 18, FLG version 01 with its reserved bit clear, BD
 // with a block size code 4-7 and its reserved bits clear.
 bool Lz4(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 6) && h.le32(0) == 0x184D2204u && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 &&
-           ((h.at(5) >> 4) & 7) >= 4;
+    return h.has(0, 6) && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 && ((h.at(5) >> 4) & 7) >= 4;
 }
 
 // "LZIP", version 1, a coded dictionary size whose base is 2^12..2^29.
 bool Lzip(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("LZIP") && h.at(4) == 1 && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
+    return h.has(5) && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
 }
 
 // 1F 9D, then the flags: 9-16 maximum code bits, bits 5-6 reserved (zero).
 bool Compress(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const int flags = h.at(2);
-    return h.at(0) == 0x1F && h.at(1) == 0x9D && flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 &&
-           (flags & 0x1F) <= 16;
+    return flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 && (flags & 0x1F) <= 16;
 }
 
 // The signature 37 7A BC AF 27 1C, major version 0, and the start header's
 // CRC32 (at 8) of the 20 bytes after it.
 bool SevenZip(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kMagic[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
     const HeaderView h = p.header();
-    return h.startsWith(kMagic, sizeof kMagic) && h.at(6) == 0 && Crc32Holds(h, 12, 20, h.le32(8));
+    return Crc32Holds(h, 12, 20, h.le32(8));
 }
 
 // "Rar!" 1A 07, then 00 (RAR 1.5-4.x) or 01 00 (RAR 5).
 bool Rar(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("Rar!\x1A\x07")) return false;
     if (h.at(6) == 0) {
         hit.name = "RAR 4 archive";
         return true;
@@ -197,8 +185,8 @@ bool Rpm(FormatProbe &p, FormatHit &hit) {
 // 36-byte header, version 1.3.
 bool Cab(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 26) && h.startsWith("MSCF") && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 &&
-           h.le32(20) == 0 && h.at(24) == 3 && h.at(25) == 1;
+    return h.has(0, 26) && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 && h.le32(20) == 0 &&
+           h.at(24) == 3 && h.at(25) == 1;
 }
 
 // Sector 16 (32768) holds the first volume descriptor: a type (0 boot
@@ -240,7 +228,59 @@ bool Squashfs(FormatProbe &p, FormatHit &hit) {
 // "xar!", a header size of at least its 28 bytes, version 1.
 bool Xar(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.has(0, 28) && h.startsWith("xar!") && h.be16(4) >= 28 && h.be16(6) == 1;
+    return h.has(0, 28) && h.be16(4) >= 28 && h.be16(6) == 1;
+}
+
+// LZMA alone: no magic. The properties byte (lc + lp * 9 + pb * 45 below
+// 225, and not all zero, which no writer's preset gives), a dictionary size of 2^n or 2^n + 2^(n-1) from 4 KiB
+// to 1.5 GiB, and an uncompressed size that is unknown (all ones) or below 256 GiB.
+bool LzmaAlone(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!h.has(0, 14) || h.at(0) == 0 || h.at(0) >= 225) return false;
+    const uint32_t dictionary = h.le32(1);
+    const uint32_t low = dictionary & (0u - dictionary);
+    const uint32_t rest = dictionary - low;
+    if (dictionary < 4096 || dictionary > 0x60000000u || (rest != 0 && rest != low << 1)) return false;
+    const uint32_t high = h.le32(9);
+    return (h.le32(5) == 0xFFFFFFFFu && high == 0xFFFFFFFFu) || high < 64;
+}
+
+// lzop: version, library version and the version needed to extract, a
+// known method (1-3) and level.
+bool Lzop(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const int method = h.at(h.be16(9) >= 0x0940 ? 15 : 13);
+    return h.be16(9) >= 0x0900 && method >= 1 && method <= 3;
+}
+
+// ARJ: a basic header size of 1 to 2600 and the archive's header type 2.
+bool Arj(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le16(2) >= 1 && h.le16(2) <= 2600 && h.at(10) == 2;
+}
+
+// LHA: "-lh" or "-lz", a method character, "-", then a header level 0-3.
+bool Lha(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (IsAlnum(h.at(5))) && h.at(6) == '-' && h.at(20) <= 3;
+}
+
+// StuffIt: the classic "SIT!" with "rLau" at 10, or the 5.x signature.
+bool StuffIt(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.startsWith("StuffIt (c)1997-") || h.equals(10, "rLau");
+}
+
+// Chrome extension: version 2 or 3 and a header length inside the source.
+bool Crx(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(4) == 2 || h.le32(4) == 3) && int64_t{h.le32(8)} + 12 <= p.size();
+}
+
+// Windows imaging: a header size of 208 and a version 0x10D00 or 0x00E00.
+bool Wim(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(8) == 208 && (h.le32(12) == 0x10D00 || h.le32(12) == 0x00E00);
 }
 
 using S = FormatStage;
@@ -265,6 +305,22 @@ constexpr FormatRow kRows[] = {
     {"squashfs", "Squashfs filesystem",       "application/x-squashfs", "sqsh\0squashfs\0sfs\0", S::Binary, Squashfs, "\"hsqs\" or \"sqsh\", major version 1-4, version 4's block size", Magic("hsqs", "sqsh")},
     {"xar",      "XAR archive",               "application/x-xar",  "xar\0",  S::Binary, Xar,      "\"xar!\", header size at least 28, version 1", Magic("xar!")},
     {"iso9660",  "ISO 9660 CD-ROM filesystem", "application/x-iso9660-image", "iso\0", S::Binary, Iso9660, "a volume descriptor \"CD001\" version 1 at 32769"},
+    {"lz4-legacy",    "LZ4 compressed data (legacy frame)", "application/x-lz4", "lz4\0",  S::Binary, nullptr,  "the legacy frame's magic 02 21 4C 18", Magic("\x02\x21\x4C\x18")},
+    {"lzop",          "lzop compressed data",      "application/x-lzop", "lzo\0",  S::Binary, Lzop,       "89 \"LZO\" 00 0D 0A 1A 0A, a version and a method 1-3", Magic("\x89LZO\0\r\n\x1A\n")},
+    {"lrzip",         "lrzip compressed data",     "application/x-lrzip", "lrz\0", S::Binary, nullptr,    "\"LRZI\" and major version 0", Magic("LRZI\0")},
+    {"rzip",          "rzip compressed data",      "application/x-rzip", "rz\0",   S::Binary, nullptr,    "\"RZIP\" and major version 2", Magic("RZIP\x02")},
+    {"bzip3",         "bzip3 compressed data",     "application/x-bzip3", "bz3\0", S::Binary, nullptr,    "\"BZ3v1\"", Magic("BZ3v1")},
+    {"snappy",        "Snappy framed data",        "application/x-snappy-framed", "sz\0", S::Binary, nullptr, "the stream identifier FF 06 00 00 \"sNaPpY\"", Magic("\xFF\x06\0\0sNaPpY")},
+    {"arj",           "ARJ archive",               "application/x-arj",  "arj\0",  S::Binary, Arj,        "60 EA, a basic header size of 1-2600 and the archive header type", Magic("\x60\xEA")},
+    {"lha",           "LHA archive",               "application/x-lzh-compressed", "lzh\0lha\0", S::Binary, Lha, "\"-lh\" or \"-lz\" at 2, a method, \"-\" and a header level 0-3", Magic(2, "-lh", "-lz")},
+    {"zoo",           "Zoo archive",               "application/x-zoo",  "zoo\0",  S::Binary, nullptr,    "the archive tag DC A7 C4 FD at 20", Magic(20, "\xDC\xA7\xC4\xFD")},
+    {"ace",           "ACE archive",               "application/x-ace-compressed", "ace\0", S::Binary, nullptr, "\"**ACE**\" at 7", Magic(7, "**ACE**")},
+    {"stuffit",       "StuffIt archive",           "application/x-stuffit", "sit\0", S::Binary, StuffIt,  "\"SIT!\" and \"rLau\" at 10, or \"StuffIt (c)1997-\"", Magic("SIT!", "StuffIt (c)1997-")},
+    {"alz",           "ALZip archive",             "application/x-alz",  "alz\0",  S::Binary, nullptr,    "\"ALZ\" 01", Magic("ALZ\x01")},
+    {"egg",           "EGG archive",               "application/x-egg",  "egg\0",  S::Binary, nullptr,    "\"EGGA\"", Magic("EGGA")},
+    {"crx",           "Chrome extension",          "application/x-chrome-extension", "crx\0", S::Binary, Crx, "\"Cr24\", version 2 or 3 and a header inside the source", Magic("Cr24")},
+    {"wim",           "Windows imaging archive",   "application/x-ms-wim", "wim\0swm\0esd\0", S::Binary, Wim, "\"MSWIM\" 00 00 00, a header of 208 bytes and a known version", Magic("MSWIM\0\0\0")},
+    {"lzma",          "LZMA compressed data",      "application/x-lzma", "lzma\0", S::Binary, LzmaAlone,  "properties below 225, a dictionary of 2^n or 3 * 2^(n-1) bytes and a plausible size", {}, ORV_STRENGTH_WEAK},
 };
 // clang-format on
 

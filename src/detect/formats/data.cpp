@@ -56,7 +56,7 @@ bool LabelEndsWith(HeaderView h, const char *suffix, int64_t &prefixAt, int64_t 
 // to 65536 (1 stands for 65536) and the payload fractions 64, 32, 32.
 bool Sqlite(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.equals(0, "SQLite format 3\0", 16) || !h.has(16, 8)) return false;
+    if (!h.has(16, 8)) return false;
     const uint32_t page = h.be16(16);
     const bool power = page == 1 || (page >= 512 && (page & (page - 1)) == 0);
     return power && h.at(21) == 64 && h.at(22) == 32 && h.at(23) == 32;
@@ -81,14 +81,11 @@ bool GettextCatalog(FormatProbe &p, FormatHit &) {
 // "PAR1" at the start and at the end, after the footer's length, which the
 // file holds.
 bool Parquet(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    if (!h.startsWith("PAR1") || p.size() < 12) return false;
+    if (p.size() < 12) return false;
     uint8_t tail[8];
     if (p.ReadAt(p.size() - 8, tail, 8) != 8 || std::memcmp(tail + 4, "PAR1", 4) != 0) return false;
     return LoadLe32(tail) <= static_cast<uint32_t>(p.size() - 12);
 }
-
-bool ArrowFile(FormatProbe &p, FormatHit &) { return p.header().equals(0, "ARROW1\0\0", 8); }
 
 // The superblock is at 0, 512, 1024, 2048 ... (after a user block). Looked
 // for up to 8192, within the first bytes a file read brings anyway, so that
@@ -150,16 +147,7 @@ bool Dicom(FormatProbe &p, FormatHit &) {
 bool GltfBinary(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t length = h.le32(8);
-    return h.startsWith("glTF") && h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) &&
-           h.equals(16, "JSON");
-}
-
-// The header's size 0x4C and the shell link class identifier.
-bool WindowsShortcut(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                           0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-    const HeaderView h = p.header();
-    return h.le32(0) == 0x4C && h.equals(4, kClsid, sizeof kClsid);
+    return h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) && h.equals(16, "JSON");
 }
 
 bool PemCertificate(FormatProbe &p, FormatHit &hit) {
@@ -211,6 +199,64 @@ bool Pem(FormatProbe &p, FormatHit &) {
     return ArmourLabel(h, at, n) && n > 0 && !h.equals(at, "PGP ");
 }
 
+// Berkeley DB: a meta page's magic at 12 in the file's byte order, for a
+// B-tree, hash, queue or heap database, and a version it uses.
+bool BerkeleyDb(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    struct Kind {
+        uint32_t magic;
+        const char *name;
+        uint32_t lowest, highest;
+    };
+    static constexpr Kind kKinds[] = {
+        {0x053162, "Berkeley DB (B-tree)", 2, 10},
+        {0x061561, "Berkeley DB (hash)", 2, 10},
+        {0x042253, "Berkeley DB (queue)", 1, 4},
+        {0x074582, "Berkeley DB (heap)", 1, 1},
+    };
+    for (const Kind &k : kKinds) {
+        const bool little = h.le32(12) == k.magic, big = h.be32(12) == k.magic;
+        const uint32_t version = little ? h.le32(16) : h.be32(16);
+        if ((little || big) && version >= k.lowest && version <= k.highest) {
+            hit.name = k.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Berkeley DB 1.85 (the old hash): its magic and version 2 at 0 and 4.
+bool BerkeleyDb185(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(0) == 0x061561 && h.le32(4) == 2) || (h.be32(0) == 0x061561 && h.be32(4) == 2);
+}
+
+// GDBM: a block size of 512 bytes to 1 MiB, a power of two.
+bool Gdbm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const bool little = h.at(0) == 0xCD || h.at(0) == 0xCE || h.at(0) == 0xCF;
+    const uint32_t block = little ? h.le32(4) : h.be32(4);
+    return block >= 512 && block <= (1u << 20) && (block & (block - 1)) == 0;
+}
+
+// LMDB: the meta page's magic at 16 and version 1.
+bool Lmdb(FormatProbe &p, FormatHit &) { return p.header().le32(20) == 1; }
+
+// SQLite's write-ahead log: format 3007000 and a page size of a power of
+// two, 512 to 65536.
+bool SqliteWal(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t page = h.be32(8);
+    return h.be32(4) == 3007000 && page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
+}
+
+// Access: "Standard Jet DB" or "Standard ACE DB" at 4, version 0-5.
+bool AccessDb(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.equals(4, "Standard ACE DB")) hit.name = "Microsoft Access 2007+ database";
+    return h.le32(20) <= 5;
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -218,14 +264,14 @@ constexpr FormatRow kRows[] = {
     {"gettext-mo",         "GNU message catalogue",           "application/x-gettext-translation",  "mo\0gmo\0",    S::Binary, GettextCatalog,   "magic 950412DE in either byte order, revision 0 or 1, string tables inside the file", Magic("\xDE\x12\x04\x95", "\x95\x04\x12\xDE")},
     {"sqlite",             "SQLite 3 database",               "application/vnd.sqlite3",            "sqlite\0sqlite3\0db\0", S::Binary, Sqlite,           "SQLite format 3, a power-of-two page size and payload fractions 64, 32, 32", Magic("SQLite format 3\0")},
     {"parquet",            "Parquet data",                    "application/vnd.apache.parquet",     "parquet\0", S::Binary, Parquet,          "PAR1 at the start and at the end, after a footer the file holds", Magic("PAR1")},
-    {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow\0", S::Binary, ArrowFile,        "ARROW1 and two zero bytes", Magic("ARROW1\0\0")},
+    {"arrow",              "Arrow IPC file",                  "application/vnd.apache.arrow.file",  "arrow\0", S::Binary, nullptr,        "ARROW1 and two zero bytes", Magic("ARROW1\0\0")},
     {"hdf5",               "HDF5 data",                       "application/x-hdf5",                 "h5\0hdf5\0he5\0",    S::Binary, Hdf5,             "the HDF5 signature at 0, 512, 1024 ... 8192 and a superblock version"},
     {"netcdf",             "NetCDF data",                     "application/x-netcdf",               "nc\0cdf\0",    S::Binary, NetCdf,           "CDF 1, 2 or 5, then an absent or a tagged dimension list", Magic("CDF\x01", "CDF\x02", "CDF\x05")},
     {"pcap",               "pcap capture",                    "application/vnd.tcpdump.pcap",       "pcap\0",  S::Binary, Pcap,             "the pcap magic in either byte order (micro- or nanoseconds), version 2.4", Magic("\xD4\xC3\xB2\xA1", "\xA1\xB2\xC3\xD4", "\x4D\x3C\xB2\xA1", "\xA1\xB2\x3C\x4D")},
     {"pcapng",             "pcapng capture",                  "application/x-pcapng",               "pcapng\0", S::Binary, Pcapng,           "a section header block, its byte-order magic, a sane length and version 1", Magic("\x0A\x0D\x0D\x0A")},
     {"dicom",              "DICOM image",                     "application/dicom",                  "dcm\0dicom\0",   S::Binary, Dicom,            "DICM at 128, then the file meta group 0002", Magic(128, "DICM")},
     {"glb",                "glTF binary model",               "model/gltf-binary",                  "glb\0",   S::Binary, GltfBinary,       "glTF, version 2, a length the source holds and a JSON chunk first", Magic("glTF")},
-    {"lnk",                "Windows shortcut",                "application/x-ms-shortcut",          "lnk\0",   S::Binary, WindowsShortcut,  "a header size of 0x4C and the shell link class identifier", Magic("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46")},
+    {"lnk",                "Windows shortcut",                "application/x-ms-shortcut",          "lnk\0",   S::Binary, nullptr,  "a header size of 0x4C and the shell link class identifier", Magic("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46")},
     {"pem-certificate",    "PEM certificate",                 "application/pem-certificate-chain",  "pem\0",   S::Text,   PemCertificate,   "-----BEGIN CERTIFICATE----- (or X509, TRUSTED CERTIFICATE) first"},
     {"pem-csr",            "PEM certificate request",         "application/x-pem-file",             "csr\0",   S::Text,   PemRequest,       "-----BEGIN CERTIFICATE REQUEST----- first"},
     {"pem-key",            "PEM private key",                 "application/x-pem-file",             "key\0",   S::Text,   PemKey,           "-----BEGIN ... PRIVATE KEY----- first"},
@@ -236,6 +282,17 @@ constexpr FormatRow kRows[] = {
     {"pgp-private-key",    "PGP private key block",           "application/pgp-keys",               "asc\0",   S::Text,   PgpPrivateKey,    "-----BEGIN PGP PRIVATE KEY BLOCK----- first"},
     {"pgp-signature",      "PGP signature",                   "application/pgp-signature",          "sig\0",   S::Text,   PgpSignature,     "-----BEGIN PGP SIGNATURE----- first"},
     {"pem",                "PEM data",                        "application/x-pem-file",             "pem\0",   S::Text,   Pem,              "-----BEGIN LABEL----- first, for another label"},
+    {"berkeley-db",        "Berkeley DB",                     "application/x-berkeley-db",          "db\0",    S::Binary, BerkeleyDb,       "a meta page's B-tree, hash, queue or heap magic at 12 (either byte order) and a version", Magic(12, "\x62\x31\x05\0", "\0\x05\x31\x62", "\x61\x15\x06\0", "\0\x06\x15\x61", "\x53\x22\x04\0", "\0\x04\x22\x53", "\x82\x45\x07\0", "\0\x07\x45\x82")},
+    {"berkeley-db-185",    "Berkeley DB 1.85 (hash)",         "application/x-berkeley-db",          "db\0",    S::Binary, BerkeleyDb185,    "the hash magic 061561 and version 2 at 0 (either byte order)", Magic("\x61\x15\x06\0", "\0\x06\x15\x61")},
+    {"gdbm",               "GNU dbm database",                "application/x-gdbm",                 "gdbm\0db\0", S::Binary, Gdbm,          "13 57 9A CD, CE or CF (either byte order) and a block size of a power of two", Magic("\xCD\x9A\x57\x13", "\xCE\x9A\x57\x13", "\xCF\x9A\x57\x13", "\x13\x57\x9A\xCD", "\x13\x57\x9A\xCE", "\x13\x57\x9A\xCF")},
+    {"lmdb",               "LMDB database",                   "application/x-lmdb",                 "mdb\0",   S::Binary, Lmdb,             "the meta page's magic BEEFC0DE at 16 and version 1", Magic(16, "\xDE\xC0\xEF\xBE")},
+    {"tdb",                "Samba trivial database",          "application/x-tdb",                  "tdb\0",   S::Binary, nullptr,          "\"TDB file\" and a line end", Magic("TDB file\n")},
+    {"kyoto-cabinet",      "Kyoto Cabinet database",          "application/x-kyoto-cabinet",        "kch\0kct\0", S::Binary, nullptr,       "\"KC\" 0A 00", Magic("KC\n\0")},
+    {"sqlite-wal",         "SQLite write-ahead log",          "application/x-sqlite3-wal",          "db-wal\0", S::Binary, SqliteWal,       "377F0682 or 377F0683, format 3007000 and a page size", Magic("\x37\x7F\x06\x82", "\x37\x7F\x06\x83")},
+    {"sqlite-journal",     "SQLite rollback journal",         "application/x-sqlite3-journal",      "db-journal\0", S::Binary, nullptr,     "D9 D5 05 F9 20 A1 63 D7", Magic("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7")},
+    {"access",             "Microsoft Access database",       "application/x-msaccess",             "mdb\0accdb\0", S::Binary, AccessDb,    "00 01 00 00, \"Standard Jet DB\" or \"Standard ACE DB\" at 4 and a version", Magic("\0\x01\0\0Standard Jet DB\0", "\0\x01\0\0Standard ACE DB\0")},
+    {"qm",                 "Qt translation",                  "application/x-qt-qm",                "qm\0",    S::Binary, nullptr,          "the 16-byte magic 3C B8 64 18 CA EF 9C 95 CD 21 1C BF 60 A1 BD DD", Magic("\x3C\xB8\x64\x18\xCA\xEF\x9C\x95\xCD\x21\x1C\xBF\x60\xA1\xBD\xDD")},
+    {"mozilla-lz4",        "Mozilla LZ4 data",                "application/x-mozlz4",               "jsonlz4\0mozlz4\0", S::Binary, nullptr, "\"mozLz40\" 00", Magic("mozLz40\0")},
 };
 // clang-format on
 

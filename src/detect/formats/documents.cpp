@@ -19,7 +19,7 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
                                            "PDF 1.3 document", "PDF 1.4 document", "PDF 1.5 document",
                                            "PDF 1.6 document", "PDF 1.7 document"};
     const HeaderView h = p.header();
-    if (!h.startsWith("%PDF-") || h.at(6) != '.') return false;
+    if (h.at(6) != '.') return false;
     const int major = h.at(5), minor = h.at(7);
     if (major == '1' && minor >= '0' && minor <= '7') {
         hit.name = kOne[minor - '0'];
@@ -34,14 +34,14 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
 // "{\rtf" and the format's version digit.
 bool Rtf(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("{\\rtf") && IsDigit(h.at(5));
+    return IsDigit(h.at(5));
 }
 
 // An IFF-like "AT&T" "FORM" whose form type is DJVU (one page), DJVM
 // (several) or DJVI (shared data).
 bool Djvu(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("AT&TFORM") || !h.has(12, 4)) return false;
+    if (!h.has(12, 4)) return false;
     if (h.equals(12, "DJVU")) {
         hit.name = "DjVu single page document";
     } else if (h.equals(12, "DJVM")) {
@@ -232,7 +232,7 @@ bool CompoundDocument(FormatProbe &p, FormatHit &) {
 // a font definition (243-246) or the postamble (248).
 bool Dvi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (h.at(0) != 0xF7 || h.at(1) != 2 || !h.has(2, 13)) return false;
+    if (!h.has(2, 13)) return false;
     if (h.be32(2) == 0 || h.be32(6) == 0 || h.be32(10) == 0) return false;
     if (h.be32(2) > INT32_MAX || h.be32(6) > INT32_MAX) return false;
     const int next = h.at(15 + h.at(14), -1);
@@ -274,10 +274,37 @@ bool Pcl(FormatProbe &p, FormatHit &) {
 // A print job in HP's job language: the universal exit, then "@PJL".
 bool Pjl(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("\x1B%-12345X")) return false;
     int64_t i = 9;
     while (h.at(i) == '\r' || h.at(i) == '\n') ++i;
     return h.equals(i, "@PJL");
+}
+
+// Compiled HTML help: version 2 or 3 and a header of 0x58 or 0x60 bytes.
+bool Chm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.le32(4) == 2 || h.le32(4) == 3) && (h.le32(8) == 0x58 || h.le32(8) == 0x60);
+}
+
+// Windows help: the directory's offset inside the file and the file size
+// stated as it is (within what the source holds).
+bool WinHelp(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) >= 16 && h.le32(4) < h.le32(12) && h.le32(12) <= static_cast<uint32_t>(p.size());
+}
+
+// WordPerfect: FF "WPC", a document area offset past the 16-byte prefix,
+// product type 1 and a file type.
+bool WordPerfect(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) >= 16 && h.at(8) == 1 && h.at(9) >= 1;
+}
+
+// A Palm database's type and creator at 60: a Mobipocket book.
+bool Mobi(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    for (int64_t i = 0; i < 31; ++i)
+        if (h.at(i) != 0 && !IsPrintable(h.at(i))) return false;
+    return true;
 }
 
 using S = FormatStage;
@@ -298,6 +325,20 @@ constexpr FormatRow kRows[] = {
     {"dvi",      "TeX DVI file",              "application/x-dvi",  "dvi\0",  S::Binary, Dvi,      "F7 02, nonzero units and magnification, and a command after the comment", Magic("\xF7\x02")},
     {"pjl",      "HP PJL print job",          "application/vnd.hp-pjl", "pjl\0", S::Binary, Pjl,    "the universal exit ESC %-12345X, then \"@PJL\"", Magic("\x1B%-12345X")},
     {"pcl",      "HP PCL printer data",       "application/vnd.hp-pcl", "pcl\0", S::Binary, Pcl,    "ESC E or a parameterised command, then another", Magic("\x1B")},
+    {"chm",      "Microsoft compiled HTML help", "application/vnd.ms-htmlhelp", "chm\0", S::Binary, Chm,      "\"ITSF\", version 2 or 3 and its header size", Magic("ITSF")},
+    {"hlp",      "Windows help file",         "application/winhlp", "hlp\0",  S::Binary, WinHelp,  "3F 5F 03 00, a directory offset and a file size inside the source", Magic("\x3F\x5F\x03\0")},
+    {"wpd",      "WordPerfect document",      "application/vnd.wordperfect", "wpd\0wp\0", S::Binary, WordPerfect, "FF \"WPC\", a document offset, product type 1 and a file type", Magic("\xFFWPC")},
+    {"mobi",     "Mobipocket e-book",         "application/x-mobipocket-ebook", "mobi\0prc\0azw\0", S::Binary, Mobi, "\"BOOKMOBI\" at 60 and a printable database name", Magic(60, "BOOKMOBI")},
+    {"lit",      "Microsoft Reader e-book",   "application/x-ms-reader", "lit\0", S::Binary, nullptr,  "\"ITOLITLS\"", Magic("ITOLITLS")},
+    {"fdf",      "PDF form data",             "application/vnd.fdf", "fdf\0", S::Binary, nullptr,      "\"%FDF-1.\"", Magic("%FDF-1.")},
+    {"mif",      "FrameMaker interchange document", "application/vnd.mif", "mif\0", S::Binary, nullptr, "\"<MIFFile \" first", Magic("<MIFFile ")},
+    {"framemaker", "FrameMaker document",     "application/vnd.framemaker", "fm\0book\0", S::Binary, nullptr, "\"<MakerFile \" or \"<BookFile \" first", Magic("<MakerFile ", "<BookFile ", "<MakerScreenFont")},
+    {"ppd",      "PostScript printer description", "application/vnd.cups-ppd", "ppd\0", S::Binary, nullptr, "\"*PPD-Adobe:\" first", Magic("*PPD-Adobe:")},
+    {"lyx",      "LyX document",              "application/x-lyx",  "lyx\0",  S::Binary, nullptr,  "\"#LyX \" first", Magic("#LyX ")},
+    {"onenote",  "OneNote section",           "application/onenote", "one\0", S::Binary, nullptr,  "the revision store's GUID E4 52 5C 7B 8C D8 A7 4D AE B1 53 78 D0 29 96 D3", Magic("\xE4\x52\x5C\x7B\x8C\xD8\xA7\x4D\xAE\xB1\x53\x78\xD0\x29\x96\xD3")},
+    {"indesign", "Adobe InDesign document",   "application/x-indesign", "indd\0", S::Binary, nullptr, "the database GUID 06 06 ED F5 D8 1D 46 E5 BD 31 EF E7 FE 74 B7 1D", Magic("\x06\x06\xED\xF5\xD8\x1D\x46\xE5\xBD\x31\xEF\xE7\xFE\x74\xB7\x1D")},
+    {"desktop-entry", "desktop entry",        "application/x-desktop", "desktop\0", S::Binary, nullptr, "\"[Desktop Entry]\" first", Magic("[Desktop Entry]")},
+    {"url-shortcut", "Internet shortcut",     "application/x-mswinurl", "url\0", S::Binary, nullptr, "\"[InternetShortcut]\" first", Magic("[InternetShortcut]")},
 };
 // clang-format on
 

@@ -175,18 +175,12 @@ bool JavaClass(FormatProbe &p, FormatHit &) {
     return h.has(0, 8) && h.be32(0) == 0xCAFEBABEu && h.be16(6) >= 45 && h.be16(6) < 100;
 }
 
-// "\0asm" and binary version 1.
-bool Wasm(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    return h.startsWith("\0asm", 4) && h.has(4, 4) && h.le32(4) == 1;
-}
-
 // "dex\n", three version digits, NUL; a header size of 0x70 and the
 // endian tag 12345678 as it is stored.
 bool Dex(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("dex\n") && IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0 &&
-           h.has(36, 8) && h.le32(36) == 0x70 && h.le32(40) == 0x12345678u;
+    return IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0 && h.has(36, 8) &&
+           h.le32(36) == 0x70 && h.le32(40) == 0x12345678u;
 }
 
 // "BC" C0 DE; or the wrapper DE C0 17 0B, version 0, whose stated offset
@@ -319,6 +313,52 @@ bool TclScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp:
 bool PhpScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Php); }
 bool LuaScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp::Lua); }
 
+// COFF object: no magic. A known machine, 1 to 96 sections, no optional
+// header, a symbol table inside the source and characteristics with only
+// an object's flags.
+bool CoffObject(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    if (!OneOf(h.le16(0), {0x014C, 0x8664, 0x01C0, 0x01C4, 0xAA64, 0x0200})) return false;
+    const uint32_t sections = h.le16(2), symbols = h.le32(8);
+    if (sections < 1 || sections > 96 || h.le16(16) != 0 || (h.le16(18) & 0x0003) != 0) return false;
+    if (symbols != 0 && (symbols < 20 + 40 * sections || symbols > static_cast<uint32_t>(p.size()))) return false;
+    // The first section's name: printable, NUL-padded, starting with ".".
+    return h.at(20) == '.' || h.at(20) == '/';
+}
+
+// Lua bytecode: 1B "Lua" and a version 5.0 to 5.4.
+bool LuaBytecode(FormatProbe &p, FormatHit &) {
+    const int version = p.header().at(4);
+    return version >= 0x50 && version <= 0x54;
+}
+
+// The Java module image (lib/modules): major version 1.
+bool JavaImage(FormatProbe &p, FormatHit &) { return p.header().le16(6) == 1; }
+
+// A jmod: "JM", version 1.0, then a ZIP archive's local header.
+bool Jmod(FormatProbe &p, FormatHit &) { return p.header().equals(4, "PK\x03\x04"); }
+
+// Erlang BEAM: an IFF form FOR1 of type BEAM.
+bool Beam(FormatProbe &p, FormatHit &) { return p.header().equals(8, "BEAM"); }
+
+// Emacs byte code: ";ELC" and the version byte.
+bool Elc(FormatProbe &p, FormatHit &) { return p.header().at(4) >= 17 && p.header().at(4) < 64; }
+
+// The Dalvik optimised dex: "dey\n", three version digits, NUL.
+bool Odex(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0;
+}
+
+// An NES ROM (iNES): program banks of 16 KiB, one or more.
+bool NesRom(FormatProbe &p, FormatHit &) { return p.header().at(4) > 0; }
+
+// An Amiga hunk executable: the header hunk's end of names (0) and table.
+bool AmigaHunk(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(4) == 0 && h.be32(8) > 0 && h.be32(16) >= h.be32(12) && h.be32(16) - h.be32(12) < h.be32(8);
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -330,7 +370,7 @@ constexpr FormatRow kRows[] = {
     {"macho",    "Mach-O file",               "application/x-mach-binary", nullptr, S::Binary, MachO, "FEEDFACE/FEEDFACF in either byte order, file type 1-12", Magic("\xFE\xED\xFA\xCE", "\xFE\xED\xFA\xCF", "\xCE\xFA\xED\xFE", "\xCF\xFA\xED\xFE")},
     {"macho-universal", "Mach-O universal binary", "application/x-mach-binary", nullptr, S::Binary, MachOUniversal, "CAFEBABE and 1-19 architectures (a Java class's major version is 45 or more)", Magic("\xCA\xFE\xBA\xBE")},
     {"java-class", "compiled Java class",     "application/x-java-applet", "class\0", S::Binary, JavaClass, "CAFEBABE and a major version of 45 or more", Magic("\xCA\xFE\xBA\xBE")},
-    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm\0", S::Binary, Wasm,     "\"\\0asm\" and version 1", Magic("\0asm\x01\0\0\0")},
+    {"wasm",     "WebAssembly binary module", "application/wasm",   "wasm\0", S::Binary, nullptr,     "\"\\0asm\" and version 1", Magic("\0asm\x01\0\0\0")},
     {"dex",      "Dalvik dex file",           "application/x-dex",  "dex\0",  S::Binary, Dex,      "\"dex\\n\", three version digits, NUL, header size 0x70, endian tag", Magic("dex\n")},
     {"llvm-bitcode", "LLVM bitcode",          "application/x-llvm", "bc\0",   S::Binary, LlvmBitcode, "\"BC\" C0 DE, or the wrapper DE C0 17 0B leading to it", Magic("BC\xC0\xDE", "\xDE\xC0\x17\x0B")},
     {"pyc",      "Python byte-compiled",      "application/x-bytecode.python", "pyc\0", S::Binary, Pyc, "a known interpreter version's magic number and \"\\r\\n\", 3.7's flags"},
@@ -343,6 +383,17 @@ constexpr FormatRow kRows[] = {
     {"tcl-script",    "tcl script",           "text/x-tcl",         "tcl\0",  S::Text, TclScript,    "\"#!\" and tclsh's or wish's path (or env and one)"},
     {"php-script",    "php script",           "text/x-php",         "php\0",  S::Text, PhpScript,    "\"#!\" and php's path (or env and php)"},
     {"lua-script",    "lua script",           "text/x-lua",         "lua\0",  S::Text, LuaScript,    "\"#!\" and lua's path (or env and lua)"},
+    {"luac",          "Lua bytecode",              "application/x-lua-bytecode", "luac\0", S::Binary, LuaBytecode, "1B \"Lua\" and a version 5.0 to 5.4", Magic("\x1BLua")},
+    {"jmod",          "Java module",               "application/x-java-jmod", "jmod\0", S::Binary, Jmod,      "\"JM\" 01 00, then a ZIP's local header", Magic("JM\x01\0")},
+    {"jimage",        "Java runtime image",        "application/x-java-jimage", nullptr, S::Binary, JavaImage, "DA DA FE CA and major version 1", Magic("\xDA\xDA\xFE\xCA")},
+    {"beam",          "Erlang BEAM file",          "application/x-erlang-binary", "beam\0", S::Binary, Beam, "\"FOR1\" with the form type BEAM", Magic("FOR1")},
+    {"elc",           "Emacs Lisp byte code",      "application/x-elc", "elc\0",   S::Binary, Elc,        "\";ELC\" and a version byte", Magic(";ELC")},
+    {"odex",          "Dalvik optimised dex",      "application/x-dex", "odex\0",  S::Binary, Odex,       "\"dey\\n\", three version digits and NUL", Magic("dey\n")},
+    {"hprof",         "Java heap profile",         "application/x-java-hprof", "hprof\0", S::Binary, nullptr, "\"JAVA PROFILE 1.0.\"", Magic("JAVA PROFILE 1.0.")},
+    {"xbe",           "Xbox executable",           "application/x-xbe", "xbe\0",   S::Binary, nullptr,    "\"XBEH\"", Magic("XBEH")},
+    {"nes-rom",       "NES ROM image",             "application/x-nes-rom", "nes\0", S::Binary, NesRom,   "\"NES\" 1A and one or more program banks", Magic("NES\x1A")},
+    {"amiga-hunk",    "Amiga executable",          "application/x-amiga-executable", nullptr, S::Binary, AmigaHunk, "the header hunk 000003F3, no names and a hunk table that holds", Magic("\0\0\x03\xF3")},
+    {"coff",          "COFF object file",          "application/x-coff", "obj\0o\0", S::Binary, CoffObject, "a known machine, 1-96 sections, no optional header, a symbol table inside, a section name", {}, ORV_STRENGTH_WEAK},
 };
 // clang-format on
 

@@ -78,6 +78,44 @@ bool Woff(FormatProbe &p, FormatHit &) { return WebFont(p, "wOFF", 44, false); }
 
 bool Woff2(FormatProbe &p, FormatHit &) { return WebFont(p, "wOF2", 48, true); }
 
+// Type 1 in binary (PFB): the first segment's marker 80 01 and its length
+// inside the source, its text opening "%!PS-AdobeFont" or "%!FontType1".
+bool Pfb(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(2) <= static_cast<uint32_t>(p.size()) &&
+           (h.equals(6, "%!PS-AdobeFont") || h.equals(6, "%!FontType1"));
+}
+
+// Embedded OpenType: a total size the source holds, a known version and
+// the magic 504C at 34.
+bool Eot(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t version = h.le32(8);
+    return h.le32(0) <= static_cast<uint32_t>(p.size()) && h.le32(0) >= 82 &&
+           (version == 0x00010000 || version == 0x00020001 || version == 0x00020002);
+}
+
+// X11 PCF: a table count of 1 to 64 whose table of contents the source holds.
+bool Pcf(FormatProbe &p, FormatHit &) {
+    const uint32_t tables = p.header().le32(4);
+    return tables >= 1 && tables <= 64 && 8 + 16 * static_cast<int64_t>(tables) <= p.size();
+}
+
+// Linux console fonts: PSF 1 (mode bits 0-2, a character height) and PSF 2
+// (version 0, a header of 32 bytes and glyphs of some size).
+bool Psf1(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.at(2) >= 0 && h.at(2) <= 7 && h.at(3) > 0;
+}
+bool Psf2(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) == 0 && h.le32(8) == 32 && h.le32(16) > 0 && h.le32(20) > 0;
+}
+
+// TeX packed font: the preamble (247), identifier 89 and a comment.
+// TeX virtual fonts share the preamble with identifier 202.
+bool PkFont(FormatProbe &p, FormatHit &) { return p.header().has(2); }
+
 using S = FormatStage;
 
 // clang-format off
@@ -87,6 +125,17 @@ constexpr FormatRow kRows[] = {
     {"ttc",                "TrueType font collection",        "font/collection",                    "ttc\0",   S::Binary, FontCollection,   "ttcf version 1 or 2, font offsets in the source, and the first font's sane directory", Magic("ttcf")},
     {"woff",               "WOFF font",                       "font/woff",                          "woff\0",  S::Binary, Woff,             "wOFF, an sfnt flavour, a length the source holds and reserved zero", Magic("wOFF")},
     {"woff2",              "WOFF2 font",                      "font/woff2",                         "woff2\0", S::Binary, Woff2,            "wOF2, an sfnt or collection flavour, a length the source holds and reserved zero", Magic("wOF2")},
+    {"pfb",                "PostScript Type 1 font (binary)", "application/x-font-type1",          "pfb\0",   S::Binary, Pfb,              "80 01, a segment length inside the source and \"%!PS-AdobeFont\" or \"%!FontType1\"", Magic("\x80\x01")},
+    {"afm",                "Adobe font metrics",              "application/x-font-afm",             "afm\0",   S::Binary, nullptr,          "\"StartFontMetrics \" first", Magic("StartFontMetrics ")},
+    {"eot",                "Embedded OpenType font",          "application/vnd.ms-fontobject",      "eot\0",   S::Binary, Eot,              "a total size, a known version and 4C 50 at 34", Magic(34, "LP")},
+    {"bdf",                "X11 BDF font",                    "application/x-font-bdf",             "bdf\0",   S::Binary, nullptr,          "\"STARTFONT 2.\" first", Magic("STARTFONT 2.")},
+    {"pcf",                "X11 PCF font",                    "application/x-font-pcf",             "pcf\0",   S::Binary, Pcf,              "01 \"fcp\" and a table of contents of 1 to 64 tables", Magic("\x01" "fcp")},
+    {"psf1",               "Linux console font (PSF 1)",      "application/x-font-linux-psf",       "psf\0psfu\0", S::Binary, Psf1,         "36 04, a mode and a character height", Magic("\x36\x04")},
+    {"psf2",               "Linux console font (PSF 2)",      "application/x-font-linux-psf",       "psf\0psfu\0", S::Binary, Psf2,         "72 B5 4A 86, version 0, a header of 32 bytes and glyphs", Magic("\x72\xB5\x4A\x86")},
+    {"pk-font",            "TeX packed font",                 "application/x-tex-pk",               "pk\0",    S::Binary, PkFont,           "the preamble F7 and identifier 59", Magic("\xF7\x59")},
+    {"vf-font",            "TeX virtual font",                "application/x-tex-vf",               "vf\0",    S::Binary, PkFont,           "the preamble F7 and identifier CA", Magic("\xF7\xCA")},
+    {"gf-font",            "TeX generic font",                "application/x-tex-gf",               "gf\0",    S::Binary, PkFont,           "the preamble F7 and identifier 83", Magic("\xF7\x83")},
+    {"grub-font",          "GRUB font",                       "application/x-grub-font",            "pf2\0",   S::Binary, nullptr,          "\"FILE\", length 4 and \"PFF2\"", Magic("FILE\0\0\0\x04PFF2")},
 };
 // clang-format on
 

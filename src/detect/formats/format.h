@@ -21,14 +21,18 @@ namespace orv {
 // Facts that the tests of one family work out once a call, by the first
 // test that needs them.
 enum class FormatMemoSlot : uint8_t {
-    ZipStart,  // the ZIP kinds: where the first local header lies in the header
-    ZipFacts,  // the ZIP kinds: what the archive's entry names show
+    ZipStart,    // the ZIP kinds: where the first local header lies in the header
+    ZipFacts,    // the ZIP kinds: what the archive's entry names show
+    TextKind,    // the kinds of text: the one the syntax of text() shows
+    TextConfig,  // INI and TOML: the shape of text()'s lines
     kCount,
 };
 struct FormatMemo {
     bool known = false;
     uint64_t value = 0;
 };
+
+struct FormatRow;
 
 // A four-character code ("ftyp", "WAVE") as a big-endian 32-bit value, the
 // way box and chunk headers store it.
@@ -57,13 +61,31 @@ public:
     // the end or on failure). The stream's position is left wherever.
     int32_t ReadAt(int64_t offset, void *out, int32_t n);
 
+    // Up to n bytes at offset: in place where the stream holds them (a
+    // file's first window, memory), else copied into `spare` (room for n).
+    HeaderView View(int64_t offset, int32_t n, uint8_t *spare);
+
+    // What the kinds of text read: the bytes the describing call set once
+    // the text check passed (at most kTextRead, text.h), else the header.
+    HeaderView text() const { return text_.empty() ? header() : text_; }
+    void SetText(HeaderView text) { text_ = text; }
+    // The source goes on beyond text().
+    bool textTruncated() const { return size_ > text().size(); }
+
     Probe &probe() { return probe_; }
 
     FormatMemo &memo(FormatMemoSlot slot) { return memos_[static_cast<size_t>(slot)]; }
 
+    // The row whose test is running (FormatFind sets it), for a test that
+    // several rows share and that reads its row's fields.
+    const FormatRow &row() const { return *row_; }
+    void trying(const FormatRow &row) { row_ = &row; }
+
 private:
     Probe &probe_;
     int32_t size_;
+    const FormatRow *row_ = nullptr;
+    HeaderView text_;
     FormatMemo memos_[static_cast<size_t>(FormatMemoSlot::kCount)];
 };
 
@@ -105,7 +127,7 @@ constexpr bool ExtensionListHolds(const char *exts) {
 // sources that hold it; from it the table works out which first bytes can
 // start the format.
 struct Magic {
-    static constexpr int kMost = 4;
+    static constexpr int kMost = 8;
     const char *alternatives[kMost] = {};
     uint8_t sizes[kMost] = {};
     uint8_t count = 0;  // none: any source
@@ -118,7 +140,7 @@ struct Magic {
     template <size_t... N>
     constexpr explicit Magic(uint16_t offset, const char (&...bytes)[N])
         : alternatives{bytes...}, sizes{static_cast<uint8_t>(N - 1)...}, count(sizeof...(N)), at(offset) {
-        static_assert(sizeof...(N) >= 1 && sizeof...(N) <= kMost, "a magic number has 1 to 4 alternatives");
+        static_assert(sizeof...(N) >= 1 && sizeof...(N) <= kMost, "a magic number has 1 to 8 alternatives");
         static_assert(((N >= 2 && N <= 256) && ...), "each alternative holds 1 to 255 bytes");
     }
 
@@ -160,23 +182,33 @@ struct FormatRow {
 };
 
 // The rows of one family of formats (one file), in the order they are tried
-// within a stage, and for each stage and first byte the rows that can
-// accept a header starting with it (index 256: an empty header).
+// within a stage, and for each stage, pass and first byte the rows that can
+// accept a header starting with it (index 256: an empty header). Pass 0
+// holds the strong rows, pass 1 the weak ones: a rule without a magic
+// number is tried only once every strong row of its stage has refused.
 struct FormatGroup {
     const FormatRow *rows;
     int count;
     int words;             // 64-bit words of a row mask
-    const uint64_t *live;  // [stage][first byte or 256][word]
+    const uint64_t *live;  // [stage][pass][first byte or 256][word]
+    uint8_t held;          // bit stage * 2 + pass: the group has rows there
 };
 
 namespace format_group {
 
 constexpr int kStages = 3;
+constexpr int kPasses = 2;
+
+// Where the mask of a stage, pass and first byte starts.
+constexpr size_t MaskAt(size_t stage, size_t pass, size_t first, int words) {
+    return ((stage * kPasses + pass) * 257 + first) * static_cast<size_t>(words);
+}
 
 template <size_t N>
 struct Masks {
     static constexpr int kWords = static_cast<int>((N + 63) / 64);
-    uint64_t bits[kStages * 257 * kWords] = {};
+    uint64_t bits[kStages * kPasses * 257 * kWords] = {};
+    uint8_t held = 0;
 };
 
 template <size_t N>
@@ -187,9 +219,11 @@ constexpr Masks<N> MasksOf(const FormatRow (&rows)[N]) {
         const bool any = first.bits[0] == ~0ull && first.bits[1] == ~0ull && first.bits[2] == ~0ull &&
                          first.bits[3] == ~0ull;
         const auto stage = static_cast<size_t>(rows[i].stage);
+        const size_t pass = rows[i].strength == ORV_STRENGTH_WEAK ? 1 : 0;
+        masks.held = static_cast<uint8_t>(masks.held | 1u << (stage * kPasses + pass));
         for (size_t b = 0; b < 257; ++b)
             if (b == 256 ? any : first.Has(static_cast<uint8_t>(b)))
-                masks.bits[(stage * 257 + b) * Masks<N>::kWords + i / 64] |= 1ull << (i % 64);
+                masks.bits[MaskAt(stage, pass, b, Masks<N>::kWords) + i / 64] |= 1ull << (i % 64);
     }
     return masks;
 }
@@ -213,7 +247,7 @@ constexpr FormatGroup GroupOf() {
     static_assert(format_group::ExtensionListsHold(Rows),
                   "a row's extensions must end with \"\\0\" (see FormatRow::exts)");
     constexpr auto &masks = format_group::kMasks<Rows>;
-    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits};
+    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, masks.held};
 }
 
 // Every group, in the order they are tried.

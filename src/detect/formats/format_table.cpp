@@ -14,8 +14,9 @@ namespace {
 // Within a stage the first row that accepts wins: a group whose rows would
 // take another's sources comes before it (see tests.h).
 const FormatGroup *const kGroups[] = {
-    &kZipKindFormats, &kArchiveFormats, &kExecutableFormats, &kDocumentFormats, &kImageFormats,
-    &kFontFormats,    &kMediaFormats,   &kDataFormats,       &kTextKindFormats,
+    &kZipKindFormats, &kArchiveFormats, &kExecutableFormats, &kDocumentFormats,   &kImageFormats,  &kFontFormats,
+    &kMediaFormats,   &kDataFormats,    &kScienceFormats,    &kDiskFormats,       &kSystemFormats, &kKeyFormats,
+    &kModelFormats,   &kMessageFormats, &kTextKindFormats,   &kSourceCodeFormats,
 };
 
 }  // namespace
@@ -28,21 +29,40 @@ int32_t FormatProbe::ReadAt(int64_t offset, void *out, int32_t n) {
     return got > 0 ? got : 0;
 }
 
+HeaderView FormatProbe::View(int64_t offset, int32_t n, uint8_t *spare) {
+    if (offset < 0 || n <= 0 || offset > INT32_MAX) return {};
+    ByteStream *stream = probe_.stream();
+    if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return {};
+    const HeldBytes held = StreamHeld(stream);
+    const int64_t rest = size_ - offset;
+    if (held.bytes != nullptr && (held.count >= n || held.count >= rest))
+        return HeaderView(held.bytes, static_cast<int32_t>(held.count < n ? held.count : n));
+    return HeaderView(spare, ReadAt(offset, spare, n));
+}
+
 FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; }
 
-// Only the rows that can accept the header's first byte are tried, group
-// by group and in each group's order; a row's magic number before its test.
+// Only the rows that can accept the header's first byte are tried: the
+// strong rows group by group, in each group's order, then the weak ones; a
+// row's magic number before its test. A group without rows of the stage
+// and pass is passed over before its masks are touched.
 const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hit) {
     const HeaderView h = probe.header();
     const size_t first = h.empty() ? 256 : h.data()[0];
-    for (const FormatGroup *group : kGroups) {
-        const uint64_t *live = group->live + (static_cast<size_t>(stage) * 257 + first) * group->words;
-        for (int word = 0; word < group->words; ++word) {
-            for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
-                const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];
-                if (!row.magic.HeldBy(h)) continue;
-                hit = FormatHit{};
-                if (row.test == nullptr || row.test(probe, hit)) return &row;
+    for (size_t pass = 0; pass < format_group::kPasses; ++pass) {
+        const unsigned bit = 1u << (static_cast<size_t>(stage) * format_group::kPasses + pass);
+        for (const FormatGroup *group : kGroups) {
+            if ((group->held & bit) == 0) continue;
+            const uint64_t *live = group->live +
+                                   format_group::MaskAt(static_cast<size_t>(stage), pass, first, group->words);
+            for (int word = 0; word < group->words; ++word) {
+                for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
+                    const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];
+                    if (!row.magic.HeldBy(h)) continue;
+                    hit = FormatHit{};
+                    probe.trying(row);
+                    if (row.test == nullptr || row.test(probe, hit)) return &row;
+                }
             }
         }
     }

@@ -106,8 +106,6 @@ bool PnmHeader(HeaderView h, int plain, int raw, bool maxval, bool &isPlain) {
     return width > 0 && height > 0 && top > 0 && top <= 65535;
 }
 
-bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
-
 // RIFF, the form type WEBP and its first chunk: lossy, lossless or extended.
 bool Webp(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
@@ -158,7 +156,7 @@ bool J2k(FormatProbe &p, FormatHit &) {
 // 3 or 4 channels, colour space 0 (sRGB) or 1 (linear).
 bool Qoi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("qoif") || !h.has(13)) return false;
+    if (!h.has(13)) return false;
     const uint64_t width = h.be32(4), height = h.be32(8);
     return width > 0 && height > 0 && width * height <= 400000000u && (h.at(12) == 3 || h.at(12) == 4) &&
            (h.at(13) == 0 || h.at(13) == 1);
@@ -168,7 +166,7 @@ bool Qoi(FormatProbe &p, FormatHit &) {
 // element, where there is one, has a printable type and a length of 8 or more.
 bool Icns(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("icns") || !h.has(4, 4)) return false;
+    if (!h.has(4, 4)) return false;
     const uint32_t length = h.be32(4);
     if (length < 8 || length > static_cast<uint32_t>(p.size())) return false;
     if (length == 8 || !h.has(8, 8)) return true;
@@ -180,25 +178,19 @@ bool Icns(FormatProbe &p, FormatHit &) {
 // The magic, version 2 and only the defined flag bits (9 to 12).
 bool OpenExr(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.le32(0) == 0x01312F76 && h.at(4) == 2 && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
+    return h.has(7) && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
 }
 
 // "DDS ", the header's size 124 and its pixel format's size 32.
 bool Dds(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("DDS ") && h.le32(4) == 124 && h.le32(76) == 32;
+    return h.le32(4) == 124 && h.le32(76) == 32;
 }
 
 // The 12-byte identifier; version 1 then states its byte order.
 bool Ktx(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kId, sizeof kId) && (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
-}
-
-bool Ktx2(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kId[12] = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
-    return p.header().startsWith(kId, sizeof kId);
+    return (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
 }
 
 bool Pbm(FormatProbe &p, FormatHit &hit) {
@@ -226,7 +218,6 @@ bool Ppm(FormatProbe &p, FormatHit &hit) {
 // give WIDTH and HEIGHT before ENDHDR or the header's end.
 bool Pam(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("P7")) return false;
     int64_t i = 2;
     while (h.at(i) == ' ' || h.at(i) == '\t' || h.at(i) == '\r') ++i;
     if (h.at(i) != '\n') return false;
@@ -264,7 +255,7 @@ bool Pam(FormatProbe &p, FormatHit &) {
 // logical T at column 30, printable throughout.
 bool Fits(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("SIMPLE  =") || !h.has(0, 80) || h.at(29) != 'T') return false;
+    if (!h.has(0, 80) || h.at(29) != 'T') return false;
     for (int i = 9; i < 29; ++i)
         if (h.at(i) != ' ') return false;
     for (int i = 30; i < 80; ++i)
@@ -275,33 +266,25 @@ bool Fits(FormatProbe &p, FormatHit &) {
 // The PNG-style 8-byte signature, then the header chunk (MHDR of 28 bytes,
 // JHDR of 16).
 bool Mng(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 28 && h.equals(12, "MHDR");
+    return h.be32(8) == 28 && h.equals(12, "MHDR");
 }
 
 bool Jng(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kSignature[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const HeaderView h = p.header();
-    return h.startsWith(kSignature, sizeof kSignature) && h.be32(8) == 16 && h.equals(12, "JHDR");
-}
-
-// "#?RADIANCE" or "#?RGBE" alone on the first line.
-bool RadianceHdr(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
-    return h.equals(0, "#?RADIANCE\n") || h.equals(0, "#?RGBE\n");
+    return h.be32(8) == 16 && h.equals(12, "JHDR");
 }
 
 // The first key of the header, "id=ImageMagick", then white space.
 bool Miff(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("id=ImageMagick") && IsSpace(h.at(14));
+    return IsSpace(h.at(14));
 }
 
 // IFF: "FORM", the form type ILBM or PBM and its BMHD chunk of 20 bytes first.
 bool Ilbm(FormatProbe &p, FormatHit &hit) {
     const HeaderView h = p.header();
-    if (!h.startsWith("FORM") || !h.equals(12, "BMHD") || h.be32(16) != 20) return false;
+    if (!h.equals(12, "BMHD") || h.be32(16) != 20) return false;
     if (h.equals(8, "PBM ")) hit.name = "IFF PBM image";
     return h.equals(8, "ILBM") || h.equals(8, "PBM ");
 }
@@ -359,6 +342,70 @@ bool XWindowDump(FormatProbe &p, FormatHit &) {
            h.be32(12) <= 32 && h.be32(52) <= 5;
 }
 
+// GIMP's XCF: "file" (version 0) or "v" and three digits, then NUL.
+bool Xcf(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.equals(9, "file") && h.at(13) == 0) ||
+           (h.at(9) == 'v' && IsDigit(h.at(10)) && IsDigit(h.at(11)) && IsDigit(h.at(12)) && h.at(13) == 0);
+}
+
+// GIMP brushes and patterns: a header size past the fixed fields (28 or
+// 24) and below 4 KiB, version 1 to 3 (brushes) or 1 (patterns), a width,
+// a height and bytes a pixel of 1 to 4.
+bool GimpBrush(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(0) >= 28 && h.be32(0) < 4096 && h.be32(4) >= 2 && h.be32(4) <= 3 && h.be32(8) > 0 &&
+           h.be32(12) > 0 && h.be32(16) >= 1 && h.be32(16) <= 4;
+}
+bool GimpPattern(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(0) >= 24 && h.be32(0) < 4096 && h.be32(4) == 1 && h.be32(8) > 0 && h.be32(12) > 0 &&
+           h.be32(16) >= 1 && h.be32(16) <= 4;
+}
+
+// X cursor: a header of 16 bytes, version 1.0 and 1 to 4096 table entries.
+bool XCursor(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) == 16 && h.le32(8) == 0x10000 && h.le32(12) >= 1 && h.le32(12) <= 4096;
+}
+
+// An animated cursor: RIFF with the form type ACON.
+bool AnimatedCursor(FormatProbe &p, FormatHit &) { return p.header().equals(8, "ACON"); }
+
+// An ICC profile: a size of 128 or more, "acsp" at 36, a major version 2
+// to 5 and a known profile class.
+bool IccProfile(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    static constexpr const char *kClasses[] = {"scnr", "mntr", "prtr", "link", "spac", "abst", "nmcl"};
+    bool known = false;
+    for (const char *c : kClasses) known = known || h.equals(12, c, 4);
+    return h.be32(0) >= 128 && h.at(8) >= 2 && h.at(8) <= 5 && known;
+}
+
+// Portable float map: "PF" (colour) or "Pf" (grey), a line end, a width.
+bool Pfm(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return (h.at(2) == '\n' || h.at(2) == '\r') && IsDigit(h.at(3));
+}
+
+// FLI and FLC animations: the magic at 4, frames, a width and a height of
+// 1 to 4096 and a depth of 8.
+bool Flic(FormatProbe &p, FormatHit &hit) {
+    const HeaderView h = p.header();
+    if (h.le16(4) == 0xAF12) hit.name = "FLC animation";
+    return h.le16(6) > 0 && h.le16(8) >= 1 && h.le16(8) <= 4096 && h.le16(10) >= 1 && h.le16(10) <= 4096 &&
+           h.le16(12) == 8;
+}
+
+// Softimage: the picture's tag at 88.
+bool Softimage(FormatProbe &p, FormatHit &) { return p.header().equals(88, "PICT"); }
+
+// xfig: "#FIG" and a version "3.2" (or 1.x, 2.x, 3.x).
+bool Xfig(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.at(4) == ' ' && IsDigit(h.at(5)) && h.at(6) == '.' && IsDigit(h.at(7));
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -381,7 +428,7 @@ constexpr FormatRow kRows[] = {
     {"exr",                "OpenEXR image",                   "image/x-exr",                        "exr\0",   S::Binary, OpenExr,          "76 2F 31 01, version 2 and only defined flags", Magic("\x76\x2F\x31\x01\x02")},
     {"dds",                "DirectDraw Surface texture",      "image/vnd.ms-dds",                   "dds\0",   S::Binary, Dds,              "DDS, a header size of 124 and a pixel format size of 32", Magic("DDS ")},
     {"ktx",                "KTX texture",                     "image/ktx",                          "ktx\0",   S::Binary, Ktx,              "the KTX 11 identifier and its byte-order mark", Magic("\xABKTX 11\xBB\r\n\x1A\n")},
-    {"ktx2",               "KTX 2 texture",                   "image/ktx2",                         "ktx2\0",  S::Binary, Ktx2,             "the KTX 20 identifier", Magic("\xABKTX 20\xBB\r\n\x1A\n")},
+    {"ktx2",               "KTX 2 texture",                   "image/ktx2",                         "ktx2\0",  S::Binary, nullptr,             "the KTX 20 identifier", Magic("\xABKTX 20\xBB\r\n\x1A\n")},
     {"pbm",                "PBM image",                       "image/x-portable-bitmap",            "pbm\0",   S::Binary, Pbm,              "P1 or P4, then a width and height after white space or comments", Magic("P1", "P4")},
     {"pgm",                "PGM image",                       "image/x-portable-graymap",           "pgm\0",   S::Binary, Pgm,              "P2 or P5, then a width, height and largest value after white space or comments", Magic("P2", "P5")},
     {"ppm",                "PPM image",                       "image/x-portable-pixmap",            "ppm\0",   S::Binary, Ppm,              "P3 or P6, then a width, height and largest value after white space or comments", Magic("P3", "P6")},
@@ -389,13 +436,34 @@ constexpr FormatRow kRows[] = {
     {"fits",               "FITS image",                      "image/fits",                         "fits\0fit\0fts\0",  S::Binary, Fits,             "an 80-byte card SIMPLE  = with the logical T at column 30", Magic("SIMPLE  =")},
     {"mng",                "MNG animation",                   "video/x-mng",                        "mng\0",   S::Binary, Mng,              "the MNG signature, then an MHDR chunk of 28 bytes", Magic("\x8AMNG\r\n\x1A\n")},
     {"jng",                "JNG image",                       "image/x-jng",                        "jng\0",   S::Binary, Jng,              "the JNG signature, then a JHDR chunk of 16 bytes", Magic("\x8BJNG\r\n\x1A\n")},
-    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr\0pic\0",   S::Binary, RadianceHdr,      "#?RADIANCE or #?RGBE alone on the first line", Magic("#?RADIANCE\n", "#?RGBE\n")},
+    {"radiance-hdr",       "Radiance HDR image",              "image/vnd.radiance",                 "hdr\0pic\0",   S::Binary, nullptr,      "#?RADIANCE or #?RGBE alone on the first line", Magic("#?RADIANCE\n", "#?RGBE\n")},
     {"miff",               "MIFF image",                      "image/x-miff",                       "miff\0",  S::Binary, Miff,             "id=ImageMagick, then white space", Magic("id=ImageMagick")},
     {"ilbm",               "IFF ILBM image",                  "image/x-ilbm",                       "iff\0ilbm\0lbm\0",   S::Binary, Ilbm,             "FORM with the form type ILBM or PBM and a 20-byte BMHD chunk first", Magic("FORM")},
     {"dcx",                "DCX multi-page PCX image",        "image/x-dcx",                        "dcx\0",   S::Binary, Dcx,              "B1 68 DE 3A, then a first page offset past the table where a PCX page starts", Magic("\xB1\x68\xDE\x3A")},
     {"cur",                "Windows cursor",                  "image/x-win-bitmap",                 "cur\0",   S::Binary, Cursor,           "reserved 0, type 2, entries with reserved 0 and their images inside the source", Magic("\0\0\x02\0")},
     {"bigtiff",            "BigTIFF image",                   "image/tiff",                         "tif\0tiff\0",   S::Binary, BigTiff,          "II or MM, version 43, offsets of 8 bytes and the reserved zero", Magic("II\x2B\0", "MM\0\x2B")},
     {"svg",                "SVG image",                       "image/svg+xml",                      "svg\0",   S::Text,   Svg,              "markup whose first element, after the prolog, is svg"},
+    {"xcf",                "GIMP image",                      "image/x-xcf",                        "xcf\0",   S::Binary, Xcf,              "\"gimp xcf \", then \"file\" or a three-digit version, and NUL", Magic("gimp xcf ")},
+    {"gimp-brush",         "GIMP brush",                      "image/x-gimp-gbr",                   "gbr\0",   S::Binary, GimpBrush,        "\"GIMP\" at 20, a header size, version 2 or 3, a size and bytes a pixel", Magic(20, "GIMP")},
+    {"gimp-pattern",       "GIMP pattern",                    "image/x-gimp-pat",                   "pat\0",   S::Binary, GimpPattern,      "\"GPAT\" at 20, a header size, version 1, a size and bytes a pixel", Magic(20, "GPAT")},
+    {"xcursor",            "X11 cursor",                      "image/x-xcursor",                    nullptr,   S::Binary, XCursor,          "\"Xcur\", a header of 16 bytes, version 1.0 and a table of entries", Magic("Xcur")},
+    {"ani",                "Windows animated cursor",         "application/x-navi-animation",       "ani\0",   S::Binary, AnimatedCursor,   "RIFF with the form type ACON", Magic("RIFF")},
+    {"icc",                "ICC colour profile",              "application/vnd.iccprofile",         "icc\0icm\0", S::Binary, IccProfile,    "\"acsp\" at 36, a size of 128 or more, version 2-5 and a profile class", Magic(36, "acsp")},
+    {"farbfeld",           "farbfeld image",                  "image/x-farbfeld",                   "ff\0",    S::Binary, nullptr,          "\"farbfeld\"", Magic("farbfeld")},
+    {"jbig2",              "JBIG2 image",                     "image/x-jbig2",                      "jb2\0jbig2\0", S::Binary, nullptr,     "97 \"JB2\" 0D 0A 1A 0A", Magic("\x97JB2\r\n\x1A\n")},
+    {"flif",               "FLIF image",                      "image/flif",                         "flif\0",  S::Binary, nullptr,          "\"FLIF\" and an interlacing and channel byte", Magic("FLIF1", "FLIF3", "FLIF4", "FLIFA", "FLIFC", "FLIFD")},
+    {"bpg",                "BPG image",                       "image/bpg",                          "bpg\0",   S::Binary, nullptr,          "\"BPG\" FB", Magic("BPG\xFB")},
+    {"cineon",             "Cineon image",                    "image/cineon",                       "cin\0",   S::Binary, nullptr,          "80 2A 5F D7", Magic("\x80\x2A\x5F\xD7")},
+    {"dpx",                "DPX image",                       "image/x-dpx",                        "dpx\0",   S::Binary, nullptr,          "\"SDPX\" or \"XPDS\" and a version \"V1.0\" or \"V2.0\" at 8", Magic("SDPXV1.0", "SDPXV2.0", "XPDSV1.0", "XPDSV2.0")},
+    {"vtf",                "Valve texture",                   "image/x-vtf",                        "vtf\0",   S::Binary, nullptr,          "\"VTF\" 00 and major version 7", Magic("VTF\0\x07\0\0\0")},
+    {"pvr",                "PowerVR texture",                 "image/x-pvr",                        "pvr\0",   S::Binary, nullptr,          "\"PVR\" 03 (version 3, either byte order)", Magic("PVR\x03", "\x03RVP")},
+    {"astc",               "ASTC texture",                    "image/astc",                         "astc\0",  S::Binary, nullptr,          "13 AB A1 5C", Magic("\x13\xAB\xA1\x5C")},
+    {"pfm",                "Portable float map",              "image/x-portable-floatmap",          "pfm\0",   S::Binary, Pfm,              "\"PF\" or \"Pf\", a line end and a width", Magic("PF", "Pf")},
+    {"fli",                "FLI animation",                   "video/x-fli",                        "fli\0flc\0", S::Binary, Flic,          "AF11 or AF12 at 4, frames, a size of 1-4096 and depth 8", Magic(4, "\x11\xAF", "\x12\xAF")},
+    {"jxr",                "JPEG XR image",                   "image/jxr",                          "jxr\0wdp\0hdp\0", S::Binary, nullptr,  "\"II\" BC 01", Magic("II\xBC\x01")},
+    {"softimage-pic",      "Softimage image",                 "image/x-softimage-pic",              "pic\0",   S::Binary, Softimage,        "53 80 F6 34 and \"PICT\" at 88", Magic("\x53\x80\xF6\x34")},
+    {"xfig",               "xfig drawing",                    "image/x-xfig",                       "fig\0",   S::Binary, Xfig,             "\"#FIG\" and a version", Magic("#FIG")},
+    {"gd2",                "GD2 image",                       "image/x-gd2",                        "gd2\0",   S::Binary, nullptr,          "\"gd2\" 00 and version 1 or 2", Magic("gd2\0\0\x01", "gd2\0\0\x02")},
 };
 // clang-format on
 

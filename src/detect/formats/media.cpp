@@ -6,8 +6,6 @@ namespace orv {
 
 namespace {
 
-bool IsPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
-
 bool PrintableTag(HeaderView h, int64_t at) {
     for (int64_t i = at; i < at + 4; ++i)
         if (!IsPrintable(h.at(i))) return false;
@@ -214,7 +212,7 @@ bool Aiff(FormatProbe &p, FormatHit &hit) {
 // division other than zero.
 bool Midi(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("MThd") || h.be32(4) != 6 || !h.has(8, 6)) return false;
+    if (!h.has(8, 6)) return false;
     const uint32_t format = h.be16(8), tracks = h.be16(10);
     return format <= 2 && tracks >= 1 && (format != 0 || tracks == 1) && h.be16(12) != 0;
 }
@@ -223,8 +221,7 @@ bool Midi(FormatProbe &p, FormatHit &) {
 // more, the largest no smaller than the smallest, a sampling rate.
 bool Flac(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    if (!h.startsWith("fLaC") || (h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34))
-        return false;
+    if ((h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34)) return false;
     const uint32_t minBlock = h.be16(8), maxBlock = h.be16(10), hz = h.be32(18) >> 12;
     return minBlock >= 16 && maxBlock >= minBlock && hz != 0;
 }
@@ -321,7 +318,7 @@ bool Webm(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "webm", 4)
 // "FLV", version 1, only the audio and video flags, a header of 9 or more.
 bool Flv(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
-    return h.startsWith("FLV") && h.at(3) == 1 && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
+    return h.has(4) && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
 }
 
 // The pack start code and the pack header's marker bits: MPEG-2 ('01') or
@@ -356,20 +353,89 @@ bool MpegTransport(FormatProbe &p, FormatHit &hit) {
 }
 
 // The header object's GUID and a size that holds its fixed fields.
-bool Asf(FormatProbe &p, FormatHit &) {
-    static constexpr uint8_t kHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-    const HeaderView h = p.header();
-    return h.startsWith(kHeader, sizeof kHeader) && h.le32(16) >= 30;
-}
+bool Asf(FormatProbe &p, FormatHit &) { return p.header().le32(16) >= 30; }
 
 // ".snd", a data offset past the 24-byte header, an encoding in use (1 to
 // 27) and a channel count.
 bool SunAudio(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.header();
     const uint32_t encoding = h.be32(12), channels = h.be32(20);
-    return h.startsWith(".snd") && h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 &&
-           channels <= 1024;
+    return h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 && channels <= 1024;
+}
+
+// Monkey's Audio: a version of 3.80 to 4.xx (3800 to 4999).
+bool MonkeysAudio(FormatProbe &p, FormatHit &) {
+    const uint32_t version = p.header().le16(4);
+    return version >= 3800 && version < 5000;
+}
+
+// WavPack: a block size inside 1 MiB and a stream version 402 to 410.
+bool WavPack(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le32(4) >= 24 && h.le32(4) < (1u << 20) && h.le16(8) >= 0x402 && h.le16(8) <= 0x410;
+}
+
+// Core Audio: version 1 and flags 0.
+bool Caf(FormatProbe &p, FormatHit &) { return p.header().be16(4) == 1 && p.header().be16(6) == 0; }
+
+// Creative voice: the data offset 26 and the version's check word.
+bool Voc(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.le16(20) == 26 && h.le16(24) == static_cast<uint16_t>(~h.le16(22) + 0x1234);
+}
+
+// IFF forms of sound: 8SVX and 16SV.
+bool Iff8svx(FormatProbe &p, FormatHit &) { return p.header().equals(8, "8SVX") || p.header().equals(8, "16SV"); }
+
+// A RIFF MIDI file: the form type RMID and a data chunk.
+bool Rmid(FormatProbe &p, FormatHit &) { return p.header().equals(8, "RMIDdata"); }
+
+// A ProTracker module: its signature at 1080 and 31 sample records (from
+// 20, 30 bytes each) whose finetune is 0-15 and volume 0-64.
+bool ModTracker(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    for (int64_t record = 20; record < 20 + 31 * 30; record += 30)
+        if (h.at(record + 24) > 15 || h.at(record + 25) > 64) return false;
+    return true;
+}
+
+// Scream Tracker 3: "SCRM" at 44 and 1A at 28, module type 16.
+bool S3m(FormatProbe &p, FormatHit &) { return p.header().at(28) == 0x1A && p.header().at(29) == 16; }
+
+// FastTracker 2: "Extended Module: ", then 1A at 37.
+bool Xm(FormatProbe &p, FormatHit &) { return p.header().at(37) == 0x1A; }
+
+// IVF: version 0 and a header of 32 bytes.
+bool Ivf(FormatProbe &p, FormatHit &) { return p.header().le16(4) == 0 && p.header().le16(6) == 32; }
+
+// RealMedia: ".RMF", a header size of 18 or more and version 0 or 1.
+bool RealMedia(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be32(4) >= 18 && h.be16(8) <= 1;
+}
+
+// MPEG video: a sequence header's size, aspect ratio (1-4) and frame rate
+// (1-8) and its marker bit.
+bool MpegVideo(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    const uint32_t width = static_cast<uint32_t>(h.at(4)) << 4 | static_cast<uint32_t>(h.at(5)) >> 4;
+    const uint32_t height = (static_cast<uint32_t>(h.at(5)) & 0x0F) << 8 | static_cast<uint32_t>(h.at(6));
+    const int aspect = h.at(7) >> 4, rate = h.at(7) & 0x0F;
+    return h.has(0, 12) && width > 0 && height > 0 && aspect >= 1 && aspect <= 4 && rate >= 1 && rate <= 8 &&
+           (h.at(10) & 0x20) != 0;
+}
+
+// SID tunes: version 1 to 4 and a data offset of 0x76 or 0x7C.
+bool Sid(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.be16(4) >= 1 && h.be16(4) <= 4 && (h.be16(6) == 0x76 || h.be16(6) == 0x7C);
+}
+
+// Impulse Tracker: orders, instruments and samples within the format's
+// limits.
+bool ImpulseTracker(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.header();
+    return h.has(0, 42) && h.le16(32) <= 256 && h.le16(34) <= 255 && h.le16(36) <= 255;
 }
 
 using S = FormatStage;
@@ -399,6 +465,38 @@ constexpr FormatRow kRows[] = {
     {"mpeg-ts",            "MPEG transport stream",           "video/mp2t",                         "ts\0",    S::Binary, MpegTransport,    "the sync byte 47 every 188 (or 192) bytes, 3 packets or more"},
     {"asf",                "ASF media",                       "video/x-ms-asf",                     "asf\0",   S::Binary, Asf,              "the ASF header object's GUID and a size of 30 or more", Magic("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\0\xAA\0\x62\xCE\x6C")},
     {"au",                 "Sun audio",                       "audio/basic",                        "au\0",    S::Binary, SunAudio,         ".snd, a data offset of 24 or more, an encoding 1 to 27 and channels", Magic(".snd")},
+    {"ape",                "Monkey's Audio",                  "audio/x-ape",                        "ape\0",   S::Binary, MonkeysAudio,     "\"MAC \" and a version 3.80 to 4.xx", Magic("MAC ")},
+    {"wavpack",            "WavPack audio",                   "audio/x-wavpack",                    "wv\0",    S::Binary, WavPack,          "\"wvpk\", a block size and a version 402 to 410", Magic("wvpk")},
+    {"musepack",           "Musepack audio",                  "audio/x-musepack",                   "mpc\0",   S::Binary, nullptr,          "\"MPCK\" (SV8) or \"MP+\" and stream version 7", Magic("MPCK", "MP+\x07", "MP+\x17")},
+    {"tta",                "True Audio",                      "audio/x-tta",                        "tta\0",   S::Binary, nullptr,          "\"TTA1\"", Magic("TTA1")},
+    {"shorten",            "Shorten audio",                   "audio/x-shorten",                    "shn\0",   S::Binary, nullptr,          "\"ajkg\" and version 1 to 3", Magic("ajkg\x01", "ajkg\x02", "ajkg\x03")},
+    {"optimfrog",          "OptimFROG audio",                 "audio/x-optimfrog",                  "ofr\0",   S::Binary, nullptr,          "\"OFR \"", Magic("OFR ")},
+    {"caf",                "Core Audio file",                 "audio/x-caf",                        "caf\0",   S::Binary, Caf,              "\"caff\", version 1 and flags 0", Magic("caff")},
+    {"voc",                "Creative voice audio",            "audio/x-voc",                        "voc\0",   S::Binary, Voc,              "\"Creative Voice File\" 1A, data offset 26 and the version's check word", Magic("Creative Voice File\x1A")},
+    {"amr",                "AMR audio",                       "audio/amr",                          "amr\0",   S::Binary, nullptr,          "\"#!AMR\" or \"#!AMR-WB\" and a line end", Magic("#!AMR\n", "#!AMR-WB\n", "#!AMR_MC1.0\n", "#!AMR-WB_MC1.0\n")},
+    {"8svx",               "IFF 8SVX audio",                  "audio/x-8svx",                       "8svx\0iff\0", S::Binary, Iff8svx,      "FORM with the form type 8SVX or 16SV", Magic("FORM")},
+    {"rmid",               "RIFF MIDI audio",                 "audio/midi",                         "rmi\0",   S::Binary, Rmid,             "RIFF with the form type RMID and a data chunk", Magic("RIFF")},
+    {"mod",                "ProTracker module",               "audio/x-mod",                        "mod\0",   S::Binary, ModTracker,       "M.K., M!K!, FLT4, FLT8, 4CHN, 6CHN or 8CHN at 1080, sample finetunes 0-15 and volumes 0-64", Magic(1080, "M.K.", "M!K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN")},
+    {"s3m",                "Scream Tracker 3 module",         "audio/x-s3m",                        "s3m\0",   S::Binary, S3m,              "\"SCRM\" at 44, 1A at 28 and module type 16", Magic(44, "SCRM")},
+    {"xm",                 "FastTracker 2 module",            "audio/x-xm",                         "xm\0",    S::Binary, Xm,               "\"Extended Module: \", then 1A at 37", Magic("Extended Module: ")},
+    {"it",                 "Impulse Tracker module",          "audio/x-it",                         "it\0",    S::Binary, ImpulseTracker,   "\"IMPM\", then orders, instruments and samples within the limits", Magic("IMPM")},
+    {"dts",                "DTS audio",                       "audio/vnd.dts",                      "dts\0",   S::Binary, nullptr,          "the sync word 7F FE 80 01 (or its 14-bit and little-endian forms)", Magic("\x7F\xFE\x80\x01", "\xFE\x7F\x01\x80", "\x1F\xFF\xE8\x00", "\xFF\x1F\x00\xE8")},
+    {"ivf",                "IVF video",                       "video/x-ivf",                        "ivf\0",   S::Binary, Ivf,              "\"DKIF\", version 0 and a header of 32 bytes", Magic("DKIF")},
+    {"y4m",                "YUV4MPEG2 video",                 "video/x-yuv4mpeg",                   "y4m\0",   S::Binary, nullptr,          "\"YUV4MPEG2 \"", Magic("YUV4MPEG2 ")},
+    {"realmedia",          "RealMedia file",                  "application/vnd.rn-realmedia",       "rm\0rmvb\0ra\0", S::Binary, RealMedia, "\".RMF\", a header size of 18 or more and version 0 or 1", Magic(".RMF")},
+    {"realaudio",          "RealAudio file",                  "audio/x-pn-realaudio",               "ra\0",    S::Binary, nullptr,          "\".ra\" FD", Magic(".ra\xFD")},
+    {"smacker",            "Smacker video",                   "video/x-smacker",                    "smk\0",   S::Binary, nullptr,          "\"SMK2\" or \"SMK4\"", Magic("SMK2", "SMK4")},
+    {"bink",               "Bink video",                      "video/x-bink",                       "bik\0bk2\0", S::Binary, nullptr,       "\"BIK\" or \"KB2\" and a revision letter", Magic("BIKb", "BIKf", "BIKg", "BIKh", "BIKi", "KB2a", "KB2d", "KB2f")},
+    {"nut",                "NUT multimedia",                  "video/x-nut",                        "nut\0",   S::Binary, nullptr,          "\"nut/multimedia container\" 00", Magic("nut/multimedia container\0")},
+    {"mxf",                "MXF media",                       "application/mxf",                    "mxf\0",   S::Binary, nullptr,          "a header partition pack's key 06 0E 2B 34 02 05 01 01 0D 01 02 01 01 02", Magic("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02")},
+    {"mpeg-video",         "MPEG video",                      "video/mpeg",                         "m1v\0m2v\0mpv\0", S::Binary, MpegVideo, "a sequence header 00 00 01 B3: a size, aspect 1-4, frame rate 1-8 and its marker", Magic("\0\0\x01\xB3")},
+    {"sid",                "SID tune",                        "audio/prs.sid",                      "sid\0",   S::Binary, Sid,              "\"PSID\" or \"RSID\", version 1-4 and a data offset 76 or 7C", Magic("PSID", "RSID")},
+    {"nsf",                "NES sound file",                  "audio/x-nsf",                        "nsf\0",   S::Binary, nullptr,          "\"NESM\" 1A", Magic("NESM\x1A")},
+    {"spc",                "SNES SPC700 sound",               "audio/x-spc",                        "spc\0",   S::Binary, nullptr,          "\"SNES-SPC700 Sound File Data\"", Magic("SNES-SPC700 Sound File Data")},
+    {"m3u",                "M3U playlist",                    "audio/x-mpegurl",                    "m3u\0m3u8\0", S::Binary, nullptr,      "\"#EXTM3U\" first", Magic("#EXTM3U", "\xEF\xBB\xBF#EXTM3U")},
+    {"pls",                "PLS playlist",                    "audio/x-scpls",                      "pls\0",   S::Binary, nullptr,          "\"[playlist]\" first", Magic("[playlist]")},
+    {"webvtt",             "WebVTT subtitles",                "text/vtt",                           "vtt\0",   S::Binary, nullptr,          "\"WEBVTT\" first (after a byte order mark)", Magic("WEBVTT", "\xEF\xBB\xBFWEBVTT")},
+    {"ass",                "SubStation Alpha subtitles",      "text/x-ssa",                         "ass\0ssa\0", S::Binary, nullptr,       "\"[Script Info]\" first (after a byte order mark)", Magic("[Script Info]", "\xEF\xBB\xBF[Script Info]")},
 };
 // clang-format on
 

@@ -22,33 +22,77 @@ enum ZipFact : uint32_t {
     kJarManifest = 1u << 4,      // "META-INF/MANIFEST.MF"
     kAndroidManifest = 1u << 5,  // "AndroidManifest.xml"
     kClassesDex = 1u << 6,       // "classes.dex"
+    kBinaryWorkbook = 1u << 7,   // "xl/workbook.bin": an Excel binary workbook
+    kVisioPart = 1u << 8,        // "visio/..."
+    kFixedDocuments = 1u << 9,   // "....fdseq": an XPS document's sequence
+    kModel3d = 1u << 10,         // "3D/3dmodel.model" (or another "3D/....model")
+    kVsixManifest = 1u << 11,    // "extension.vsixmanifest"
+    kWheel = 1u << 12,           // "....dist-info/WHEEL"
+    kMozillaSigned = 1u << 13,   // "META-INF/mozilla.rsa"
+    kInstallRdf = 1u << 14,      // "install.rdf": a legacy browser extension
+    kWebManifest = 1u << 15,     // "manifest.json"
+    kContainerXml = 1u << 16,    // "META-INF/container.xml": an OCF container
+    kPackageOpf = 1u << 17,      // "....opf": an EPUB's package document
+    kAppxManifest = 1u << 18,    // "AppxManifest.xml"
+    kIosPayload = 1u << 19,      // "Payload/..."
+    kNuspec = 1u << 20,          // "....nuspec"
+    kPickleData = 1u << 21,      // ".../data.pkl": a PyTorch archive's pickle
+    kNumpyArray = 1u << 22,      // "....npy"
+    kOtherEntry = 1u << 23,      // a name of none of the others (NumPy's npz holds none)
 };
+
+enum class Match : uint8_t { Exact, Prefix, Suffix };
 
 struct NameRule {
     const char *name;
-    bool prefix;
+    Match match;
     ZipFact fact;
 };
 constexpr NameRule kNameRules[] = {
-    {"[Content_Types].xml", false, kContentTypes},
-    {"word/", true, kWordPart},
-    {"xl/", true, kSheetPart},
-    {"ppt/", true, kSlidePart},
-    {"META-INF/MANIFEST.MF", false, kJarManifest},
-    {"AndroidManifest.xml", false, kAndroidManifest},
-    {"classes.dex", false, kClassesDex},
+    {"[Content_Types].xml", Match::Exact, kContentTypes},
+    {"word/", Match::Prefix, kWordPart},
+    {"xl/", Match::Prefix, kSheetPart},
+    {"ppt/", Match::Prefix, kSlidePart},
+    {"META-INF/MANIFEST.MF", Match::Exact, kJarManifest},
+    {"AndroidManifest.xml", Match::Exact, kAndroidManifest},
+    {"classes.dex", Match::Exact, kClassesDex},
+    {"xl/workbook.bin", Match::Exact, kBinaryWorkbook},
+    {"visio/", Match::Prefix, kVisioPart},
+    {".fdseq", Match::Suffix, kFixedDocuments},
+    {"3D/3dmodel.model", Match::Exact, kModel3d},
+    {"extension.vsixmanifest", Match::Exact, kVsixManifest},
+    {".dist-info/WHEEL", Match::Suffix, kWheel},
+    {"META-INF/mozilla.rsa", Match::Exact, kMozillaSigned},
+    {"install.rdf", Match::Exact, kInstallRdf},
+    {"manifest.json", Match::Exact, kWebManifest},
+    {"META-INF/container.xml", Match::Exact, kContainerXml},
+    {".opf", Match::Suffix, kPackageOpf},
+    {"AppxManifest.xml", Match::Exact, kAppxManifest},
+    {"Payload/", Match::Prefix, kIosPayload},
+    {".nuspec", Match::Suffix, kNuspec},
+    {"/data.pkl", Match::Suffix, kPickleData},
+    {".npy", Match::Suffix, kNumpyArray},
 };
 
 // The facts of one name, of which the first `seen` of `length` bytes are at
-// hand.
+// hand (a suffix only where the whole name is).
 uint32_t FactsOf(const uint8_t *name, size_t seen, size_t length) {
     uint32_t facts = 0;
     for (const NameRule &rule : kNameRules) {
         const size_t n = std::strlen(rule.name);
-        if ((rule.prefix ? seen >= n : length == n && seen == n) && std::memcmp(name, rule.name, n) == 0)
-            facts |= rule.fact;
+        bool holds = false;
+        switch (rule.match) {
+            case Match::Exact: holds = length == n && seen == n && std::memcmp(name, rule.name, n) == 0; break;
+            case Match::Prefix: holds = seen >= n && std::memcmp(name, rule.name, n) == 0; break;
+            case Match::Suffix:
+                holds = seen == length && length > n && std::memcmp(name + length - n, rule.name, n) == 0;
+                break;
+        }
+        if (holds) facts |= rule.fact;
     }
-    return facts;
+    // A directory entry ("name/") names no part of its own.
+    const bool directory = seen == length && length > 0 && name[length - 1] == '/';
+    return facts != 0 || directory ? facts : kOtherEntry;
 }
 
 // The first local file header ("PK" 03 04) in the header bytes: where the
@@ -74,6 +118,7 @@ int64_t ArchiveStart(FormatProbe &p) {
 constexpr int kMaxLocalEntries = 64;
 constexpr uint32_t kMaxCentralEntries = 65535;  // the end record's 16-bit count
 constexpr int32_t kChunk = 4096;
+constexpr uint16_t kNameSeen = 160;  // a name's bytes the central directory's scan looks at
 
 // The facts of the local headers that lie in the header bytes, in order,
 // until one's size is left to a data descriptor.
@@ -93,7 +138,7 @@ uint32_t LocalFacts(const HeaderView &h, int64_t at) {
 // The facts of the central directory, found through the end record
 // ("PK" 05 06) in the last 4 KiB: the directory ends where the end record
 // starts, which holds with a prefix before the archive too. Read in chunks,
-// each entry's first 64 name bytes looked at; `enough` stops it early.
+// each entry's first kNameSeen name bytes looked at; `enough` stops it early.
 uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) {
     const int64_t size = p.size();
     if (size < 22) return facts;
@@ -120,7 +165,8 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
     int32_t held = 0;
     auto inChunk = [&](int64_t from, int64_t n) { return from >= base && from + n <= base + held; };
     for (uint32_t i = 0; i < count && i < kMaxCentralEntries && at + 46 <= endAt; ++i) {
-        if (!inChunk(at, 46) || !inChunk(at, 46 + std::min<int64_t>(LoadLe16(chunk + (at - base) + 28), 64))) {
+        if (!inChunk(at, 46) ||
+            !inChunk(at, 46 + std::min<int64_t>(LoadLe16(chunk + (at - base) + 28), kNameSeen))) {
             const int64_t want = endAt - at < kChunk ? endAt - at : kChunk;
             base = at;
             held = p.ReadAt(at, chunk, static_cast<int32_t>(want));
@@ -128,7 +174,7 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
         const HeaderView c(chunk + (at - base), static_cast<int32_t>(base + held - at));
         if (!c.equals(0, "PK\x01\x02") || !c.has(0, 46)) break;
         const uint16_t nameLength = c.le16(28), extraLength = c.le16(30), commentLength = c.le16(32);
-        const uint16_t seen = nameLength < 64 ? nameLength : 64;
+        const uint16_t seen = nameLength < kNameSeen ? nameLength : kNameSeen;
         if (!c.has(46, seen)) break;
         facts |= FactsOf(c.data() + 46, seen, nameLength);
         if (enough(facts)) break;
@@ -162,10 +208,23 @@ uint32_t ZipFacts(FormatProbe &p) {
 }
 
 bool IsDocx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kWordPart) != 0; }
-bool IsXlsx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kSheetPart) != 0; }
-bool IsPptx(uint32_t f) { return (f & kContentTypes) != 0 && (f & kSlidePart) != 0; }
-bool IsApk(uint32_t f) { return (f & (kAndroidManifest | kClassesDex)) != 0; }
-bool IsJar(uint32_t f) { return (f & kJarManifest) != 0 && !IsApk(f); }
+
+// The archive's names show every fact of `All` and none of `None`.
+template <uint32_t All, uint32_t None = 0>
+bool FactsHold(FormatProbe &p, FormatHit &) {
+    const uint32_t f = ZipFacts(p);
+    return (f & All) == All && (f & None) == 0;
+}
+
+// An Android package: its manifest or its compiled classes.
+bool Apk(FormatProbe &p, FormatHit &) { return (ZipFacts(p) & (kAndroidManifest | kClassesDex)) != 0; }
+
+// A browser extension: a legacy install manifest, or a web manifest signed
+// the way the browser's add-on site signs.
+bool Xpi(FormatProbe &p, FormatHit &) {
+    const uint32_t f = ZipFacts(p);
+    return (f & kInstallRdf) != 0 || (f & (kMozillaSigned | kWebManifest)) == (kMozillaSigned | kWebManifest);
+}
 
 // The first entry is "mimetype", stored (method 0), its content the media
 // type itself.
@@ -178,21 +237,22 @@ bool FirstEntryMime(FormatProbe &p, const char *mime) {
     return h.le32(at + 22) == n && h.equals(at + 38 + h.le16(at + 28), mime, n);
 }
 
-bool Docx(FormatProbe &p, FormatHit &) { return IsDocx(ZipFacts(p)); }
-bool Xlsx(FormatProbe &p, FormatHit &) { return IsXlsx(ZipFacts(p)); }
-bool Pptx(FormatProbe &p, FormatHit &) { return IsPptx(ZipFacts(p)); }
-bool Odt(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/vnd.oasis.opendocument.text"); }
-bool Ods(FormatProbe &p, FormatHit &) {
-    return FirstEntryMime(p, "application/vnd.oasis.opendocument.spreadsheet");
+// The first entry "mimetype" holds the row's own media type (OpenDocument
+// and the packages that follow it).
+bool MimetypeFirst(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, p.row().mime); }
+
+// EPUB: "mimetype" first as the container format requires, or, as some
+// writers leave it, anywhere, beside the container file and a package
+// document.
+bool Epub(FormatProbe &p, FormatHit &hit) {
+    if (FirstEntryMime(p, "application/epub+zip")) return true;
+    if ((ZipFacts(p) & (kContainerXml | kPackageOpf)) != (kContainerXml | kPackageOpf)) return false;
+    hit.name = "EPUB document (mimetype not first)";
+    return true;
 }
-bool Odp(FormatProbe &p, FormatHit &) {
-    return FirstEntryMime(p, "application/vnd.oasis.opendocument.presentation");
-}
-bool Odg(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/vnd.oasis.opendocument.graphics"); }
-bool Epub(FormatProbe &p, FormatHit &) { return FirstEntryMime(p, "application/epub+zip"); }
-bool Apk(FormatProbe &p, FormatHit &) { return IsApk(ZipFacts(p)); }
-// Every name is looked at: an Android manifest after the Java one makes an apk.
-bool Jar(FormatProbe &p, FormatHit &) { return IsJar(ZipFacts(p)); }
+
+// NumPy's npz: arrays only (".npy" entries, and no other name).
+bool Npz(FormatProbe &p, FormatHit &) { return (ZipFacts(p) & (kNumpyArray | kOtherEntry)) == kNumpyArray; }
 
 // A ZIP without a local header at its start: an archive of no entries (only
 // the end record "PK" 05 06, its counts and sizes zero, its comment
@@ -215,16 +275,44 @@ using S = FormatStage;
 
 // clang-format off
 constexpr FormatRow kRows[] = {
-    {"docx",     "Microsoft Word 2007+ document", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx\0", S::Zip, Docx, "a ZIP holding \"[Content_Types].xml\" and \"word/\" parts"},
-    {"xlsx",     "Microsoft Excel 2007+ workbook", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx\0", S::Zip, Xlsx, "a ZIP holding \"[Content_Types].xml\" and \"xl/\" parts"},
-    {"pptx",     "Microsoft PowerPoint 2007+ presentation", "application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx\0", S::Zip, Pptx, "a ZIP holding \"[Content_Types].xml\" and \"ppt/\" parts"},
-    {"odt",      "OpenDocument text",         "application/vnd.oasis.opendocument.text", "odt\0", S::Zip, Odt, "a ZIP whose first entry \"mimetype\" is stored and names the text type"},
-    {"ods",      "OpenDocument spreadsheet",  "application/vnd.oasis.opendocument.spreadsheet", "ods\0", S::Zip, Ods, "a ZIP whose first entry \"mimetype\" is stored and names the spreadsheet type"},
-    {"odp",      "OpenDocument presentation", "application/vnd.oasis.opendocument.presentation", "odp\0", S::Zip, Odp, "a ZIP whose first entry \"mimetype\" is stored and names the presentation type"},
-    {"odg",      "OpenDocument drawing",      "application/vnd.oasis.opendocument.graphics", "odg\0", S::Zip, Odg, "a ZIP whose first entry \"mimetype\" is stored and names the graphics type"},
-    {"epub",     "EPUB document",             "application/epub+zip", "epub\0", S::Zip, Epub,  "a ZIP whose first entry \"mimetype\" is stored and is \"application/epub+zip\""},
+    {"docx",     "Microsoft Word 2007+ document", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx\0", S::Zip, FactsHold<kContentTypes | kWordPart>, "a ZIP holding \"[Content_Types].xml\" and \"word/\" parts"},
+    {"xlsb",     "Microsoft Excel 2007+ binary workbook", "application/vnd.ms-excel.sheet.binary.macroenabled.12", "xlsb\0", S::Zip, FactsHold<kContentTypes | kBinaryWorkbook>, "a ZIP holding \"[Content_Types].xml\" and \"xl/workbook.bin\""},
+    {"xlsx",     "Microsoft Excel 2007+ workbook", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx\0", S::Zip, FactsHold<kContentTypes | kSheetPart>, "a ZIP holding \"[Content_Types].xml\" and \"xl/\" parts"},
+    {"pptx",     "Microsoft PowerPoint 2007+ presentation", "application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx\0", S::Zip, FactsHold<kContentTypes | kSlidePart>, "a ZIP holding \"[Content_Types].xml\" and \"ppt/\" parts"},
+    {"vsdx",     "Microsoft Visio 2013+ drawing", "application/vnd.ms-visio.drawing.main+xml", "vsdx\0", S::Zip, FactsHold<kContentTypes | kVisioPart>, "a ZIP holding \"[Content_Types].xml\" and \"visio/\" parts"},
+    {"3mf",      "3D Manufacturing Format model", "model/3mf", "3mf\0", S::Zip, FactsHold<kContentTypes | kModel3d>, "a ZIP holding \"[Content_Types].xml\" and \"3D/3dmodel.model\""},
+    {"vsix",     "Visual Studio extension",   "application/vsix", "vsix\0", S::Zip, FactsHold<kContentTypes | kVsixManifest>, "a ZIP holding \"[Content_Types].xml\" and \"extension.vsixmanifest\""},
+    {"msix",     "Windows app package",       "application/msix", "msix\0appx\0", S::Zip, FactsHold<kContentTypes | kAppxManifest>, "a ZIP holding \"[Content_Types].xml\" and \"AppxManifest.xml\""},
+    {"nupkg",    "NuGet package",             "application/x-nupkg", "nupkg\0", S::Zip, FactsHold<kContentTypes | kNuspec>, "a ZIP holding \"[Content_Types].xml\" and a \".nuspec\" manifest"},
+    {"xps",      "XPS document",              "application/vnd.ms-xpsdocument", "xps\0oxps\0", S::Zip, FactsHold<kFixedDocuments>, "a ZIP holding a fixed document sequence (\".fdseq\")"},
+    {"odt", "OpenDocument text", "application/vnd.oasis.opendocument.text", "odt\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the text type"},
+    {"ods", "OpenDocument spreadsheet", "application/vnd.oasis.opendocument.spreadsheet", "ods\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the spreadsheet type"},
+    {"odp", "OpenDocument presentation", "application/vnd.oasis.opendocument.presentation", "odp\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the presentation type"},
+    {"odg", "OpenDocument drawing", "application/vnd.oasis.opendocument.graphics", "odg\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the graphics type"},
+    {"ott", "OpenDocument text template", "application/vnd.oasis.opendocument.text-template", "ott\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the text-template type"},
+    {"ots", "OpenDocument spreadsheet template", "application/vnd.oasis.opendocument.spreadsheet-template", "ots\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the spreadsheet-template type"},
+    {"otp", "OpenDocument presentation template", "application/vnd.oasis.opendocument.presentation-template", "otp\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the presentation-template type"},
+    {"otg", "OpenDocument drawing template", "application/vnd.oasis.opendocument.graphics-template", "otg\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the graphics-template type"},
+    {"odb", "OpenDocument database", "application/vnd.oasis.opendocument.base", "odb\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the base type"},
+    {"odc", "OpenDocument chart", "application/vnd.oasis.opendocument.chart", "odc\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the chart type"},
+    {"odf-formula", "OpenDocument formula", "application/vnd.oasis.opendocument.formula", "odf\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the formula type"},
+    {"odi", "OpenDocument image", "application/vnd.oasis.opendocument.image", "odi\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the image type"},
+    {"odm", "OpenDocument master document", "application/vnd.oasis.opendocument.text-master", "odm\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the text-master type"},
+    {"oth", "OpenDocument HTML template", "application/vnd.oasis.opendocument.text-web", "oth\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the text-web type"},
+    {"sxw",      "OpenOffice.org 1.x text",   "application/vnd.sun.xml.writer", "sxw\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the writer type"},
+    {"sxc",      "OpenOffice.org 1.x spreadsheet", "application/vnd.sun.xml.calc", "sxc\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the calc type"},
+    {"sxi",      "OpenOffice.org 1.x presentation", "application/vnd.sun.xml.impress", "sxi\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the impress type"},
+    {"sxd",      "OpenOffice.org 1.x drawing", "application/vnd.sun.xml.draw", "sxd\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and names the draw type"},
+    {"kra",      "Krita image",               "application/x-krita", "kra\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and is \"application/x-krita\""},
+    {"ora",      "OpenRaster image",          "image/openraster", "ora\0", S::Zip, MimetypeFirst, "a ZIP whose first entry \"mimetype\" is stored and is \"image/openraster\""},
+    {"epub",     "EPUB document",             "application/epub+zip", "epub\0", S::Zip, Epub,  "a ZIP whose first entry \"mimetype\" is stored and is \"application/epub+zip\", or holding \"META-INF/container.xml\" and an \".opf\" package"},
     {"apk",      "Android package",           "application/vnd.android.package-archive", "apk\0", S::Zip, Apk, "a ZIP holding \"AndroidManifest.xml\" or \"classes.dex\""},
-    {"jar",      "Java archive",              "application/java-archive", "jar\0", S::Zip, Jar, "a ZIP holding \"META-INF/MANIFEST.MF\", and no Android entries"},
+    {"xpi",      "browser extension (XPI)",   "application/x-xpinstall", "xpi\0", S::Zip, Xpi, "a ZIP holding \"install.rdf\", or \"manifest.json\" and \"META-INF/mozilla.rsa\""},
+    {"jar",      "Java archive",              "application/java-archive", "jar\0", S::Zip, FactsHold<kJarManifest>, "a ZIP holding \"META-INF/MANIFEST.MF\", and no Android entries"},
+    {"whl",      "Python wheel",              "application/x-wheel+zip", "whl\0", S::Zip, FactsHold<kWheel>, "a ZIP holding a \".dist-info/WHEEL\" entry"},
+    {"ipa",      "iOS application archive",   "application/x-ios-app", "ipa\0", S::Zip, FactsHold<kIosPayload>, "a ZIP holding \"Payload/\" entries"},
+    {"pytorch",  "PyTorch model archive",     "application/x-pytorch", "pt\0pth\0", S::Zip, FactsHold<kPickleData>, "a ZIP holding a \".../data.pkl\" pickle"},
+    {"npz",      "NumPy array archive",       "application/x-npz", "npz\0", S::Zip, Npz, "a ZIP of \".npy\" entries only"},
     {"zip",      "ZIP archive",               "application/zip",    "zip\0",  S::Binary, ZipUnheaded, "an empty archive's end record alone, or a split archive's marker and a local header", Magic("PK")},
 };
 // clang-format on

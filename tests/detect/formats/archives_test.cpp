@@ -3,6 +3,7 @@
 // that must not be taken for it.
 #include <string>
 
+#include "detect/formats/described_cases.h"
 #include "detect/formats/format_cases.h"
 
 namespace {
@@ -143,6 +144,42 @@ TEST(FormatArchives, EachFormatAndItsNearMisses) {
         {"ISO 9660, boot record first", Iso(0, 34816), "iso9660"},
         {"ISO 9660, no such descriptor type", Iso(7, 34816), "data"},
         {"ISO 9660, cut before the descriptor's version", Iso(1, 32774), "data"},
+    });
+}
+
+// More compressed data and archives: each header, the variants their
+// writers emit, and near misses.
+TEST(FormatArchives, MoreArchivesAndTheWeakLzmaRule) {
+    using orvtest::cases::Build;
+    auto lzma = [](uint8_t props, uint32_t dictionary, uint32_t sizeLow, uint32_t sizeHigh) {
+        return Build{}.byte(props).le32(dictionary).le32(sizeLow).le32(sizeHigh).byte(0).to(200, 0x5A);
+    };
+    ExpectCases({
+        {"lzma, size unknown", lzma(0x5D, 1u << 23, 0xFFFFFFFF, 0xFFFFFFFF), "lzma"},
+        {"lzma, size known, a 3 * 2^n dictionary", lzma(0x5D, 3u << 20, 12345, 0), "lzma"},
+        {"lzma, properties 225", lzma(225, 1u << 23, 12345, 0), "data"},
+        {"lzma, a dictionary of 5 MiB", lzma(0x5D, 5u << 20, 12345, 0), "data"},
+        {"lzma, a size of 2^40", lzma(0x5D, 1u << 23, 0, 256), "data"},
+        {"lzop",
+         Build{}.lit("\x89LZO\0\r\n\x1A\n").be16(0x1040).be16(0x2080).be16(0x0940).byte(1).byte(5).to(100, 0),
+         "lzop"},
+        {"lzop, method 9",
+         Build{}.lit("\x89LZO\0\r\n\x1A\n").be16(0x1040).be16(0x2080).be16(0x0940).byte(9).to(100, 0), "data"},
+        {"arj",
+         Build{}.byte(0x60).byte(0xEA).le16(40).byte(30).byte(11).byte(1).byte(0).byte(0).byte(0).byte(2).to(100,
+                                                                                                             0),
+         "arj"},
+        {"arj, a header of 3000", Build{}.byte(0x60).byte(0xEA).le16(3000).to(100, 0), "data"},
+        {"lha level 2", Build{}.le16(0x1F).text("-lh5-").to(20, 0).byte(2).to(100, 0), "lha"},
+        {"lha level 4", Build{}.le16(0x1F).text("-lh5-").to(20, 0).byte(4).to(100, 0), "data"},
+        {"stuffit classic", Build{}.text("SIT!").be16(1).be32(100).text("rLau").to(100, 0), "stuffit"},
+        {"stuffit 5", Build{}.text("StuffIt (c)1997-2002 Aladdin").to(100, 0), "stuffit"},
+        {"SIT! without rLau", Build{}.text("SIT!").be16(1).be32(100).text("xxxx").to(100, 0), "data"},
+        // HP-GL's rule takes "CR"; the row's magic is the stronger reading.
+        {"crx3", Build{}.text("Cr24").le32(3).le32(20).to(100, 0), "crx"},
+        {"crx, header past the source", Build{}.text("Cr24").le32(3).le32(2000).to(100, 0), "hpgl"},
+        {"wim", Build{}.lit("MSWIM\0\0\0").le32(208).le32(0x10D00).to(300, 0), "wim"},
+        {"wim, header of 200", Build{}.lit("MSWIM\0\0\0").le32(200).le32(0x10D00).to(300, 0), "data"},
     });
 }
 

@@ -101,4 +101,36 @@ TEST(DataFormats, EachFormatAndItsNearMisses) {
     orvtest::cases::CheckCases(cases);
 }
 
+// Databases and their journals: each header in either byte order, the
+// kinds of Berkeley DB, and near misses.
+TEST(DataFormats, DatabasesAndJournals) {
+    auto bdb = [](uint32_t magic, uint32_t version, bool big) {
+        Build b;
+        b.fill(12);
+        return big ? b.be32(magic).be32(version).to(512, 0) : b.le32(magic).le32(version).to(512, 0);
+    };
+    // A little-endian meta page opens with zeros (its log sequence number and
+    // page number), which the built-in Targa rule takes first.
+    orvtest::cases::CheckCases({
+        {"bdb btree", bdb(0x053162, 9, false), "berkeley-db"},  // over Targa's rule, its magic
+        {"bdb btree, big-endian", bdb(0x053162, 9, true), "berkeley-db", "Berkeley DB (B-tree)"},
+        {"bdb hash, big-endian", bdb(0x061561, 9, true), "berkeley-db", "Berkeley DB (hash)"},
+        {"bdb queue, big-endian", bdb(0x042253, 4, true), "berkeley-db", "Berkeley DB (queue)"},
+        {"bdb btree version 11", bdb(0x053162, 11, true), "data"},
+        {"bdb queue version 5", bdb(0x042253, 5, true), "data"},
+        {"bdb 1.85 hash", Build{}.le32(0x061561).le32(2).le32(4096).to(512, 0), "berkeley-db-185"},
+        {"gdbm", Build{}.le32(0x13579ACE).le32(4096).to(512, 0), "gdbm"},
+        {"gdbm, big-endian 64-bit", Build{}.be32(0x13579ACF).be32(512).to(512, 0), "gdbm"},
+        {"gdbm, a block of 1000", Build{}.le32(0x13579ACE).le32(1000).to(512, 0), "data"},
+        {"lmdb", Build{}.fill(16).le32(0xBEEFC0DE).le32(1).to(512, 0), "lmdb"},
+        {"lmdb version 2", Build{}.fill(16).le32(0xBEEFC0DE).le32(2).to(512, 0), "data"},
+        {"sqlite wal", Build{}.be32(0x377F0682).be32(3007000).be32(4096).to(512, 0), "sqlite-wal"},
+        {"sqlite wal, another format", Build{}.be32(0x377F0682).be32(3007001).be32(4096).to(512, 0), "data"},
+        {"access", Build{}.lit("\0\x01\0\0Standard Jet DB\0").le32(1).to(512, 0), "access"},
+        {"access 2007", Build{}.lit("\0\x01\0\0Standard ACE DB\0").le32(2).to(512, 0), "access",
+         "Microsoft Access 2007+ database"},
+        {"access version 9", Build{}.lit("\0\x01\0\0Standard Jet DB\0").le32(9).to(512, 0), "data"},
+    });
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "detect/formats/described_cases.h"
 #include "detect/formats/format_cases.h"
 #include "support/compound_builder.h"
 
@@ -84,12 +85,13 @@ TEST(FormatDocuments, EachFormatAndItsNearMisses) {
          Lit("\x1B"
              "E\x1B&l0O\x1B&l26A\x1B*r0F"),
          "pcl"},
+        // Text with escape sequences is text.
         {"a reset and text",
          Lit("\x1B"
              "Ehello world\n"),
-         "data"},
+         "text"},
         {"PJL", Lit("\x1B%-12345X@PJL SET RESOLUTION=600\n"), "pjl"},
-        {"the universal exit alone", Lit("\x1B%-12345Xhello\n"), "data"},
+        {"the universal exit alone", Lit("\x1B%-12345Xhello\n"), "text"},
         {"RTF without its version", Lit("{\\rtfx hello}\n"), "text"},
         {"DjVu page", Cat({Lit("AT&TFORM"), Be32(40), Lit("DJVUINFO"), Filler(40)}), "djvu",
          "DjVu single page document"},
@@ -357,6 +359,26 @@ TEST(FormatDocuments, HostileDocumentsNeitherLoopNorReadOutside) {
         {"4096: root's child far past the end", bigChildFar.bytes, "cfb"},
         {"4096: sibling past the entries read", bigSiblingsFar.bytes, "cfb"},
         {"4096: cut before the directory", bigCut.bytes, "data"},
+    });
+}
+
+// Help files, word processors' and e-books' formats: each header and near
+// misses.
+TEST(FormatDocuments, HelpFilesWordProcessorsAndBooks) {
+    using orvtest::cases::Build;
+    Bytes mobi = Build{}.text("My_Book").to(60, 0).text("BOOKMOBI").to(200, 0);
+    Bytes mobiBadName = mobi;
+    mobiBadName[3] = 0x01;
+    ExpectCases({
+        {"chm", Build{}.text("ITSF").le32(3).le32(0x60).le32(1).to(200, 0), "chm"},
+        {"chm, header of 0x70", Build{}.text("ITSF").le32(3).le32(0x70).to(200, 0), "data"},
+        {"hlp", Build{}.le32(0x00035F3F).le32(100).le32(0xFFFFFFFF).le32(200).to(200, 0), "hlp"},
+        {"hlp, a size past the source", Build{}.le32(0x00035F3F).le32(100).le32(0xFFFFFFFF).le32(900).to(200, 0),
+         "data"},
+        {"wordperfect", Build{}.text("\xFFWPC").le32(16).byte(1).byte(10).byte(2).byte(1).to(200, 0), "wpd"},
+        {"wordperfect, product type 2", Build{}.text("\xFFWPC").le32(16).byte(2).byte(10).to(200, 0), "data"},
+        {"mobi", mobi, "mobi"},
+        {"mobi, a name with a control byte", mobiBadName, "data"},
     });
 }
 

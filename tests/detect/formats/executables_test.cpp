@@ -4,6 +4,7 @@
 // their "#!" line.
 #include <string>
 
+#include "detect/formats/described_cases.h"
 #include "detect/formats/format_cases.h"
 
 namespace {
@@ -139,6 +140,47 @@ TEST(FormatExecutables, EachFormatAndItsNearMisses) {
         {"env alone", Text("#!/usr/bin/env\nx\n"), "text"},
         {"no interpreter", Text("#!\nx\n"), "text"},
         {"a path ending in env that is not env", Text("#!/usr/bin/xenv python\nx\n"), "text"},
+    });
+}
+
+// More code: bytecode, modules and ROMs by their headers, and the weak
+// COFF rule with its near misses.
+TEST(FormatExecutables, BytecodeModulesRomsAndCoff) {
+    using orvtest::cases::Build;
+    auto coff = [](uint16_t machine, uint16_t sections, uint16_t optional, uint16_t flags, uint32_t symbols) {
+        return Build{}
+            .le16(machine)
+            .le16(sections)
+            .le32(0x5F000000)
+            .le32(symbols)
+            .le32(5)
+            .le16(optional)
+            .le16(flags)
+            .text(".text")
+            .to(200, 0);
+    };
+    ExpectCases({
+        {"coff amd64 object", coff(0x8664, 3, 0, 0, 150), "coff"},
+        {"coff i386 object, no symbols", coff(0x014C, 1, 0, 0x0004, 0), "coff"},
+        {"coff, an optional header (an image)", coff(0x8664, 3, 0xF0, 0, 150), "data"},
+        {"coff, executable flag", coff(0x8664, 3, 0, 0x0002, 150), "data"},
+        {"coff, symbols past the source", coff(0x8664, 3, 0, 0, 9000), "data"},
+        {"coff, an unknown machine", coff(0x1234, 3, 0, 0, 150), "data"},
+        {"luac 5.4", Build{}.text("\x1BLua").byte(0x54).byte(0).to(100, 0), "luac"},
+        {"luac 6.0", Build{}.text("\x1BLua").byte(0x60).byte(0).to(100, 0), "data"},
+        {"jmod", Build{}.lit("JM\x01\0PK\x03\x04").to(100, 0), "jmod"},
+        {"jmod without its archive", Build{}.lit("JM\x01\0XX").to(100, 0), "data"},
+        {"jimage", Build{}.le32(0xCAFEDADA).le16(0).le16(1).to(100, 0), "jimage"},
+        {"beam", Build{}.text("FOR1").be32(100).text("BEAMAtU8").to(108, 0), "beam"},
+        {"FOR1 of another form", Build{}.text("FOR1").be32(100).text("XXXXAtU8").to(108, 0), "data"},
+        {"elc", Build{}.text(";ELC\x1B\0\0\0\n").to(100, 0), "elc"},
+        {"odex", Build{}.lit("dey\n036\0").to(100, 0), "odex"},
+        {"nes rom", Build{}.text("NES\x1A").byte(2).byte(1).to(100, 0), "nes-rom"},
+        {"nes rom, no banks", Build{}.text("NES\x1A").byte(0).byte(1).to(100, 0), "data"},
+        {"amiga hunk", Build{}.be32(0x3F3).be32(0).be32(2).be32(0).be32(1).be32(10).be32(4).to(100, 0),
+         "amiga-hunk"},
+        {"amiga hunk, a table that does not hold", Build{}.be32(0x3F3).be32(0).be32(2).be32(0).be32(5).to(100, 0),
+         "data"},
     });
 }
 

@@ -83,4 +83,59 @@ TEST(FontFormats, EachFormatAndItsNearMisses) {
     orvtest::cases::CheckCases(cases);
 }
 
+// Type 1, metrics, bitmap and console fonts, and TeX's font files: each
+// header and its near misses.
+TEST(FontFormats, Type1BitmapConsoleAndTexFonts) {
+    const std::string type1 = "%!PS-AdobeFont-1.0: Utopia-Regular 001.001\n";
+    orvtest::cases::CheckCases({
+        {"pfb",
+         Build{}
+             .byte(0x80)
+             .byte(1)
+             .le32(static_cast<uint32_t>(type1.size()))
+             .text(type1)
+             .byte(0x80)
+             .byte(2)
+             .le32(4)
+             .fill(4, 0xEE)
+             .byte(0x80)
+             .byte(3)
+             .b,
+         "pfb"},
+        {"pfb, FontType1", Build{}.byte(0x80).byte(1).le32(20).text("%!FontType1-1.0: X\n").to(40, 0xEE), "pfb"},
+        {"pfb, a segment past the source", Build{}.byte(0x80).byte(1).le32(5000).text(type1).to(80, 0xEE),
+         "data"},
+        {"pfb, other text", Build{}.byte(0x80).byte(1).le32(20).text("%!PS-Adobe-3.0\n").to(40, 0xEE), "data"},
+        {"afm", Build{}.text("StartFontMetrics 4.1\nFontName Utopia\n"), "afm"},
+        {"eot", Build{}.le32(200).le32(100).le32(0x00020001).le32(0).fill(18).le16(0x504C).to(200, 0), "eot"},
+        {"eot, version 3", Build{}.le32(200).le32(100).le32(0x00030000).le32(0).fill(18).le16(0x504C).to(200, 0),
+         "data"},
+        {"eot, longer than the source",
+         Build{}.le32(900).le32(100).le32(0x00010000).le32(0).fill(18).le16(0x504C).to(200, 0), "data"},
+        {"bdf", Build{}.text("STARTFONT 2.1\nFONT -misc-fixed\n"), "bdf"},
+        {"pcf",
+         Build{}
+             .lit("\x01"
+                  "fcp")
+             .le32(8)
+             .to(200, 0),
+         "pcf"},
+        {"pcf, 100 tables",
+         Build{}
+             .lit("\x01"
+                  "fcp")
+             .le32(100)
+             .to(200, 0),
+         "data"},
+        {"psf1 with a unicode table", Build{}.byte(0x36).byte(0x04).byte(0x02).byte(16).to(300, 0), "psf1"},
+        {"psf1, mode 9", Build{}.byte(0x36).byte(0x04).byte(0x09).byte(16).to(300, 0), "data"},
+        {"psf2", Build{}.be32(0x72B54A86).le32(0).le32(32).le32(1).le32(256).le32(16).to(300, 0), "psf2"},
+        {"psf2, header of 40", Build{}.be32(0x72B54A86).le32(0).le32(40).le32(1).le32(256).le32(16).to(300, 0),
+         "data"},
+        {"pk font", Build{}.byte(0xF7).byte(89).byte(4).text("test").to(64, 0), "pk-font"},
+        {"virtual font", Build{}.byte(0xF7).byte(202).byte(0).to(64, 0), "vf-font"},
+        {"grub font", Build{}.lit("FILE\0\0\0\x04PFF2NAME").to(64, 0), "grub-font"},
+    });
+}
+
 }  // namespace

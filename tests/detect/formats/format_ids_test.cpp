@@ -49,7 +49,8 @@ TEST(FormatTable, IdentifiersAreUniqueLowercaseWordsAndRowsAreWhole) {
 
 // The first-byte masks the groups work out from the magic numbers: a row
 // whose magic lies at offset 0 is live for its alternatives' first bytes
-// only, any other row for every byte and for an empty header.
+// only, any other row for every byte and for an empty header; each in its
+// stage and its strength's pass only.
 TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
     const orv::FormatTable table = orv::Formats();
     int rows = 0;
@@ -58,17 +59,21 @@ TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
         for (int i = 0; i < group.count; ++i, ++rows) {
             const orv::FormatRow &row = group.rows[i];
             const auto stage = static_cast<size_t>(row.stage);
-            for (int b = 0; b <= 256; ++b) {
-                const uint64_t word = group.live[(stage * 257 + static_cast<size_t>(b)) * group.words + i / 64];
+            const size_t pass = row.strength == ORV_STRENGTH_WEAK ? 1 : 0;
+            for (size_t b = 0; b <= 256; ++b) {
                 bool want = row.magic.count == 0 || row.magic.at != 0;
                 for (int a = 0; b < 256 && a < row.magic.count && row.magic.at == 0; ++a)
                     want = want || static_cast<uint8_t>(row.magic.alternatives[a][0]) == b;
-                EXPECT_EQ((word >> (i % 64) & 1) != 0, want) << row.id << " byte " << b;
-                for (size_t other = 0; other < 3; ++other) {
-                    if (other == stage) continue;
-                    const uint64_t elsewhere =
-                        group.live[(other * 257 + static_cast<size_t>(b)) * group.words + i / 64];
-                    EXPECT_EQ(elsewhere >> (i % 64) & 1, 0u) << row.id << " live in another stage";
+                for (size_t s = 0; s < 3; ++s) {
+                    for (size_t q = 0; q < 2; ++q) {
+                        const uint64_t word =
+                            group.live[orv::format_group::MaskAt(s, q, b, group.words) + i / 64];
+                        EXPECT_EQ((word >> (i % 64) & 1) != 0, want && s == stage && q == pass)
+                            << row.id << " byte " << b << " stage " << s << " pass " << q;
+                        if (want && s == stage && q == pass) {
+                            EXPECT_NE(group.held & (1u << (s * 2 + q)), 0u) << row.id;
+                        }
+                    }
                 }
             }
         }

@@ -115,7 +115,7 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"ilbm", Build{}.text("FORM").be32(60).text("ILBMBMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm"},
         {"iff pbm", Build{}.text("FORM").be32(60).text("PBM BMHD").be32(20).be16(70).be16(46).fill(40, 0), "ilbm",
          "IFF PBM image"},
-        {"iff 8svx", Build{}.text("FORM").be32(60).text("8SVXVHDR").be32(20).fill(44, 0), "data"},
+        {"iff 8svx", Build{}.text("FORM").be32(60).text("8SVXVHDR").be32(20).fill(44, 0), "8svx"},
         {"dcx, its first page beyond the header",
          Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).byte(0x0A).byte(5).byte(1).fill(60, 0), "dcx"},
         {"dcx, no PCX page where it points", Build{}.le32(0x3ADE68B1).le32(4100).le32(0).to(4100, 0).fill(60, 0),
@@ -154,6 +154,66 @@ TEST(ImageFormats, EachFormatAndItsNearMisses) {
         {"svg after other text", Build{}.text("hello <svg/>\n"), "text"},
     };
     orvtest::cases::CheckCases(cases);
+}
+
+// GIMP's files, cursors, colour profiles and the other images of this
+// table: each header, its variants and near misses.
+TEST(ImageFormats, GimpCursorsProfilesAndOthers) {
+    auto gimp = [](const char *magic, uint32_t version, uint32_t bytes) {
+        return Build{}
+            .be32(30)
+            .be32(version)
+            .be32(16)
+            .be32(16)
+            .be32(bytes)
+            .text(magic)
+            .be32(0)
+            .text("x")
+            .byte(0)
+            .to(300, 0x11);
+    };
+    auto icc = [](const char *cls, uint8_t major) {
+        return Build{}
+            .be32(3144)
+            .text("lcms")
+            .byte(major)
+            .byte(0x40)
+            .fill(2)
+            .text(cls)
+            .text("RGB XYZ ")
+            .fill(12)
+            .text("acsp")
+            .to(300, 0);
+    };
+    auto flic = [](uint16_t magic, uint16_t depth) {
+        return Build{}.le32(300).le16(magic).le16(10).le16(320).le16(200).le16(depth).to(300, 0);
+    };
+    orvtest::cases::CheckCases({
+        {"xcf, file version", Build{}.lit("gimp xcf file\0").be32(64).to(300, 0), "xcf"},
+        {"xcf v011", Build{}.lit("gimp xcf v011\0").be32(64).to(300, 0), "xcf"},
+        {"xcf, version not digits", Build{}.lit("gimp xcf vabc\0").to(300, 0), "data"},
+        {"gimp brush v2", gimp("GIMP", 2, 1), "gimp-brush"},
+        {"gimp brush, colour", gimp("GIMP", 3, 4), "gimp-brush"},
+        {"gimp brush, 5 bytes a pixel", gimp("GIMP", 2, 5), "data"},
+        {"gimp pattern", gimp("GPAT", 1, 3), "gimp-pattern"},
+        {"gimp pattern version 2", gimp("GPAT", 2, 3), "data"},
+        {"xcursor", Build{}.text("Xcur").le32(16).le32(0x10000).le32(2).to(200, 0), "xcursor"},
+        {"xcursor, no entries", Build{}.text("Xcur").le32(16).le32(0x10000).le32(0).to(200, 0), "data"},
+        {"animated cursor", Build{}.text("RIFF").le32(200).text("ACONanih").to(208, 0), "ani"},
+        {"icc display profile", icc("mntr", 4), "icc"},
+        {"icc printer profile v2", icc("prtr", 2), "icc"},
+        {"icc, an unknown class", icc("abcd", 4), "data"},
+        {"icc version 9", icc("mntr", 9), "data"},
+        {"pfm colour", Build{}.text("PF\n640 480\n-1.0\n").to(100, 0x3F), "pfm"},
+        {"pfm grey", Build{}.text("Pf\n2 2\n1.0\n").to(100, 0x3F), "pfm"},
+        {"fli", flic(0xAF11, 8), "fli"},
+        {"flc", flic(0xAF12, 8), "fli", "FLC animation"},
+        {"fli of depth 16", flic(0xAF11, 16), "data"},
+        {"softimage", Build{}.be32(0x5380F634).to(88, 0).text("PICT").to(200, 0), "softimage-pic"},
+        {"softimage without its tag", Build{}.be32(0x5380F634).to(88, 0).text("PICS").to(200, 0), "data"},
+        {"xfig", Build{}.text("#FIG 3.2  Produced by xfig version 3.2.8\nLandscape\n"), "xfig"},
+        {"xfig, no version", Build{}.text("#FIGURE 1\n"), "text"},
+    });
 }
 
 }  // namespace

@@ -181,4 +181,77 @@ TEST(MediaFormats, EachFormatAndItsNearMisses) {
     orvtest::cases::CheckCases(cases);
 }
 
+// Lossless and tracker audio, video containers and playlists: each header,
+// its variants and near misses.
+TEST(MediaFormats, MoreAudioVideoAndPlaylists) {
+    Bytes mod = Build{}.text("song").to(20, 0);
+    for (int s = 0; s < 31; ++s)
+        mod = Build{mod}
+                  .text("sample")
+                  .to(20 + 30 * size_t(s) + 22, 0)
+                  .be16(100)
+                  .byte(0)
+                  .byte(64)
+                  .be16(0)
+                  .be16(1)
+                  .b;
+    mod = Build{mod}.to(1080, 0).text("M.K.").to(1200, 0);
+    Bytes loudMod = mod;
+    loudMod[20 + 25] = 65;
+    const uint16_t version = 0x010A;
+    orvtest::cases::CheckCases({
+        {"monkey's audio", Build{}.text("MAC ").le16(3990).to(100, 0), "ape"},
+        {"monkey's audio 2.0", Build{}.text("MAC ").le16(2000).to(100, 0), "data"},
+        {"wavpack", Build{}.text("wvpk").le32(1000).le16(0x410).to(100, 0), "wavpack"},
+        {"wavpack, version 0x500", Build{}.text("wvpk").le32(1000).le16(0x500).to(100, 0), "data"},
+        {"caf", Build{}.text("caff").be16(1).be16(0).text("desc").to(100, 0), "caf"},
+        {"caf version 2", Build{}.text("caff").be16(2).be16(0).to(100, 0), "data"},
+        {"voc",
+         Build{}
+             .text("Creative Voice File\x1A")
+             .le16(26)
+             .le16(version)
+             .le16(static_cast<uint16_t>(~version + 0x1234))
+             .to(100, 0),
+         "voc"},
+        {"voc, its check word off",
+         Build{}.text("Creative Voice File\x1A").le16(26).le16(version).le16(1).to(100, 0), "data"},
+        {"8svx", Build{}.text("FORM").be32(100).text("8SVXVHDR").to(108, 0), "8svx"},
+        {"16sv", Build{}.text("FORM").be32(100).text("16SVVHDR").to(108, 0), "8svx"},
+        {"rmid", Build{}.text("RIFF").be32(100).text("RMIDdata").to(108, 0), "rmid"},
+        {"mod", mod, "mod"},
+        {"mod, a sample volume of 65", loudMod, "data"},
+        {"s3m", Build{}.text("song").to(28, 0).byte(0x1A).byte(16).to(44, 0).text("SCRM").to(200, 0), "s3m"},
+        {"s3m, module type 17",
+         Build{}.text("song").to(28, 0).byte(0x1A).byte(17).to(44, 0).text("SCRM").to(200, 0), "data"},
+        {"xm", Build{}.text("Extended Module: song").to(37, ' ').byte(0x1A).text("FastTracker v2.00").to(80, 0),
+         "xm"},
+        {"impulse tracker", Build{}.text("IMPMsong").to(32, 0).le16(10).le16(2).le16(3).to(200, 0), "it"},
+        {"impulse tracker, 300 orders", Build{}.text("IMPMsong").to(32, 0).le16(300).to(200, 0), "data"},
+        {"ivf", Build{}.text("DKIF").le16(0).le16(32).text("VP80").to(64, 0), "ivf"},
+        {"ivf, header of 40", Build{}.text("DKIF").le16(0).le16(40).text("VP80").to(64, 0), "data"},
+        {"realmedia", Build{}.text(".RMF").be32(18).be16(0).to(64, 0), "realmedia"},
+        {"realmedia, version 5", Build{}.text(".RMF").be32(18).be16(5).to(64, 0), "data"},
+        {"mpeg video",
+         Build{}
+             .be32(0x1B3)
+             .byte(0x16)
+             .byte(0x00)
+             .byte(0xF0)
+             .byte(0x13)
+             .byte(0xFF)
+             .byte(0xFF)
+             .byte(0xE0)
+             .byte(0x18)
+             .to(64, 0),
+         "mpeg-video"},
+        {"mpeg video, aspect 0",
+         Build{}.be32(0x1B3).byte(0x16).byte(0x00).byte(0xF0).byte(0x03).byte(0xFF).byte(0xFF).byte(0xE0).to(64,
+                                                                                                             0),
+         "data"},
+        {"psid", Build{}.text("PSID").be16(2).be16(0x7C).to(200, 0), "sid"},
+        {"psid, version 5", Build{}.text("PSID").be16(5).be16(0x7C).to(200, 0), "data"},
+    });
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST(FormatZipKinds, EachKindAndItsNearMisses) {
         {"content types without parts", Zip({{"[Content_Types].xml", "<T/>"}, {"wordx/a", "a"}}), "zip"},
         {"mimetype not first", Zip({{"a", "b"}, Mime("application/vnd.oasis.opendocument.text")}), "zip"},
         {"mimetype deflated", Zip({{"mimetype", "application/epub+zip", 8}}), "zip"},
-        {"an ODF template", Zip({Mime("application/vnd.oasis.opendocument.text-template")}), "zip"},
+        {"an ODF template", Zip({Mime("application/vnd.oasis.opendocument.text-template")}), "ott"},
         {"a manifest in another folder", Zip({{"lib/META-INF/MANIFEST.MF", "M"}}), "zip"},
         {"empty ZIP", Cat({Lit("PK\x05\x06"), Bytes(18, 0)}), "zip", "ZIP archive (empty)"},
         {"empty ZIP with a comment", Cat({Lit("PK\x05\x06"), Bytes(16, 0), Le16(3), Lit("abc")}), "zip"},
@@ -81,6 +81,109 @@ TEST(FormatZipKinds, EachKindAndItsNearMisses) {
         {"split archive's first segment", Cat({Lit("PK\x07\x08"), Zip({{"a.txt", "hello"}})}), "zip",
          "ZIP archive, first segment of a split archive"},
     });
+}
+
+// The kinds named by their entries, each with the structures its writers
+// emit (data descriptors, a prefix, long names past the local headers,
+// directory entries, another order) and the contrast that stays "zip".
+TEST(FormatZipKinds, KindsByTheirEntries) {
+    const std::string big(3000, 'x');
+    const std::string longDir(120, 'd');  // a name longer than the scan's old 64 bytes
+    const ZipEntry types{"[Content_Types].xml", "<Types/>"};
+    ExpectCases({
+        {"xlsb", Zip({types, {"xl/workbook.bin", "b"}, {"xl/styles.bin", "s"}}), "xlsb"},
+        {"xlsb's parts without content types", Zip({{"xl/workbook.bin", "b"}}), "zip"},
+        {"xlsx with a workbook.bin elsewhere", Zip({types, {"xl/sub/workbook.bin", "b"}}), "xlsx"},
+        {"vsdx", Zip({types, {"visio/document.xml", "<v/>"}}, {true}), "vsdx"},
+        {"3mf", Zip({types, {"_rels/.rels", "<r/>"}, {"3D/3dmodel.model", "<model/>"}}), "3mf"},
+        {"3mf's model in another folder", Zip({types, {"3d/3dmodel.model", "<model/>"}}), "zip"},
+        {"vsix", Zip({{"extension.vsixmanifest", "<P/>"}, types}), "vsix"},
+        {"msix", Zip({{"AppxManifest.xml", "<P/>"}, {"AppxBlockMap.xml", "<B/>"}, types}), "msix"},
+        {"nupkg", Zip({{"_rels/.rels", "<r/>"}, {"pkg.nuspec", "<n/>"}, types}), "nupkg"},
+        {"nuspec alone is not a package", Zip({{"pkg.nuspec", "<n/>"}}), "zip"},
+        {"xps", Zip({{"FixedDocSeq.fdseq", "<F/>"}, {"Documents/1/FixedDoc.fdoc", "<D/>"}}), "xps"},
+        {"openxps behind content types, descriptors",
+         Zip({types, {"FixedDocumentSequence.fdseq", "<F/>"}}, {true}), "xps"},
+        {"a name ending fdseqx", Zip({{"a.fdseqx", "<F/>"}}), "zip"},
+        {"wheel",
+         Zip({{"pkg/__init__.py", big},
+              {"pkg-1.0.dist-info/METADATA", "M"},
+              {"pkg-1.0.dist-info/WHEEL", "Wheel-Version: 1.0"}}),
+         "whl"},
+        {"wheel whose name is long", Zip({{longDir + "/a.py", "a"}, {longDir + ".dist-info/WHEEL", "W"}}, {true}),
+         "whl"},
+        {"WHEEL outside a dist-info folder", Zip({{"pkg/WHEEL", "W"}}), "zip"},
+        {"ipa", Zip({{"Payload/", ""}, {"Payload/App.app/Info.plist", "p"}}), "ipa"},
+        {"pytorch", Zip({{"archive/data.pkl", "\x80\x02."}, {"archive/version", "3"}, {"archive/data/0", big}}),
+         "pytorch"},
+        {"data.pkl at the top", Zip({{"data.pkl", "\x80\x02."}}), "zip"},
+        {"npz", Zip({{"a.npy", "\x93NUMPY"}, {"b.npy", "\x93NUMPY"}}), "npz"},
+        {"npz with a folder", Zip({{"arrays/", ""}, {"arrays/a.npy", "\x93NUMPY"}}), "npz"},
+        {"npy beside another file", Zip({{"a.npy", "\x93NUMPY"}, {"README", "r"}}), "zip"},
+        {"xpi, legacy", Zip({{"install.rdf", "<RDF/>"}, {"chrome.manifest", "c"}}), "xpi"},
+        {"xpi, signed web extension",
+         Zip({{"manifest.json", "{}"}, {"META-INF/manifest.mf", "m"}, {"META-INF/mozilla.rsa", "r"}}), "xpi"},
+        {"a web extension unsigned", Zip({{"manifest.json", "{}"}, {"background.js", "b"}}), "zip"},
+        {"signed like a jar", Zip({{"META-INF/MANIFEST.MF", "M"}, {"META-INF/mozilla.rsa", "r"}}), "jar"},
+        {"epub, mimetype after the container",
+         Zip({{"META-INF/container.xml", "<c/>"}, Mime("application/epub+zip"), {"OEBPS/content.opf", "<p/>"}}),
+         "epub", "EPUB document (mimetype not first)"},
+        {"epub, mimetype deflated",
+         Zip({{"mimetype", "application/epub+zip", 8}, {"META-INF/container.xml", "c"}, {"content.opf", "<p/>"}},
+             {true}),
+         "epub", "EPUB document (mimetype not first)"},
+        {"a container without a package", Zip({{"META-INF/container.xml", "<c/>"}, {"a.xhtml", "<h/>"}}), "zip"},
+    });
+}
+
+// The central directory's scan looks at a name's first 160 bytes: a suffix
+// is matched on a name of 160 bytes, not on one of 161, whose end it does
+// not see (the local headers lie past the header bytes).
+TEST(FormatZipKinds, ASuffixWithinTheNameBytesTheScanSees) {
+    const std::string big(3000, 'x');
+    auto archive = [&big](size_t nameLength) {
+        const std::string name = std::string(nameLength - 9, 'd') + "/data.pkl";
+        return Zip({{"archive/version", big}, {name, "\x80\x02."}});
+    };
+    ExpectCases({
+        {"a name of 160 bytes", archive(160), "pytorch"},
+        {"a name of 161 bytes", archive(161), "zip"},
+    });
+}
+
+// The kinds whose first entry "mimetype" names them, each beside the kind
+// a neighbouring media type names.
+TEST(FormatZipKinds, KindsByTheirFirstEntry) {
+    const char *const kinds[][2] = {
+        {"application/vnd.oasis.opendocument.text-template", "ott"},
+        {"application/vnd.oasis.opendocument.spreadsheet-template", "ots"},
+        {"application/vnd.oasis.opendocument.presentation-template", "otp"},
+        {"application/vnd.oasis.opendocument.graphics-template", "otg"},
+        {"application/vnd.oasis.opendocument.base", "odb"},
+        {"application/vnd.oasis.opendocument.chart", "odc"},
+        {"application/vnd.oasis.opendocument.formula", "odf-formula"},
+        {"application/vnd.oasis.opendocument.image", "odi"},
+        {"application/vnd.oasis.opendocument.text-master", "odm"},
+        {"application/vnd.oasis.opendocument.text-web", "oth"},
+        {"application/vnd.sun.xml.writer", "sxw"},
+        {"application/vnd.sun.xml.calc", "sxc"},
+        {"application/vnd.sun.xml.impress", "sxi"},
+        {"application/vnd.sun.xml.draw", "sxd"},
+        {"application/x-krita", "kra"},
+        {"image/openraster", "ora"},
+    };
+    std::vector<FormatCase> cases;
+    for (const auto &kind : kinds) {
+        const std::string mime = kind[0];
+        cases.push_back({kind[1], Zip({Mime(kind[0]), {"content.xml", "<o/>"}}), kind[1]});
+        cases.push_back({kind[1], Zip({Mime(kind[0]), {"META-INF/manifest.xml", "<m/>"}}, {false, 40}), kind[1]});
+        // One byte more or less is another type, or none.
+        cases.push_back({"a longer type", Zip({Mime((mime + "x").c_str()), {"c", "c"}}), "zip"});
+        cases.push_back(
+            {"a shorter type", Zip({Mime(mime.substr(0, mime.size() - 1).c_str()), {"c", "c"}}), "zip"});
+        cases.push_back({"the type second", Zip({{"thumbnail.png", "p"}, Mime(kind[0])}), "zip"});
+    }
+    ExpectCases(cases);
 }
 
 // Directories that lie: counts, sizes and offsets past the source. The
