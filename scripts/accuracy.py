@@ -123,6 +123,7 @@ LABELS = {
     "pdf": (G_DOC, {"pdf"}, {"application/pdf"}),
     "postscript": (G_DOC, {"postscript"}, {"application/postscript"}),
     "rtf": (G_DOC, {"rtf"}, {"text/rtf", "application/rtf"}),
+    "ppd": (G_DOC, {"ppd"}, {"application/vnd.cups-ppd"}),
     "dvi": (G_DOC, {"dvi"}, {"application/x-dvi"}),
     "djvu": (G_DOC, {"djvu"}, {"image/vnd.djvu"}),
     "epub": (G_DOC, {"epub"}, {"application/epub+zip"}),
@@ -207,7 +208,7 @@ LABELS = {
     "vim": (G_SRC, {"vim"}, {"text/x-vim"}),
     "linker-script": (G_SRC, {"linker-script"}, {"text/x-linker-script"}),
     "troff": (G_TEXT, {"troff", "man"}, {"text/troff", "text/x-troff", "text/x-troff-man"}),
-    "html": (G_TEXT, {"html"}, {"text/html"}),
+    "html": (G_TEXT, {"html", "xhtml"}, {"text/html", "application/xhtml+xml"}),  # XHTML is HTML too
     "xhtml": (G_TEXT, {"xhtml"}, {"application/xhtml+xml"}, {"html"}, {"text/html"}),
     "xml": (G_TEXT, {"xml"}, {"text/xml", "application/xml"}),
     "xslt": (G_TEXT, {"xslt", "xml"}, {"application/xslt+xml", "text/xml", "application/xml"}),
@@ -278,6 +279,8 @@ BY_PACKAGE = {
     "python3-scipy": [("*/scipy/io/tests/data/*.sav", "idl-save")],
     "python3-pandas": [("*/io/data/spss/*.sav", "spss")],
     "golang-1.19-src": [("*/cmd/internal/test2json/testdata/*.json", "jsonl")],
+    # babelbib's .bdf files are LaTeX (docstrip output), not BDF fonts.
+    "texlive-latex-base": [("*/tex/latex/babelbib/*.bdf", "tex")],
     "libpython3.11-testsuite": [("*/test_email/data/msg_*.txt", "email")],
     "debian-keyring": [("usr/share/keyrings/*.gpg", "pgp-keyring"), ("usr/share/keyrings/*.pgp", "pgp-keyring")],
     "kbd": [("usr/share/consolefonts/*.psf*.gz", "gzip"), ("usr/share/consolefonts/*.psf", "psf")],
@@ -290,6 +293,8 @@ HAND_CHECKED = {
     # The web-cast wizard's page templates: HTML with placeholders, named .pl.
     ("libreoffice-common", "usr/lib/libreoffice/share/config/webcast/edit.pl"): "html",
     ("libreoffice-common", "usr/lib/libreoffice/share/config/webcast/index.pl"): "html",
+    # The generic printer's description: a PPD file, named .PS.
+    ("libreoffice-common", "usr/lib/libreoffice/share/psprint/driver/SGENPRT.PS"): "ppd",
 }
 
 # Names of the format as a whole rather than of the labelled one.
