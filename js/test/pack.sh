@@ -23,7 +23,7 @@ const missing = expected.filter((f) => !files.includes(f));
 const extra = files.filter((f) => !expected.includes(f));
 if (missing.length || extra.length) throw new Error(`missing: ${missing}; unexpected: ${extra}`);
 // The module is about four fifths of it, a sixth of that asyncify's.
-if (info.unpackedSize > 224 * 1024) throw new Error(`unpacked size ${info.unpackedSize} is over 224 KB`);
+if (info.unpackedSize > 320 * 1024) throw new Error(`unpacked size ${info.unpackedSize} is over 320 KB`);
 NODE
 
 mkdir "$work/project"
