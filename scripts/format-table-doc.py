@@ -26,7 +26,7 @@ STRING = r'(nullptr|"(?:[^"\\]|\\.)*")'
 PIECES = r'(?:\s*"(?:[^"\\]|\\.)*")+'
 MAGIC = r'(?:,\s*(?:Magic\((?:(?:0x[0-9A-Fa-f]+|\d+),\s*)?' + PIECES + r'(?:,' + PIECES + r')*\)|k\w+|\{\}))?'
 STRENGTH = r'(?:,\s*ORV_STRENGTH_(\w+))?'
-ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*(?:nullptr|\w+(?:<[^<>]*>)?),\s*' + STRING + MAGIC +
+ROW = re.compile(r'^    \{' + r',\s*'.join([STRING] * 4) + r',\s*S::(\w+),\s*(?:nullptr|[\w:]+(?:<[^<>]*>)?),\s*' + STRING + MAGIC +
                  STRENGTH + r'\},?\s*$', re.M)
 
 

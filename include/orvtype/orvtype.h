@@ -365,7 +365,10 @@ typedef struct ORVDescription {
  *     openssh-public-key ssh2-public-key putty-key age kdbx kdb jks stl-ascii
  *     ply off fbx fbx-ascii blend 3ds directx-x vrml x3d-vrml step usdc usda
  *     3dm lwo md2 md3 dwg vtk stl-binary obj gltf mbox vcard icalendar tnef
- *     pst eml xml html json
+ *     pst eml xhtml xml html json html-fragment gettext-po diff jsonl yaml
+ *     toml ini csv tsv python c cpp csharp java go rust javascript typescript
+ *     css shell perl ruby php lua r sql assembly makefile cmake dockerfile tex
+ *     troff m4 fortran pascal tcl markdown
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

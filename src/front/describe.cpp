@@ -72,14 +72,26 @@ void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
     if (const FormatRow *row = FormatFind(FormatStage::Zip, fp, hit)) return NameRow(d, *row, hit);
     if (const FormatRow *row = FormatFind(FormatStage::Binary, fp, hit)) return NameRow(d, *row, hit);
     const TextCheck text = CheckText(header, fp.truncated());
-    if (text.charset != nullptr && !header.empty()) {
-        d.charset = text.charset;
+    // A NAPLPS picture's escapes pass for text's: where text holds them, the
+    // picture grammar is asked first.
+    const bool naplps = (text.charset == nullptr || text.controls) && IsNaplpsPicture(header, fp.truncated());
+    if (text.charset != nullptr && !header.empty() && !naplps) {
+        // The charset and the kind from the first kTextRead bytes; where a
+        // byte past the header is no text, the header's charset stands.
+        uint8_t spare[kTextRead];
+        const HeaderView bytes = fp.View(0, kTextRead, spare);
+        const TextCheck wider = bytes.size() > header.size()
+                                    ? CheckTextPast(bytes, header.size(), text, fp.size() > bytes.size())
+                                    : text;
+        d.charset = wider.charset != nullptr ? wider.charset : text.charset;
+        if (wider.charset != nullptr) fp.SetText(bytes);
         if (const FormatRow *row = FormatFind(FormatStage::Text, fp, hit)) return NameRow(d, *row, hit);
         Name(d, ORV_ORIGIN_TEXT, "text", "text", "text/plain", "txt\0",
-             "the first bytes are text, with no NUL and no control character but white space");
+             "the first bytes are text, with no NUL and no control character but white space or those of "
+             "escape sequences and overstrikes");
         return;
     }
-    if (IsNaplpsPicture(header, fp.truncated())) {
+    if (naplps) {
         Name(d, ORV_ORIGIN_NAPLPS, "naplps", "NAPLPS picture", "application/x-naplps", "nap\0",
              "a NAPLPS picture stream: its commands and their operands follow the picture grammar");
         return;

@@ -21,8 +21,10 @@ namespace orv {
 // Facts that the tests of one family work out once a call, by the first
 // test that needs them.
 enum class FormatMemoSlot : uint8_t {
-    ZipStart,  // the ZIP kinds: where the first local header lies in the header
-    ZipFacts,  // the ZIP kinds: what the archive's entry names show
+    ZipStart,    // the ZIP kinds: where the first local header lies in the header
+    ZipFacts,    // the ZIP kinds: what the archive's entry names show
+    TextKind,    // the kinds of text: the one the syntax of text() shows
+    TextConfig,  // INI and TOML: the shape of text()'s lines
     kCount,
 };
 struct FormatMemo {
@@ -59,6 +61,17 @@ public:
     // the end or on failure). The stream's position is left wherever.
     int32_t ReadAt(int64_t offset, void *out, int32_t n);
 
+    // Up to n bytes at offset: in place where the stream holds them (a
+    // file's first window, memory), else copied into `spare` (room for n).
+    HeaderView View(int64_t offset, int32_t n, uint8_t *spare);
+
+    // What the kinds of text read: the bytes the describing call set once
+    // the text check passed (at most kTextRead, text.h), else the header.
+    HeaderView text() const { return text_.empty() ? header() : text_; }
+    void SetText(HeaderView text) { text_ = text; }
+    // The source goes on beyond text().
+    bool textTruncated() const { return size_ > text().size(); }
+
     Probe &probe() { return probe_; }
 
     FormatMemo &memo(FormatMemoSlot slot) { return memos_[static_cast<size_t>(slot)]; }
@@ -72,6 +85,7 @@ private:
     Probe &probe_;
     int32_t size_;
     const FormatRow *row_ = nullptr;
+    HeaderView text_;
     FormatMemo memos_[static_cast<size_t>(FormatMemoSlot::kCount)];
 };
 

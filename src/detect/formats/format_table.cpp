@@ -14,9 +14,9 @@ namespace {
 // Within a stage the first row that accepts wins: a group whose rows would
 // take another's sources comes before it (see tests.h).
 const FormatGroup *const kGroups[] = {
-    &kZipKindFormats, &kArchiveFormats, &kExecutableFormats, &kDocumentFormats, &kImageFormats,
-    &kFontFormats,    &kMediaFormats,   &kDataFormats,       &kScienceFormats,  &kDiskFormats,
-    &kSystemFormats,  &kKeyFormats,     &kModelFormats,      &kMessageFormats,  &kTextKindFormats,
+    &kZipKindFormats, &kArchiveFormats, &kExecutableFormats, &kDocumentFormats,   &kImageFormats,  &kFontFormats,
+    &kMediaFormats,   &kDataFormats,    &kScienceFormats,    &kDiskFormats,       &kSystemFormats, &kKeyFormats,
+    &kModelFormats,   &kMessageFormats, &kTextKindFormats,   &kSourceCodeFormats,
 };
 
 }  // namespace
@@ -27,6 +27,17 @@ int32_t FormatProbe::ReadAt(int64_t offset, void *out, int32_t n) {
     if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return 0;
     const int32_t got = StreamRead(stream, out, n);
     return got > 0 ? got : 0;
+}
+
+HeaderView FormatProbe::View(int64_t offset, int32_t n, uint8_t *spare) {
+    if (offset < 0 || n <= 0 || offset > INT32_MAX) return {};
+    ByteStream *stream = probe_.stream();
+    if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return {};
+    const HeldBytes held = StreamHeld(stream);
+    const int64_t rest = size_ - offset;
+    if (held.bytes != nullptr && (held.count >= n || held.count >= rest))
+        return HeaderView(held.bytes, static_cast<int32_t>(held.count < n ? held.count : n));
+    return HeaderView(spare, ReadAt(offset, spare, n));
 }
 
 FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; }

@@ -12,8 +12,9 @@ namespace orv {
 // group before the weak ones), across groups in this order. Where two
 // formats overlap the more precise comes first: the ZIP kinds before the
 // plain ZIP row (zip_kinds.cpp), PE before MS-DOS (executables.cpp), the
-// kinds of compound documents before "cfb" (documents.cpp), SVG (images)
-// before XML (text kinds).
+// kinds of compound documents before "cfb" (documents.cpp), images' ftyp
+// brands before media's, SVG (images) before XML (text kinds), the kinds of
+// text by their structure before those by the markers of code.
 extern const FormatGroup kZipKindFormats;     // detect/formats/zip_kinds.cpp
 extern const FormatGroup kArchiveFormats;     // detect/formats/archives.cpp
 extern const FormatGroup kExecutableFormats;  // detect/formats/executables.cpp
@@ -29,5 +30,6 @@ extern const FormatGroup kKeyFormats;         // detect/formats/keys.cpp
 extern const FormatGroup kModelFormats;       // detect/formats/models.cpp
 extern const FormatGroup kMessageFormats;     // detect/formats/messages.cpp
 extern const FormatGroup kTextKindFormats;    // detect/formats/text_kinds.cpp
+extern const FormatGroup kSourceCodeFormats;  // detect/formats/source_code.cpp
 
 }  // namespace orv

@@ -85,12 +85,13 @@ TEST(FormatDocuments, EachFormatAndItsNearMisses) {
          Lit("\x1B"
              "E\x1B&l0O\x1B&l26A\x1B*r0F"),
          "pcl"},
+        // Text with escape sequences is text.
         {"a reset and text",
          Lit("\x1B"
              "Ehello world\n"),
-         "data"},
+         "text"},
         {"PJL", Lit("\x1B%-12345X@PJL SET RESOLUTION=600\n"), "pjl"},
-        {"the universal exit alone", Lit("\x1B%-12345Xhello\n"), "data"},
+        {"the universal exit alone", Lit("\x1B%-12345Xhello\n"), "text"},
         {"RTF without its version", Lit("{\\rtfx hello}\n"), "text"},
         {"DjVu page", Cat({Lit("AT&TFORM"), Be32(40), Lit("DJVUINFO"), Filler(40)}), "djvu",
          "DjVu single page document"},
