@@ -192,13 +192,14 @@ struct FormatGroup {
     int count;
     int words;             // 64-bit words of a row mask
     const uint64_t *live;  // [slice][first byte or 256][word]
-    int8_t slice[6];       // stage * 2 + pass: its slice of `live`, or -1
+    uint8_t slice[6];      // stage * 2 + pass: its slice of `live`, or kNoSlice
 };
 
 namespace format_group {
 
 constexpr int kStages = 3;
 constexpr int kPasses = 2;
+constexpr uint8_t kNoSlice = 0xFF;  // a stage and pass the group has no rows in
 
 constexpr size_t SliceOf(const FormatRow &row) {
     return static_cast<size_t>(row.stage) * kPasses + (row.strength == ORV_STRENGTH_WEAK ? 1 : 0);
@@ -220,15 +221,15 @@ template <size_t N, int Slices>
 struct Masks {
     static constexpr int kWords = static_cast<int>((N + 63) / 64);
     uint64_t bits[Slices * 257 * kWords] = {};
-    int8_t slice[kStages * kPasses] = {-1, -1, -1, -1, -1, -1};
+    uint8_t slice[kStages * kPasses] = {kNoSlice, kNoSlice, kNoSlice, kNoSlice, kNoSlice, kNoSlice};
 };
 
 template <int Slices, size_t N>
 constexpr Masks<N, Slices> MasksOf(const FormatRow (&rows)[N]) {
     Masks<N, Slices> masks;
-    int8_t next = 0;
+    uint8_t next = 0;
     for (const FormatRow &row : rows)
-        if (masks.slice[SliceOf(row)] < 0) masks.slice[SliceOf(row)] = next++;
+        if (masks.slice[SliceOf(row)] == kNoSlice) masks.slice[SliceOf(row)] = next++;
     for (size_t i = 0; i < N; ++i) {
         const ByteSet first = rows[i].magic.First();
         const bool any = first.bits[0] == ~0ull && first.bits[1] == ~0ull && first.bits[2] == ~0ull &&

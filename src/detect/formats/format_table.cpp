@@ -52,8 +52,8 @@ const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hi
     for (size_t pass = 0; pass < format_group::kPasses; ++pass) {
         const size_t at = static_cast<size_t>(stage) * format_group::kPasses + pass;
         for (const FormatGroup *group : kGroups) {
-            const int slice = group->slice[at];
-            if (slice < 0) continue;
+            const uint8_t slice = group->slice[at];
+            if (slice == format_group::kNoSlice) continue;
             const uint64_t *live = group->live + (static_cast<size_t>(slice) * 257 + first) * group->words;
             for (int word = 0; word < group->words; ++word) {
                 for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {

@@ -66,11 +66,11 @@ TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
                     want = want || static_cast<uint8_t>(row.magic.alternatives[a][0]) == b;
                 for (size_t s = 0; s < 3; ++s) {
                     for (size_t q = 0; q < 2; ++q) {
-                        const int slice = group.slice[s * 2 + q];
+                        const uint8_t slice = group.slice[s * 2 + q];
                         if (s == stage && q == pass) {
-                            ASSERT_GE(slice, 0) << row.id << " has no slice";
+                            ASSERT_NE(slice, orv::format_group::kNoSlice) << row.id << " has no slice";
                         }
-                        if (slice < 0) continue;
+                        if (slice == orv::format_group::kNoSlice) continue;
                         const uint64_t word =
                             group.live[(static_cast<size_t>(slice) * 257 + b) * group.words + i / 64];
                         EXPECT_EQ((word >> (i % 64) & 1) != 0, want && s == stage && q == pass)
