@@ -157,10 +157,10 @@ public:
     }
 
     // -z: the members of what was read.
-    void Inside(const std::string &display, const TypeList &list, const Options &options, Outcome &out) const {
-        const ByteSource source{memory_.data(), spool_, 0,
-                                spool_ != kNoFile ? size_ : static_cast<int64_t>(size_)};
-        LookInsideBytes(source, display, list, options, out.members);
+    void Inside(const std::string &display, const TypeList &list, const Options &options,
+                MemberSink &sink) const {
+        const ByteSource source{memory_.data(), spool_, 0, size_};
+        LookInsideBytes(source, display, list, options, sink);
     }
 
 private:
@@ -175,24 +175,25 @@ private:
     std::string dir_;
 };
 
-// Where -z looks inside an input: its name, and the options (null without -z).
+// Where -z looks inside an input: its name, the options (null without -z)
+// and where the rows go.
 struct Inside {
     std::string display;
-    const Options *options = nullptr;
+    const Options *options;
+    MemberSink &sink;
 };
 
 void FromPiped(FileRef in, const TypeList &list, bool explain, Outcome &out, const Inside &inside) {
     Piped piped;
     if (!piped.Read(in, out)) return;
     piped.Identify(list, explain, out);
-    if (inside.options != nullptr) piped.Inside(inside.display, list, *inside.options, out);
+    if (inside.options != nullptr) piped.Inside(inside.display, list, *inside.options, inside.sink);
 }
 
 // A seekable file from `base`, as it was just identified.
-void FileInside(FileRef file, int64_t base, int64_t size, const TypeList &list, Outcome &out,
-                const Inside &inside) {
+void FileInside(FileRef file, int64_t base, int64_t size, const TypeList &list, const Inside &inside) {
     if (inside.options == nullptr) return;
-    LookInsideBytes(ByteSource{nullptr, file, base, size}, inside.display, list, *inside.options, out.members);
+    LookInsideBytes(ByteSource{nullptr, file, base, size}, inside.display, list, *inside.options, inside.sink);
 }
 
 void CannotOpen(Outcome &out, const std::string &error) {
@@ -211,7 +212,7 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out, const Inside &i
         out.error = "is a directory";
     } else if (kind == FileKind::Regular && offset >= 0) {
         RunFile(in, offset, size > offset ? size - offset : 0, list, explain, out);
-        FileInside(in, offset, size > offset ? size - offset : 0, list, out, inside);
+        FileInside(in, offset, size > offset ? size - offset : 0, list, inside);
     } else {
         FromPiped(in, list, explain, out, inside);
     }
@@ -222,13 +223,11 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     // A regular file goes to the library by path at once: it opens the file
     // once, checks it and describes it, and opening it here as well would
     // cost more system calls a file. Only a source the library could not
-    // open is sent down the way below, which tells why.
-    if (input.regular || NamesRegularFile(path)) {
+    // open is sent down the way below, which tells why. With -z the file is
+    // opened here once, and that descriptor is both described and walked.
+    if (inside.options == nullptr && (input.regular || NamesRegularFile(path))) {
         Run(path.c_str(), nullptr, nullptr, list, explain, out);
-        if (out.description.opened != 0) {
-            if (inside.options != nullptr) LookInside(path, inside.display, list, *inside.options, out.members);
-            return;
-        }
+        if (out.description.opened != 0) return;
         out = Outcome{};
     }
     // Opened once first, for the reason when it cannot be read: the library
@@ -252,7 +251,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
     } else if (kind == FileKind::Regular) {
         // Read through the descriptor just opened, not opened once more.
         RunFile(file, 0, size, list, explain, out);
-        FileInside(file, 0, size, list, out, inside);
+        FileInside(file, 0, size, list, inside);
     } else if (kind == FileKind::Pipe && !input.named) {
         // Found by a walk (a regular file that became a FIFO since): never
         // waited for.
@@ -272,21 +271,7 @@ void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &o
 
 }  // namespace
 
-void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member) {
-    Outcome out;
-    if (spool != kNoFile) {
-        RunFile(spool, 0, size, list, false, out);
-    } else {
-        static const uint8_t nothing = 0;
-        ORVMemorySource memory{size == 0 ? &nothing : data, static_cast<uint32_t>(size)};
-        Run("", &memory, nullptr, list, false, out);
-    }
-    member.code = out.code;
-    member.index = out.index;
-    member.description = out.description;
-}
-
-Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options) {
+Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options, MemberSink &sink) {
     const bool explain = options.explain;
     Outcome out;
     BeginInput();
@@ -295,10 +280,11 @@ Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &o
     } turn;
     switch (input.kind) {
         case InputKind::File:
-            FromPath(input, list, explain, out, Inside{input.path, options.lookInside ? &options : nullptr});
+            FromPath(input, list, explain, out,
+                     Inside{input.path, options.lookInside ? &options : nullptr, sink});
             break;
         case InputKind::Stdin:
-            FromStdin(list, explain, out, Inside{"-", options.lookInside ? &options : nullptr});
+            FromStdin(list, explain, out, Inside{"-", options.lookInside ? &options : nullptr, sink});
             break;
         case InputKind::Error: out.error = input.message; break;
         case InputKind::Note:

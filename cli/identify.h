@@ -56,14 +56,18 @@ struct Outcome {
     uint16_t index = 0xFFFF;       // with a caller list: the record's index
     ORVDescription description{};  // what the library names the source
     Explanation explanation;       // filled with --explain
-    std::vector<Member> members;   // with -z: what an archive holds
 };
 
-Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options);
+// Where -z's rows go, one at a time as the walk reads them.
+class MemberSink {
+public:
+    virtual ~MemberSink() = default;
+    // False: the walk stops here (the row could not be kept).
+    virtual bool Put(const Member &member) = 0;
+};
 
-// Identifies bytes held in memory, or, with `spool` open, the first `size`
-// bytes of that file (descriptions only, no walk).
-void IdentifyBytes(const uint8_t *data, FileRef spool, int64_t size, const TypeList &list, Member &member);
+// Identifies the input; with -z its members go to `sink`.
+Outcome IdentifyInput(const Input &input, const TypeList &list, const Options &options, MemberSink &sink);
 
 // Bytes to look inside: `data` in memory, or with `file` open, `size` bytes
 // of it from `base`.
@@ -74,11 +78,9 @@ struct ByteSource {
     int64_t size;
 };
 
-// -z: the members of the archive at `path`, or in `source` (cli/archive.cpp),
-// named under `display`; nothing when it is not one.
+// -z: the members of the archive in `source` (cli/archive.cpp), named under
+// `display`, to `sink`; nothing when it is not one.
 void LookInsideBytes(const ByteSource &source, const std::string &display, const TypeList &list,
-                     const Options &options, std::vector<Member> &members);
-void LookInside(const std::string &path, const std::string &display, const TypeList &list, const Options &options,
-                std::vector<Member> &members);
+                     const Options &options, MemberSink &sink);
 
 }  // namespace cli

@@ -2,17 +2,20 @@
 // orvtype [OPTIONS] PATH...: tells which graphics or document format each
 // file holds. Inputs are identified on several threads and printed in the
 // order they were given or found.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "identify.h"
 #include "options.h"
 #include "output.h"
@@ -74,14 +77,120 @@ private:
     std::_Exit(2);
 }
 
-void WriteOut(const std::string &text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) OutputFailed();
+// Standard output goes out in whole lines only, so that a run ended by a
+// signal leaves no line cut (cli::WriteLines).
+std::string gOut;
+bool gOutDirect = false;  // a terminal: each input's lines at once
+
+void FlushOut() {
+    if (!gOut.empty() && !cli::WriteLines(gOut.data(), gOut.size())) OutputFailed();
+    gOut.clear();
 }
+
+void WriteOut(const char *text, size_t size) {
+    gOut.append(text, size);
+    if (gOut.size() >= (size_t{1} << 16)) {
+        // Up to the last whole line; the rest waits for its end.
+        const size_t end = gOut.rfind('\n') + 1;
+        if (end == 0) return;
+        if (!cli::WriteLines(gOut.data(), end)) OutputFailed();
+        gOut.erase(0, end);
+    }
+}
+
+void WriteOut(const std::string &text) { WriteOut(text.data(), text.size()); }
 
 struct Totals {
     bool unreadable = false;
     bool unrecognised = false;
     size_t inputs = 0, members = 0, spooled = 0;  // for --stats
+};
+
+// An input's member lines (-z) as the walk gives them: in memory up to
+// 1 MiB, the rest in an unlinked temporary file, until the input's turn to
+// be printed comes.
+class MemberLines : public cli::MemberSink {
+public:
+    MemberLines(const cli::Options &options, const cli::TypeList &list) : options_(options), list_(list) {}
+    ~MemberLines() override { Reset(); }
+    MemberLines(const MemberLines &) = delete;
+    MemberLines &operator=(const MemberLines &) = delete;
+
+    bool Put(const cli::Member &m) override {
+        ++members_;
+        spooled_ += m.spooled;
+        if (!m.error.empty())
+            unreadable_ = true;
+        else if (m.code == 0xFFFF)
+            unrecognised_ = true;
+        const size_t before = text_.size();
+        cli::RenderMember(m, options_, list_, text_);
+        const size_t all = held_ += text_.size() - before;
+        if (text_.size() < kInMemory && all < kAllInMemory) return true;
+        std::string error;
+        if (spool_ == cli::kNoFile) spool_ = cli::OpenSpool(folder_, error);
+        if (spool_ == cli::kNoFile || !cli::WriteAll(spool_, text_.data(), text_.size(), error)) {
+            // Said on a line of the input's own, and the walk stops.
+            cli::Member failed;
+            failed.container = {m.container.front()};
+            failed.error = "cannot spool the member lines to a temporary file in " + folder_ + " (" + error + ")";
+            unreadable_ = true;
+            const size_t at = text_.size();
+            cli::RenderMember(failed, options_, list_, text_);
+            held_ += text_.size() - at;
+            return false;
+        }
+        inSpool_ += static_cast<int64_t>(text_.size());
+        Release();
+        return true;
+    }
+
+    // The lines, to standard output, and the counts, to `totals`.
+    void Emit(Totals &totals) {
+        totals.members += members_;
+        totals.spooled += spooled_;
+        totals.unreadable = totals.unreadable || unreadable_;
+        totals.unrecognised = totals.unrecognised || unrecognised_;
+        static thread_local std::vector<char> block(1 << 16);
+        for (int64_t at = 0; at < inSpool_;) {
+            const int64_t n = cli::ReadAt(spool_, at, block.data(), block.size());
+            if (n <= 0) break;
+            WriteOut(block.data(), static_cast<size_t>(n));
+            at += n;
+        }
+        WriteOut(text_);
+        Reset();
+    }
+
+    void Reset() {
+        if (spool_ != cli::kNoFile) cli::Close(spool_);
+        spool_ = cli::kNoFile;
+        inSpool_ = 0;
+        Release();
+        members_ = spooled_ = 0;
+        unreadable_ = unrecognised_ = false;
+    }
+
+private:
+    // An input's lines in memory, and all inputs' waiting to be printed.
+    static constexpr size_t kInMemory = 1 << 20;
+    static constexpr size_t kAllInMemory = 16 << 20;
+    static inline std::atomic<size_t> held_{0};
+
+    void Release() {
+        held_ -= text_.size();
+        text_.clear();
+        if (text_.capacity() > (size_t{1} << 16)) std::string().swap(text_);
+    }
+
+    const cli::Options &options_;
+    const cli::TypeList &list_;
+    std::string text_;
+    cli::FileRef spool_ = cli::kNoFile;
+    int64_t inSpool_ = 0;
+    std::string folder_;
+    size_t members_ = 0, spooled_ = 0;
+    bool unreadable_ = false, unrecognised_ = false;
 };
 
 // Prints the results, one input at a time, in input order; only one thread
@@ -91,7 +200,7 @@ public:
     Writer(const cli::Options &options, const cli::TypeList &list, Progress &progress)
         : options_(options), list_(list), progress_(progress) {}
 
-    void Emit(const cli::Input &input, const cli::Outcome &outcome) {
+    void Emit(const cli::Input &input, const cli::Outcome &outcome, MemberLines &lines) {
         out_.clear();
         err_.clear();
         cli::Render(input, outcome, options_, list_, out_, err_);
@@ -103,22 +212,16 @@ public:
             totals_.unrecognised = true;
         }
         if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++totals_.inputs;
-        totals_.members += outcome.members.size();
-        // Members count as inputs.
-        for (const cli::Member &m : outcome.members) {
-            totals_.spooled += m.spooled;
-            if (!m.error.empty())
-                totals_.unreadable = true;
-            else if (m.code == 0xFFFF)
-                totals_.unrecognised = true;
-        }
         if (!out_.empty()) {
             progress_.BeforeStdout();
             WriteOut(out_);
         }
+        // Members count as inputs.
+        lines.Emit(totals_);
+        if (gOutDirect) FlushOut();
         if (!err_.empty()) {
             progress_.Clear();
-            std::fflush(stdout);  // keeps messages in step with the lines on a shared terminal
+            FlushOut();  // keeps messages in step with the lines on a shared terminal
             std::fwrite(err_.data(), 1, err_.size(), stderr);
         }
     }
@@ -201,6 +304,7 @@ private:
     struct Slot {
         cli::Input input;
         cli::Outcome outcome;
+        std::unique_ptr<MemberLines> lines;  // made at the slot's first use
         bool done = false;
     };
 
@@ -228,7 +332,8 @@ private:
             Slot &slot = slots_[claimed_++ % kWindow];
             // The slot is not reused before it is printed, which is after this.
             lock.unlock();
-            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_);
+            if (slot.lines == nullptr) slot.lines = std::make_unique<MemberLines>(options_, list_);
+            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_, *slot.lines);
             lock.lock();
             slot.outcome = std::move(outcome);
             slot.done = true;
@@ -244,7 +349,7 @@ private:
             Slot &slot = slots_[printed_ % kWindow];
             const size_t found = added_;
             lock.unlock();
-            writer_.Emit(slot.input, slot.outcome);
+            writer_.Emit(slot.input, slot.outcome, *slot.lines);
             slot.outcome = cli::Outcome{};
             lock.lock();
             ++printed_;
@@ -289,7 +394,7 @@ int main(int argc, char **argv) {
 
     if (options.families) {
         WriteOut(cli::RenderFamilies(options));
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
+        FlushOut();
         return 0;
     }
 
@@ -299,27 +404,25 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "orvtype: %s\n", error.c_str());
         return 2;
     }
-    // A pipe or file takes the lines in large blocks; a terminal keeps its
-    // line buffering. (The C library takes the size only with a buffer.)
-    static char stdoutBuffer[1 << 16];
-    if (!cli::IsTerminal(stdout)) std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
+    // A pipe or file takes the lines in large blocks; a terminal each
+    // input's at once.
+    gOutDirect = cli::IsTerminal(stdout);
 
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
     Writer writer(options, list, progress);
     // While the list of names waits for its writer, what is known so far
     // reaches the reader.
-    auto flush = [] {
-        if (std::fflush(stdout) != 0) OutputFailed();
-    };
+    auto flush = [] { FlushOut(); };
     bool walked;
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.
         size_t done = 0;
+        MemberLines lines(options, list);
         walked = cli::WalkInputs(
             options, names,
             [&](cli::Input &&input) {
-                writer.Emit(input, cli::IdentifyInput(input, list, options));
+                writer.Emit(input, cli::IdentifyInput(input, list, options, lines), lines);
                 ++done;
                 writer.ShowProgress(done, done);
             },
@@ -338,7 +441,7 @@ int main(int argc, char **argv) {
     progress.Clear();
     if (!walked) std::fprintf(stderr, "orvtype: %s\n", error.c_str());
 
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) OutputFailed();
+    FlushOut();
     const Totals &totals = writer.totals();
     if (options.stats) {
         auto count = [](size_t n, const char *what) {

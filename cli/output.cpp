@@ -321,21 +321,22 @@ void RenderOne(const Input &input, const Outcome &outcome, const Options &option
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err) {
     RenderOne(input, outcome, options, list, out, err, nullptr);
-    if (outcome.members.empty()) return;
+}
+
+void RenderMember(const Member &m, const Options &options, const TypeList &list, std::string &out) {
     Options plain = options;
     plain.explain = false;  // the walk is shown for the input only
-    for (const Member &m : outcome.members) {
-        Input in;
-        in.path = DisplayPath(input);
-        for (size_t i = 1; i < m.container.size(); ++i) in.path.append("//").append(m.container[i]);
-        if (!m.name.empty()) in.path.append("//").append(m.name);
-        Outcome o;
-        o.error = m.error;
-        o.code = m.code;
-        o.index = m.index;
-        o.description = m.description;
-        RenderOne(in, o, plain, list, out, err, &m);
-    }
+    Input in;
+    in.path = m.container.front();
+    for (size_t i = 1; i < m.container.size(); ++i) in.path.append("//").append(m.container[i]);
+    if (!m.name.empty()) in.path.append("//").append(m.name);
+    Outcome o;
+    o.error = m.error;
+    o.code = m.code;
+    o.index = m.index;
+    o.description = m.description;
+    std::string err;
+    RenderOne(in, o, plain, list, out, err, &m);
 }
 
 std::string RenderFamilies(const Options &options) {

@@ -16,6 +16,10 @@ namespace cli {
 void Render(const Input &input, const Outcome &outcome, const Options &options, const TypeList &list,
             std::string &out, std::string &err);
 
+// The line (or JSON object) of a member found with -z, named under its
+// chain of archives, the input's own name first.
+void RenderMember(const Member &member, const Options &options, const TypeList &list, std::string &out);
+
 // The families and the built-in list, as text or JSON Lines.
 std::string RenderFamilies(const Options &options);
 

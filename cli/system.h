@@ -15,9 +15,16 @@ extern const char *const kPlatformNote;
 
 // Before anything else runs. POSIX: past a file size limit, a write to the
 // spool of a pipe fails with EFBIG, which is reported, instead of the signal
-// ending the run. Windows: the standard streams carry bytes as they are
-// (no CR before LF), and a console shows UTF-8.
+// ending the run; SIGINT and SIGTERM end the run between lines, never in
+// the middle of one (WriteLines). Windows: the standard streams carry bytes
+// as they are (no CR before LF), and a console shows UTF-8.
 void PrepareProcess();
+
+// Writes `size` bytes of whole lines to standard output. A SIGINT or SIGTERM
+// that comes meanwhile ends the run once the line being written is whole,
+// or at once when none of it is out yet. False with errno set when the
+// write fails.
+bool WriteLines(const char *data, size_t size);
 
 // Address space held back while threads are started, and given back when
 // one cannot be (the address space is spent): what the threads that could

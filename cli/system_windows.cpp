@@ -60,6 +60,10 @@ const char *const kPlatformNote =
     "joined with \\; links and junctions are followed, each folder walked once.\n"
     "Options are -X and --NAME only: /X is a path. Output is UTF-8 with LF line ends.";
 
+bool WriteLines(const char *data, size_t size) {
+    return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+}
+
 void PrepareProcess() {
     // Text mode would add a CR before every LF written and, reading, drop
     // CRs and stop at the first Ctrl-Z: the data of a pipe must be read as

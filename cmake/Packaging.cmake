@@ -29,6 +29,13 @@ install(TARGETS orvtype orvtype_static
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES "${PROJECT_SOURCE_DIR}/include/orvtype/orvtype.h"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvtype)
+# liborvtype-archive, where it is built: the shared library, its header and
+# its pkg-config file (a separate package, as it needs libarchive).
+if(TARGET orvtype_archive)
+  install(TARGETS orvtype_archive LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES "${PROJECT_SOURCE_DIR}/include/orvtype/orvtype_archive.h"
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvtype)
+endif()
 install(EXPORT orvtypeTargets
   NAMESPACE orvtype::
   FILE orvtypeTargets.cmake
@@ -64,8 +71,15 @@ install(CODE "
     set(ORV_PC_INCLUDEDIR \"\\\${prefix}/\${includedir}\")
   endif()
   configure_file(\"${ORV_GENERATED}/orvtype.pc.in\" \"${ORV_GENERATED}/orvtype.pc\" @ONLY)
+  if(EXISTS \"${ORV_GENERATED}/orvtype-archive.pc.in\")
+    configure_file(\"${ORV_GENERATED}/orvtype-archive.pc.in\" \"${ORV_GENERATED}/orvtype-archive.pc\" @ONLY)
+  endif()
 ")
 install(FILES "${ORV_GENERATED}/orvtype.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(TARGET orvtype_archive)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/orvtype-archive.pc.in" "${ORV_GENERATED}/orvtype-archive.pc.in" @ONLY)
+  install(FILES "${ORV_GENERATED}/orvtype-archive.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
 
 # --- the tool and its manual page (any section-1 page under cli/, gzipped
 # where gzip exists)

@@ -8,8 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
-  libarchive-dev zip cpio p7zip-full  # the tool's -z and its tests
-  python3-libarchive-c  # orvtype.describe_members and its test
+  libarchive-dev zlib1g-dev zip cpio p7zip-full  # liborvtype-archive (-z, describe_members) and its tests
   python3 python3-pytest  # the tests of the tool and of the Python module
   python3-setuptools python3-wheel python3-build python3-venv  # pip install . offline
 )

@@ -35,7 +35,7 @@ import json, os, sys
 root = os.path.realpath(sys.argv[2])
 for entry in json.load(open(sys.argv[1])):
     path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-    if os.path.relpath(path, root).split(os.sep)[0] in ("src", "cli"):
+    if os.path.relpath(path, root).split(os.sep)[0] in ("src", "cli", "archive"):
         print(path)' "$build/compile_commands.json" "$root" | sort -u)
 # One clang-tidy a file, in parallel; its count of warnings on stderr is noise.
 printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null ||

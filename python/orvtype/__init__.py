@@ -801,105 +801,87 @@ def describe_stream(fileobj, codes=None) -> Description:
 # --- the members of archives -------------------------------------------------
 #
 # What the tool's -z --json prints, row for row: the archive's own line, then
-# a line per member read through libarchive, each member's bytes described
-# as a loose file's are, archives inside walked too, within the same bounds.
+# a line per member, as liborvtype-archive's walk gives them (the one walk
+# the tool makes too), each member's bytes described as a loose file's are.
 
-_IN_MEMORY = 4 << 20          # a member's bytes held in memory
-_MAX_BYTES = 1 << 30          # bytes decompressed per input
-_RATIO = 1000                 # decompressed to stored, ...
-_RATIO_FLOOR = 4 << 20        # ... once this much is decompressed
-_MAX_MEMBERS = 100000         # members per archive
+ARCHIVE_LIBRARY_ENV = "ORVTYPE_ARCHIVE_LIBRARY"
 _MAX_DEPTH = 64
 
-_ARCHIVE_EOF, _ARCHIVE_OK, _ARCHIVE_WARN, _ARCHIVE_FATAL = 1, 0, -20, -30
-_FORMAT_BASE_MASK, _FORMAT_AR, _FORMAT_RAW = 0xFF0000, 0x70000, 0x90000
-_AE_IFREG = 0o100000
-# All of libarchive's formats but mtree, which takes many a text file for a
-# list of files, and "empty"; raw takes compressed data.
-_FORMATS = ("7zip", "ar", "cab", "cpio", "iso9660", "lha", "rar", "rar5", "tar", "warc",
-            "xar", "zip", "raw")
+
+class _MembersOptions(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("depth", ctypes.c_uint32), ("list", ctypes.c_void_p),
+                ("list_length", ctypes.c_int32), ("spool_folder", ctypes.c_char_p),
+                ("source_name", ctypes.c_char_p)]
 
 
-class _Archives:
-    """The calls of libarchive that the walk makes, through libarchive-c's
-    handle on the library. libarchive-c's own wrappers raise on a warning,
-    take one format or all, and lack a few calls (the format read, the
-    filters' bytes, encryption, rar5): these are bound afresh, leaving its
-    own as they are."""
+class _Member(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("chain_length", ctypes.c_uint32),
+                ("chain", ctypes.POINTER(ctypes.c_char_p)), ("name", ctypes.c_char_p),
+                ("error", ctypes.c_char_p), ("limit", ctypes.c_char_p), ("spooled", ctypes.c_uint32),
+                ("answer", ctypes.c_uint16), ("reserved", ctypes.c_uint16),
+                ("description", ctypes.POINTER(_Description))]
 
-    def __init__(self):
-        try:
-            from libarchive import ffi
-        except (ImportError, OSError, AttributeError) as error:
-            raise ImportError("orvtype.describe_members needs libarchive-c and libarchive "
-                              f"(Debian: python3-libarchive-c): {error}") from error
-        library = ffi.libarchive
-        p, c_int, c_size_t = ctypes.c_void_p, ctypes.c_int, ctypes.c_size_t
 
-        def bind(name, restype, *argtypes):
-            function = library["archive_" + name]  # a new object, not libarchive-c's
-            function.restype = restype
-            function.argtypes = list(argtypes)
-            return function
+class _Walker:
+    """liborvtype-archive's calls."""
 
-        self.read_new = bind("read_new", p)
-        self.read_free = bind("read_free", c_int, p)
-        self.support_filters = bind("read_support_filter_all", c_int, p)
-        self.supports = {}
-        for name in _FORMATS:
+    def __init__(self, cdll, path):
+        self.path = path
+        p = ctypes.c_void_p
+        self.open_descriptor = cdll.ORVMembersOpenDescriptor
+        self.open_descriptor.restype = p
+        self.open_descriptor.argtypes = [ctypes.c_int, ctypes.c_int64, ctypes.c_int64,
+                                         ctypes.POINTER(_MembersOptions)]
+        self.next = cdll.ORVMembersNext
+        self.next.restype = ctypes.c_int
+        self.next.argtypes = [p, ctypes.POINTER(_Member)]
+        self.close = cdll.ORVMembersClose
+        self.close.restype = None
+        self.close.argtypes = [p]
+
+
+_walker = None
+
+
+def _archive_library_names():
+    if sys.platform == "darwin":
+        return ["liborvtype-archive.1.dylib"]
+    return ["liborvtype-archive.so.1"]
+
+
+def _archive_calls() -> _Walker:
+    """liborvtype-archive: the file ORVTYPE_ARCHIVE_LIBRARY names (and only
+    it, when set); else beside the orvtype library in use, beside this
+    package, or through the system's loader."""
+    global _walker
+    if _walker is not None:
+        return _walker
+    # liborvtype first: the walk's library needs it loaded, and finds it so.
+    library = _library()
+    with _lock:
+        if _walker is not None:
+            return _walker
+        explicit = os.environ.get(ARCHIVE_LIBRARY_ENV)
+        tried = []
+        if explicit:
+            candidates = [explicit]
+        else:
+            beside = os.path.dirname(library.path)
+            here = os.path.dirname(os.path.abspath(__file__))
+            candidates = []
+            for folder in (beside, here):
+                for name in _archive_library_names():
+                    if folder and os.path.isfile(os.path.join(folder, name)):
+                        candidates.append(os.path.join(folder, name))
+            candidates += _archive_library_names()
+        for candidate in candidates:
             try:
-                self.supports[name] = bind("read_support_format_" + name, c_int, p)
-            except AttributeError:  # an older libarchive
-                pass
-        self.open_filename = bind("read_open_filename", c_int, p, ctypes.c_char_p, c_size_t)
-        self.open_memory = bind("read_open_memory", c_int, p, p, c_size_t)
-        self.read_callback = ffi.READ_CALLBACK
-        self.seek_callback = ctypes.CFUNCTYPE(ctypes.c_int64, p, p, ctypes.c_int64, c_int)
-        self.set_read = bind("read_set_read_callback", c_int, p, self.read_callback)
-        self.set_seek = bind("read_set_seek_callback", c_int, p, self.seek_callback)
-        self.set_data = bind("read_set_callback_data", c_int, p, p)
-        # The calls that may run the read and seek callbacks.
-        self.open1 = _raising_interrupts(bind("read_open1", c_int, p))
-        self.next_header = _raising_interrupts(bind("read_next_header", c_int, p, ctypes.POINTER(p)))
-        self.data_block = _raising_interrupts(bind("read_data_block", c_int, p, ctypes.POINTER(p),
-                                                   ctypes.POINTER(c_size_t),
-                                                   ctypes.POINTER(ctypes.c_int64)))
-        self.error_string = bind("error_string", ctypes.c_char_p, p)
-        self.format = bind("format", c_int, p)
-        self.filter_count = bind("filter_count", c_int, p)
-        self.filter_bytes = bind("filter_bytes", ctypes.c_int64, p, c_int)
-        self.pathname = bind("entry_pathname", ctypes.c_char_p, p)
-        self.filetype = bind("entry_filetype", ctypes.c_uint, p)
-        self.is_encrypted = bind("entry_is_encrypted", c_int, p)
-        self.is_data_encrypted = bind("entry_is_data_encrypted", c_int, p)
-
-    def reader(self, raw_only=False):
-        """A new reader of every filter and the walk's formats; raw only for
-        compressed data that another format takes for an empty archive (tar
-        takes zeros for its end)."""
-        a = self.read_new()
-        if not a:
-            raise MemoryError("libarchive cannot make a reader")
-        self.support_filters(a)
-        for name in ("raw",) if raw_only else _FORMATS:
-            support = self.supports.get(name)
-            if support is not None:
-                support(a)
-        return a
-
-    def reason(self, a) -> str:
-        text = self.error_string(a)
-        return _lossy(text) if text is not None else "unknown error"
-
-
-_archives = None
-
-
-def _archive_calls() -> _Archives:
-    global _archives
-    if _archives is None:
-        _archives = _Archives()
-    return _archives
+                _walker = _Walker(ctypes.CDLL(candidate), candidate)
+                return _walker
+            except (OSError, AttributeError) as error:
+                tried.append(f"{candidate}: {error}")
+        raise ImportError("orvtype.describe_members needs liborvtype-archive "
+                          "(Debian: liborvtype-archive1); tried " + "; ".join(tried))
 
 
 def _lossy(data: bytes) -> str:
@@ -915,13 +897,6 @@ def _lossy(data: bytes) -> str:
             out.append("\ufffd")
             at += error.start + 1
     return "".join(out)
-
-
-def _without_suffix(path: bytes) -> bytes:
-    """The file's name without its last suffix ("x.cgm.gz" names "x.cgm")."""
-    base = path[max(path.rfind(b"/"), path.rfind(b"\\")) + 1:]
-    dot = base.rfind(b".")
-    return base if dot <= 0 else base[:dot]
 
 
 def _row_path(row, path: bytes):
@@ -946,328 +921,110 @@ def _described_row(path: bytes, d: Description) -> dict:
     return row
 
 
-class _Held:
-    """A member's bytes: the first in memory, the rest in an unlinked spool."""
-
-    def __init__(self):
-        self.memory = bytearray()
-        self.spool = None
-        self.size = 0
-
-    def close(self):
-        if self.spool is not None:
-            self.spool.close()
-            self.spool = None
-
-    def append(self, data) -> Optional[str]:
-        """None, or why the bytes cannot be held."""
-        count = len(data)
-        if self.spool is None and len(self.memory) + count <= _IN_MEMORY:
-            self.memory += data
-        else:
-            if self.spool is None:
-                folder = os.environ.get("TMPDIR") or "/tmp"
-                try:
-                    self.spool = tempfile.TemporaryFile(dir=folder)
-                except OSError as error:
-                    return f"cannot create a temporary file in {folder} ({os.strerror(error.errno or 0)})"
-                data = bytes(self.memory) + bytes(data)
-                self.memory = bytearray()
-            try:
-                self.spool.write(data)
-            except OSError as error:
-                return f"cannot spool the member ({os.strerror(error.errno or 0)})"
-        self.size += count
-        return None
-
-    def describe(self) -> Description:
-        if self.spool is None:
-            return describe(self.memory)
-        self.spool.flush()
-        self.spool.seek(0)
-        return describe_stream(self.spool)
+def _member_description(member: _Member) -> Description:
+    """The walk's description, copied as far as both sides know it."""
+    d = _Description()
+    d.size = ctypes.sizeof(d)
+    ctypes.memmove(ctypes.addressof(d), member.description,
+                   min(ctypes.sizeof(d), member.description.contents.size))
+    return Description(member.answer, bool(d.opened), _origin(d.origin), _text(d.format), _text(d.name),
+                       _text(d.mime), _text(d.extension), _text(d.charset), _text(d.reason))
 
 
-# An interrupt (KeyboardInterrupt, SystemExit) caught in a libarchive
-# callback of this thread, raised once the libarchive call is back; an
-# error of the spool's own reads fails that read, which the member's row
-# reports.
-_interrupted = threading.local()
+def _member_row(top: bytes, member: _Member) -> dict:
+    chain = [top] + [member.chain[i] for i in range(member.chain_length)]
+    name = member.name
+    path = b"//".join(chain + ([name] if name is not None else []))
+    if member.error is not None:
+        row = {}
+        _row_path(row, path)
+        row.update(error=_lossy(member.error), opened=False, origin="none")
+    else:
+        row = _described_row(path, _member_description(member))
+    row["container"] = [_lossy(c) for c in chain]
+    row["member"] = _lossy(name) if name is not None else None
+    if member.limit is not None:
+        row["limit"] = _lossy(member.limit)
+    return row
 
 
-def _keep_interrupt(error):
-    if not isinstance(error, Exception) and getattr(_interrupted, "error", None) is None:
-        _interrupted.error = error
+class _MemberRows:
+    """The rows of one walk: the file's own, then one a member, read as they
+    are asked for. The descriptor and the walk are freed at the end, when
+    the rows are dropped, or by close()."""
 
+    def __init__(self, calls, fd, own, top, walk):
+        self._calls, self._fd, self._own, self._top, self._walk = calls, fd, own, top, walk
+        self._member = _Member()
+        self._member.size = ctypes.sizeof(_Member)
 
-def _raising_interrupts(function):
-    """function, raising after it returns any interrupt its callbacks kept."""
-    def call(*args):
-        result = function(*args)
-        error = getattr(_interrupted, "error", None)
-        if error is not None:
-            _interrupted.error = None
-            raise error
-        return result
-    return call
+    def __iter__(self):
+        return self
 
-
-class _Reader:
-    """A reader open on bytes held, or on a path; freed by close()."""
-
-    def __init__(self, calls, raw_only=False):
-        self.calls = calls
-        self.a = calls.reader(raw_only)
-        self.keep = None  # what libarchive reads from, alive while it does
-
-    def open_path(self, path: bytes) -> bool:
-        return self.calls.open_filename(self.a, path, 1 << 16) == _ARCHIVE_OK
-
-    def open_held(self, held: _Held) -> bool:
-        if held.spool is None:
-            if held.memory:
-                buffer = (ctypes.c_char * len(held.memory)).from_buffer(held.memory)
-            else:
-                buffer = ctypes.create_string_buffer(1)  # a non-null address no byte follows
-            self.keep = buffer
-            return self.calls.open_memory(self.a, ctypes.addressof(buffer), len(held.memory)) == _ARCHIVE_OK
-        # Seekable as a file is: a format that reads its directory at the
-        # end (7-Zip) needs it.
-        held.spool.flush()
-        fd, size, block = held.spool.fileno(), held.size, ctypes.create_string_buffer(1 << 16)
-        at = [0]
-
-        def read(_archive, _client, out):
-            try:
-                data = os.pread(fd, min(len(block), size - at[0]), at[0]) if at[0] < size else b""
-                ctypes.memmove(block, data, len(data))
-                at[0] += len(data)
-                out[0] = ctypes.addressof(block)
-                return len(data)
-            except BaseException as error:  # noqa: B902 - nothing may unwind through C
-                _keep_interrupt(error)
-                return -1
-
-        def seek(_archive, _client, offset, whence):
-            try:
-                start = {os.SEEK_SET: 0, os.SEEK_CUR: at[0], os.SEEK_END: size}.get(whence)
-                if start is None or start + offset < 0:
-                    return _ARCHIVE_FATAL
-                at[0] = start + offset
-                return at[0]
-            except BaseException as error:  # noqa: B902 - nothing may unwind through C
-                _keep_interrupt(error)
-                return _ARCHIVE_FATAL
-
-        calls = self.calls
-        self.keep = (block, calls.read_callback(read), calls.seek_callback(seek))
-        calls.set_read(self.a, self.keep[1])
-        calls.set_seek(self.a, self.keep[2])
-        calls.set_data(self.a, None)
-        return calls.open1(self.a) == _ARCHIVE_OK
+    def __next__(self) -> dict:
+        if self._own is not None:
+            own, self._own = self._own, None
+            return own
+        if self._walk is None:
+            raise StopIteration
+        # No Python code runs inside the call: an interrupt that comes during
+        # it is raised once it returns, and the walk stays whole.
+        status = self._calls.next(self._walk, ctypes.byref(self._member))
+        if status == 1:
+            return _member_row(self._top, self._member)
+        self.close()
+        if status < 0:
+            raise MemoryError("orvtype.describe_members: out of memory walking the archive")
+        raise StopIteration
 
     def close(self):
-        if self.a:
-            self.calls.read_free(self.a)
-            self.a = None
-        self.keep = None
+        walk, self._walk = self._walk, None
+        if walk is not None:
+            self._calls.close(walk)
+        fd, self._fd = self._fd, None
+        if fd is not None:
+            os.close(fd)
 
-
-class _Walk:
-    def __init__(self, calls, depth):
-        self.calls = calls
-        self.depth = depth
-        self.top = None          # the input's own reader: its bytes read are the stored bytes
-        self.decompressed = 0
-        self.stopped = False     # a bound of the whole input was reached
-
-    @staticmethod
-    def line(chain, name, error=None, d=None) -> dict:
-        path = b"//".join(chain + ([name] if name is not None else []))
-        if d is None:
-            row = {}
-            _row_path(row, path)
-            row.update(error=error, opened=False, origin="none")
-        else:
-            row = _described_row(path, d)
-        row["container"] = [_lossy(c) for c in chain]
-        row["member"] = _lossy(name) if name is not None else None
-        return row
-
-    def empty_but_compressed(self, a, count) -> bool:
-        """An archive of no member in compressed data, such as zeros, is
-        read again as the data itself."""
-        calls = self.calls
-        return (count == 0 and calls.format(a) not in (_FORMAT_RAW, 0)
-                and calls.filter_count(a) > 1)
-
-    def read_member(self, a, held):
-        """(None, False) when read whole; else (why, whether the archive
-        cannot be read further)."""
-        calls = self.calls
-        block, count, offset = ctypes.c_void_p(), ctypes.c_size_t(), ctypes.c_int64()
-        while True:
-            r = calls.data_block(a, ctypes.byref(block), ctypes.byref(count), ctypes.byref(offset))
-            if r == _ARCHIVE_EOF:
-                return None, False
-            if r < _ARCHIVE_WARN:
-                return f"cannot read ({calls.reason(a)})", r == _ARCHIVE_FATAL
-            # A sparse member's holes are zeros.
-            while offset.value > held.size:
-                gap = min(offset.value - held.size, 4096)
-                self.decompressed += gap
-                if self.decompressed > _MAX_BYTES:
-                    break
-                error = held.append(bytes(gap))
-                if error is not None:
-                    return error, False
-            n = count.value
-            self.decompressed += n
-            if self.decompressed > _MAX_BYTES:
-                self.stopped = True
-                return "not read: more than 1 GiB decompressed from the input", False
-            stored = calls.filter_bytes(self.top, -1)
-            if self.decompressed > _RATIO_FLOOR and self.decompressed > _RATIO * (stored + 1):
-                self.stopped = True
-                return "not read: more than 1000 bytes decompressed per byte stored", False
-            if n:
-                error = held.append(ctypes.string_at(block.value, n))
-                if error is not None:
-                    return error, False
-
-    def one(self, a, entry, chain, name, level):
-        """Rows of a member and what it holds; returns whether the archive
-        `a` can be read further."""
-        calls = self.calls
-        if calls.is_encrypted(entry):
-            yield self.line(chain, name, "encrypted")
-            return True
-        held = _Held()
+    def __del__(self):
         try:
-            error, fatal = self.read_member(a, held)
-            if error is not None:
-                yield self.line(chain, name, "encrypted" if calls.is_data_encrypted(entry) else error)
-                # The archive's own line, after the members read so far.
-                if fatal:
-                    yield self.line(chain, None, f"damaged archive ({calls.reason(a)})")
-                return not fatal
-            row = self.line(chain, name, d=held.describe())
-            inner = _Reader(calls)
-            try:
-                if not inner.open_held(held):
-                    yield row
-                    return True
-                inside = chain + [name]
-                if level + 1 > self.depth:
-                    # Only whether it is an archive is asked.
-                    first = ctypes.c_void_p()
-                    if (calls.next_header(inner.a, ctypes.byref(first)) >= _ARCHIVE_WARN
-                            and (calls.format(inner.a) != _FORMAT_RAW
-                                 or calls.filter_count(inner.a) > 1)):
-                        row["limit"] = f"not looked inside: nested deeper than {self.depth}"
-                    yield row
-                    return True
-                yield row
-                count = yield from self.members(inner.a, inside, name, level + 1)
-                if self.empty_but_compressed(inner.a, count):
-                    again = _Reader(calls, raw_only=True)
-                    try:
-                        if again.open_held(held):
-                            yield from self.members(again.a, inside, name, level + 1)
-                    finally:
-                        again.close()
-            finally:
-                inner.close()
-            return True
-        finally:
-            held.close()
-
-    def members(self, a, chain, stem, level):
-        """Rows of the members of the archive `a`, the last of `chain`;
-        `stem` names the content of compressed data that keeps no name.
-        Returns the count of members."""
-        calls = self.calls
-        count = 0
-        first = True
-        while not self.stopped:
-            entry = ctypes.c_void_p()
-            r = calls.next_header(a, ctypes.byref(entry))
-            if r == _ARCHIVE_EOF:
-                return count
-            if r < _ARCHIVE_WARN:
-                # Not an archive at all, or damaged: the latter gets a line.
-                if first and calls.format(a) == 0:
-                    return count
-                yield self.line(chain, None, f"damaged archive ({calls.reason(a)})")
-                return count + 1
-            was_first, first = first, False
-            raw = calls.format(a) == _FORMAT_RAW
-            if was_first and raw and calls.filter_count(a) <= 1:
-                return count  # plain data, neither archive nor compressed
-            # Files only; ar writes no type bits (0), and its tables of names
-            # and symbols are no members.
-            kind = calls.filetype(entry)
-            if not raw and kind not in (_AE_IFREG, 0):
-                continue
-            name = calls.pathname(entry) or b""
-            if ((calls.format(a) & _FORMAT_BASE_MASK) == _FORMAT_AR
-                    and name in (b"/", b"//", b"/SYM64/")):
-                continue
-            count += 1
-            if count > _MAX_MEMBERS:
-                yield self.line(chain, None, f"members past {_MAX_MEMBERS} not read")
-                return count
-            if raw and name in (b"", b"data"):
-                name = _without_suffix(stem)
-            if not (yield from self.one(a, entry, chain, name, level)):
-                return count
-        return count
-
-    def walk(self, path: bytes):
-        calls = self.calls
-        top = _Reader(calls)
-        try:
-            if not top.open_path(path):
-                return
-            self.top = top.a
-            count = yield from self.members(top.a, [path], path, 1)
-            if not self.empty_but_compressed(top.a, count):
-                return
-            raw = _Reader(calls, raw_only=True)
-            try:
-                if raw.open_path(path):
-                    self.top = raw.a
-                    yield from self.members(raw.a, [path], path, 1)
-            finally:
-                raw.close()
-        finally:
-            top.close()
+            self.close()
+        except Exception:  # noqa: BLE001 - the interpreter may be ending
+            pass
 
 
 def describe_members(path, depth=4):
     """The rows ``orvtype -z --json PATH`` prints, as dicts, one at a time:
-    the file's own first (as describe_file gives it), then one per member of
-    an archive or of compressed data, read through libarchive (libarchive-c,
-    Debian's python3-libarchive-c; ImportError without it). A member's row
-    describes its bytes as describe() does a loose file's, with "path"
-    ARCHIVE//MEMBER, "container" (the chain of archives, the file first) and
-    "member"; archives inside are walked up to depth deep (1 to 64, the
-    tool's --depth), and one deeper gets "limit" instead. A member that
-    cannot be read has "error" in place of a description ("encrypted",
-    "cannot read (...)"; after the bounds the tool keeps: 1 GiB decompressed
-    per file, 1000 bytes decompressed per byte stored past 4 MiB, 100,000
-    members per archive); a damaged archive has a row of its own after the
-    members read from it. A file that cannot be read raises, as
-    describe_file does."""
-    calls = _archive_calls()
+    the file's own first, then one per member of an archive or of compressed
+    data, as liborvtype-archive walks them (ImportError without it). A
+    member's row describes its bytes as describe() does a loose file's, with
+    "path" ARCHIVE//MEMBER, "container" (the chain of archives, the file
+    first) and "member"; archives inside are walked up to depth deep (1 to
+    64, the tool's --depth), and one deeper gets "limit" instead. A member
+    that cannot be read has "error" in place of a description ("encrypted",
+    "cannot read (...)", or a bound the walk keeps per file: 1 GiB
+    decompressed, 1000 bytes decompressed per byte stored past 4 MiB,
+    100,000 members, 64 MiB of names); a damaged archive has a row of its
+    own after the members read from it. The file is opened once, without
+    blocking, and that descriptor is both described and walked; a file that
+    cannot be read raises, as describe_file does."""
     if isinstance(depth, bool) or not isinstance(depth, int) or not 1 <= depth <= _MAX_DEPTH:
         raise ValueError(f"depth {_shown(depth)}: from 1 to {_MAX_DEPTH}")
+    calls = _archive_calls()
     _, encoded = _path_arg(path)
-    own = _described_row(encoded, describe_file(path))
-    walk = _Walk(calls, depth)
-
-    def rows():
-        yield own
-        yield from walk.walk(encoded)
-
-    return rows()
+    fd = os.open(encoded, _OPEN_FLAGS)  # FileNotFoundError, PermissionError... name the path
+    try:
+        st = os.fstat(fd)
+        if stat.S_ISDIR(st.st_mode):
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+        if not stat.S_ISREG(st.st_mode):
+            raise OrvtypeError(f"{os.fsdecode(encoded)}: not a regular file")
+        with os.fdopen(fd, "rb", buffering=0, closefd=False) as f:
+            own = _described_row(encoded, describe_stream(f))
+        options = _MembersOptions(ctypes.sizeof(_MembersOptions), depth, None, 0, None, encoded)
+        walk = calls.open_descriptor(fd, 0, st.st_size, ctypes.byref(options))
+        if not walk:
+            raise MemoryError("orvtype.describe_members: out of memory opening the walk")
+    except BaseException:
+        os.close(fd)
+        raise
+    return _MemberRows(calls, fd, own, encoded, walk)

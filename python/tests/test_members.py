@@ -13,6 +13,7 @@ from conftest import ROOT, corpus_dir
 
 sys.path.insert(0, os.path.join(ROOT, "tests", "cli"))
 import archive_builders as make  # noqa: E402
+import damage  # noqa: E402
 
 
 def tool_path():
@@ -29,6 +30,13 @@ def tool_path():
     return path
 
 
+def need_walk():
+    try:
+        orvtype._archive_calls()
+    except ImportError as missing:
+        pytest.skip(str(missing))
+
+
 def loose_archive(kind):
     return lambda folder: make.archive_of(folder, kind, make.loose_files(folder, corpus_dir() or ""))
 
@@ -36,6 +44,7 @@ def loose_archive(kind):
 # (case, builder, depth): each archive the tool's tests look inside.
 CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.MAKERS] + [
     ("lone gzip", make.lone_gzip, 4),
+    ("gzip that keeps no name", make.nameless_gzip, 4),
     ("nested", make.nested, 4),
     ("ratio bomb", make.ratio_bomb, 4),
     ("depth", make.depth_chain, 2),
@@ -47,12 +56,29 @@ CASES = [(kind.split(".", 1)[1], loose_archive(kind), 4) for kind, _, _ in make.
     ("spooled 7z read with seeks", make.seek_only_inside, 4),
     ("past 1 GiB", make.past_bytes_then_text, 4),
     ("past 100,000 members", make.past_members, 4),
+    ("64 deep", make.ar_chain, 64),
+    ("64 MiB of names", make.names_flood, 4),
+    ("headers past the ratio", make.header_bomb, 4),
+    ("25 times gzip", lambda folder: make.write(folder, "g26.gz", damage.gzip_times(26)), 4),
 ]
+
+
+def damaged(case):
+    def build(folder):
+        _, kind, spoil, _ = case
+        sound = damage.sound(folder)
+        if kind not in sound:
+            raise make.Missing(kind + " cannot be made here")
+        return make.write(folder, "bad", spoil(sound[kind]))
+    return build
+
+
+CASES += [(case[0], damaged(case), 4) for case in damage.CASES]
 
 
 @pytest.mark.parametrize("build, depth", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
 def test_rows_are_the_tools(build, depth, tmp_path, monkeypatch):
-    pytest.importorskip("libarchive")
+    need_walk()
     tool = tool_path()
     try:
         archive = build(str(tmp_path))
@@ -72,7 +98,7 @@ def test_rows_are_the_tools(build, depth, tmp_path, monkeypatch):
 
 
 def test_rows_name_members_and_errors(tmp_path, monkeypatch):
-    pytest.importorskip("libarchive")
+    need_walk()
     monkeypatch.chdir(tmp_path)
     make.nested(str(tmp_path))
     rows = list(orvtype.describe_members("outer.zip"))
@@ -95,26 +121,8 @@ def test_rows_name_members_and_errors(tmp_path, monkeypatch):
     assert bytes(row["path_bytes"]) == b"latin.tar//caf\xe9.txt"
 
 
-def test_an_interrupt_in_a_spooled_members_read_is_raised(tmp_path, monkeypatch):
-    # The read callback over a spooled member catches ^C (nothing may unwind
-    # through libarchive) and raises it once libarchive's call is back.
-    pytest.importorskip("libarchive")
-    monkeypatch.chdir(tmp_path)
-    try:
-        make.spooled_member(str(tmp_path))
-    except make.Missing as missing:
-        pytest.skip(str(missing))
-
-    def interrupted(*args):
-        raise KeyboardInterrupt
-
-    monkeypatch.setattr(orvtype.os, "pread", interrupted)
-    with pytest.raises(KeyboardInterrupt):
-        list(orvtype.describe_members("t.zip"))
-
-
 def test_arguments_and_files_that_cannot_be_read(tmp_path):
-    pytest.importorskip("libarchive")
+    need_walk()
     make.lone_gzip(str(tmp_path))
     for depth in (0, 65, "2", True):
         with pytest.raises(ValueError):
@@ -127,9 +135,41 @@ def test_arguments_and_files_that_cannot_be_read(tmp_path):
     assert [r["path"] for r in orvtype.describe_members(str(plain))] == [str(plain)]
 
 
-def test_without_libarchive_c_only_describe_members_fails(monkeypatch):
-    monkeypatch.setitem(sys.modules, "libarchive", None)  # import fails
-    monkeypatch.setattr(orvtype, "_archives", None)
-    with pytest.raises(ImportError, match="python3-libarchive-c"):
+def test_without_the_walk_only_describe_members_fails(monkeypatch):
+    monkeypatch.setenv(orvtype.ARCHIVE_LIBRARY_ENV, os.devnull)
+    monkeypatch.setattr(orvtype, "_walker", None)
+    with pytest.raises(ImportError, match="liborvtype-archive"):
         orvtype.describe_members(os.devnull)
     assert orvtype.describe(b"plain words\n").format == "text"
+
+
+INTERRUPTED = r"""
+import os, signal, sys
+import orvtype
+path = sys.argv[1]
+whole = list(orvtype.describe_members(path))
+seen = 0
+for _ in range(20):
+    rows = []
+    signal.setitimer(signal.ITIMER_REAL, 0.02)
+    signal.signal(signal.SIGALRM, lambda *_: os.kill(os.getpid(), signal.SIGINT))
+    try:
+        for row in orvtype.describe_members(path):
+            rows.append(row)
+    except KeyboardInterrupt:
+        seen += 1
+    signal.setitimer(signal.ITIMER_REAL, 0)
+    assert rows == whole[:len(rows)], "a row lost"
+print(seen)
+"""
+
+
+def test_an_interrupt_inside_the_walk_is_raised_after_it(tmp_path):
+    need_walk()
+    # A 30 MB member, spooled: the walk spends its time inside the C call.
+    big = os.urandom(1 << 20) * 30
+    make.tar_of(str(tmp_path), "big.tar", [("big.bin", big), ("note.txt", b"plain words\n")])
+    proc = subprocess.run([sys.executable, "-c", INTERRUPTED, str(tmp_path / "big.tar")], capture_output=True,
+                          timeout=300, env=dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(orvtype.__file__))))
+    assert proc.returncode == 0, proc.stderr.decode()[-2000:]
+    assert int(proc.stdout) >= 10  # interrupted, never swallowed

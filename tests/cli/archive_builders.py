@@ -83,6 +83,11 @@ def lone_gzip(folder):
     return "note.txt.gz"
 
 
+def nameless_gzip(folder):
+    """plain.txt.gz: compressed data that keeps no name: named after the file."""
+    return write(folder, "plain.txt.gz", gzip.compress(b"plain words\n", mtime=0))
+
+
 def nested(folder):
     """outer.zip holding a tarball and a lone gzip."""
     need("zip", "tar")
@@ -208,3 +213,50 @@ def seek_only_inside(folder):
     with open(os.path.join(folder, "t.7z"), "rb") as f:
         seven = f.read()
     return tar_of(folder, "seven.tar", [("t.7z", seven), ("note.txt", b"plain words\n")])
+
+
+def ar_of(members):
+    """A System V ar archive of (name, bytes) pairs, built in memory."""
+    out = [b"!<arch>\n"]
+    for name, data in members:
+        out.append(b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name.encode() + b"/", 0, 0, 0, b"644", len(data)))
+        out.append(data + (b"\n" if len(data) % 2 else b""))
+    return b"".join(out)
+
+
+def ar_chain(folder, count=70):
+    """a70.a holding a69.a ... holding a1.a holding a text: deeper than
+    the deepest --depth."""
+    data = b"plain words\n"
+    name = "note.txt"
+    for i in range(1, count + 1):
+        data, name = ar_of([(name, data)]), "a%d.a" % i
+    return write(folder, name, data)
+
+
+def names_flood(folder):
+    """long.tar: a member with a 60 KiB name, a cpio of 2,000 empty files,
+    whose rows carry 120 MB of names."""
+    return tar_of(folder, "long.tar", [("n" * 60000, cpio_of_empty_files(2000))])
+
+
+def header_bomb(folder):
+    """dirs.tar.xz: 20,000 headers of one folder, 10 MB of headers in a
+    few KB, and no member."""
+    import lzma
+    info = tarfile.TarInfo("d/")
+    info.type = tarfile.DIRTYPE
+    header = info.tobuf(tarfile.USTAR_FORMAT)
+    return write(folder, "dirs.tar.xz", lzma.compress(header * 20000 + bytes(1024)))
+
+
+def hole_bomb(folder):
+    """holes.tar: a 2 GiB sparse member whose only data is at its end."""
+    need("tar", "truncate")
+    sh(folder, "truncate", "-s", "2G", "holes")
+    with open(os.path.join(folder, "holes"), "r+b") as f:
+        f.seek((2 << 30) - 4096)
+        f.write(b"plain words\n" * 100)
+    sh(folder, "tar", "-cSf", "holes.tar", "holes")
+    os.remove(os.path.join(folder, "holes"))
+    return "holes.tar"

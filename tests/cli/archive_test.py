@@ -5,13 +5,17 @@ made here with Debian's archivers; a test skips where one is absent.
 Usage: archive_test.py ORVTYPE [TEST...]"""
 import json
 import os
+import resource
+import signal
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import archive_builders as make
+import damage
 
 BINARY = None
 SANITIZED = False
@@ -38,7 +42,7 @@ def need(*tools):
         raise unittest.SkipTest(str(missing))
 
 
-class LookInside(unittest.TestCase):
+class Base(unittest.TestCase):
     def setUp(self):
         status, _, err = run(["-z", os.devnull], ".")
         if status == 2 and "libarchive" in err:
@@ -52,6 +56,7 @@ class LookInside(unittest.TestCase):
     def sh(self, *args):
         make.sh(self.dir, *args)
 
+class LookInside(Base):
     def test_each_member_is_described_as_the_loose_file(self):
         names = make.loose_files(self.dir, CORPUS)
         _, out, _ = run(["--json"] + names, self.dir)
@@ -94,6 +99,9 @@ class LookInside(unittest.TestCase):
         label = loose.split(": ", 1)[1]
         _, out, _ = run(["-z", "note.txt.gz"], self.dir)
         self.assertEqual(out.splitlines()[1], "note.txt.gz//note.txt: " + label.strip())
+        make.nameless_gzip(self.dir)
+        _, out, _ = run(["-z", "plain.txt.gz"], self.dir)
+        self.assertEqual(out.splitlines()[1], "plain.txt.gz//plain.txt: " + label.strip())
         status, out, _ = run(["-z", "--json", "outer.zip"], self.dir)
         self.assertEqual(status, 0)
         paths = [(j["path"], j.get("container"), j.get("member")) for j in json_lines(out)]
@@ -169,19 +177,18 @@ class LookInside(unittest.TestCase):
             "big.tar//big.gz//big: not read: more than 1 GiB decompressed from the input",
             "note.txt.gz: gzip compressed data (0x1200)",
             "note.txt.gz//note.txt: text, us-ascii (0x1200)"])
-        # Past 100,000 members: a line for the archive, and the walk goes on
-        # with the member after it.
+        # Past 100,000 members of the input (many.cpio one of them): a line
+        # for the archive, and nothing more of that input is read.
         make.past_members(self.dir)
         status, out, _ = run(["-z", "outer.tar"], self.dir)
         lines = out.splitlines()
         self.assertEqual(status, 2)
-        self.assertEqual(len(lines), 100004)
+        self.assertEqual(len(lines), 100002)
         self.assertEqual(lines[:3], ["outer.tar: POSIX tar archive (0x1200)",
                                      "outer.tar//many.cpio: cpio archive (new ASCII) (0x1200)",
                                      "outer.tar//many.cpio//m000000: empty (0xFFFF)"])
-        self.assertEqual(lines[-3:], ["outer.tar//many.cpio//m099999: empty (0xFFFF)",
-                                      "outer.tar//many.cpio: members past 100000 not read",
-                                      "outer.tar//note.txt: text, us-ascii (0x1200)"])
+        self.assertEqual(lines[-2:], ["outer.tar//many.cpio//m099998: empty (0xFFFF)",
+                                      "outer.tar//many.cpio: members past 100000 not read"])
 
     def test_encrypted_damaged_and_odd_names(self):
         need("zip", "tar")
@@ -203,6 +210,85 @@ class LookInside(unittest.TestCase):
         self.assertEqual(out.splitlines()[1], "odd.tar//a\\012b\\001.txt: text, us-ascii (0x1200)")
         _, out, _ = run(["-z", "--json", "odd.tar"], self.dir)
         self.assertEqual(json_lines(out)[1]["member"], odd)
+
+
+class Damage(Base):
+    def test_each_damage_gives_its_line(self):
+        sound = damage.sound(self.dir)
+        for case, kind, spoil, want in damage.CASES:
+            if kind not in sound:
+                continue
+            with self.subTest(case):
+                self.write("bad", spoil(sound[kind]))
+                status, out, _ = run(["-z", "bad"], self.dir)
+                self.assertEqual(status, 2)
+                self.assertTrue(out.splitlines()[-1].startswith("bad: " + want), out)
+                # libarchive's own words never reach a line.
+                self.assertNotRegex(out, r"INTERNAL|archive_|state '")
+        # Sound files that only begin as tar or compressed data do: no line.
+        for name, data in (("pict", bytes(512) + b"\x00\x11\x02\xff" * 64), ("words", b"BZh, said the text\n")):
+            self.write(name, data)
+            self.assertEqual(run(["-z", "--code", name], self.dir)[1].count("\n"), 1, name)
+        self.write("g26.gz", damage.gzip_times(26))
+        self.assertEqual(run(["-z", "g26.gz"], self.dir)[1].splitlines()[1:],
+                         ["g26.gz: cannot look inside (compressed more than 25 times)"])
+
+
+class Bombs(Base):
+    def test_every_depth_to_the_deepest(self):
+        make.ar_chain(self.dir)
+        status, out, _ = run(["-z", "-j", "1", "--depth", "64", "a70.a"], self.dir)
+        lines = out.splitlines()
+        self.assertEqual((status, len(lines)), (0, 65))
+        self.assertTrue(lines[-1].endswith("a6.a: ar archive (0x1200) [not looked inside: nested deeper than 64]"))
+
+    def test_names_and_headers_count_toward_the_input(self):
+        # 120 MB of names in the rows of one input: cut at 64 MiB.
+        make.names_flood(self.dir)
+        status, out, _ = run(["-z", "long.tar"], self.dir)
+        lines = out.splitlines()
+        self.assertEqual(status, 2)
+        self.assertLess(len(lines), 1200)
+        self.assertTrue(lines[-1].endswith(": members past 64 MiB of names not read"))
+        # 10 MB of headers in 2 KB, and no member: past the ratio.
+        make.header_bomb(self.dir)
+        self.assertEqual(run(["-z", "dirs.tar.xz"], self.dir)[:2], (2, "dirs.tar.xz: XZ compressed data (0x1200)\n"
+                         "dirs.tar.xz: not read: more than 1000 bytes decompressed per byte stored\n"))
+
+    def test_sparse_holes_are_counted_never_written(self):
+        need("tar", "truncate")
+        make.hole_bomb(self.dir)
+        # Under a 16 MiB limit of file size, a hole written to the spool would fail.
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))  # noqa: E731
+        proc = subprocess.run([BINARY, "-z", "holes.tar"], cwd=self.dir, capture_output=True, timeout=60,
+                              preexec_fn=limit)
+        self.assertEqual(proc.stdout.decode().splitlines()[1:],
+                         ["holes.tar//holes: not read: more than 1 GiB decompressed from the input"])
+
+    def test_the_input_is_opened_once_without_waiting(self):
+        # A file that blocks a reader: -z walks the descriptor it described.
+        if not os.access("/proc/kmsg", os.R_OK):
+            self.skipTest("/proc/kmsg cannot be read here")
+        status, out, _ = run(["-z", "/proc/kmsg"], ".")
+        self.assertEqual(out, "/proc/kmsg: empty (0xFFFF)\n")
+
+    def test_a_signal_leaves_whole_lines(self):
+        names = []
+        for i in range(8):
+            names.append(self.write("m%d.cpio" % i, make.cpio_of_empty_files(20000)))
+        for form, jobs in ((["--json"], "1"), ([], "1"), (["--json"], "3")):
+            proc = subprocess.Popen([BINARY, "-z", "-j", jobs] + form + names, cwd=self.dir, stdout=subprocess.PIPE)
+            got = proc.stdout.read(300000)
+            # Unread, the pipe fills and the tool waits inside a write, part
+            # of it out: the signal comes there.
+            time.sleep(0.5)
+            proc.send_signal(signal.SIGINT)
+            got += proc.stdout.read()
+            self.assertEqual(proc.wait(), -signal.SIGINT)
+            self.assertTrue(got.endswith(b"\n"), got[-200:])
+            if form:
+                for line in got.splitlines():
+                    json.loads(line)
 
 
 if __name__ == "__main__":

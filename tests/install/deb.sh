@@ -11,7 +11,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 work="$(mktemp -d)"
-packages=(liborvtype1 liborvtype-dev orvtype python3-orvtype)
+packages=(liborvtype1 liborvtype-dev liborvtype-archive1 liborvtype-archive-dev orvtype python3-orvtype)
 installed_by_us=0
 purge() {
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "${packages[@]}" >/dev/null
@@ -75,8 +75,8 @@ fi
 cp "${debs[@]}" "$work/"
 installed_by_us=1
 (cd "$work" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=120 \
-  "${debs[@]/#*\//./}" >"$work/apt.log" 2>&1) || { cat "$work/apt.log"; fail "apt install of the four packages"; }
-ok "apt install of the four packages"
+  "${debs[@]/#*\//./}" >"$work/apt.log" 2>&1) || { cat "$work/apt.log"; fail "apt install of the packages"; }
+ok "apt install of the packages"
 
 sample="$work/sample.png"
 printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$sample"

@@ -85,4 +85,19 @@ out="$(env -u ORVTYPE_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$pydir" \
 [[ "$out" == "0x6800 $libdir/"* ]] || fail "Python module uses the installed library: $out"
 ok "Python module"
 
+# --- liborvtype-archive, where libarchive was found: the library, its
+# header and pkg-config file, and Python walking a tarball through it
+if pkg-config --exists libarchive; then
+  [[ -f "$libdir/liborvtype-archive.so.1" && -f "$prefix/include/orvtype/orvtype_archive.h" ]] ||
+    fail "liborvtype-archive and its header"
+  [[ "$(pkg-config --modversion orvtype-archive)" == 1.* ]] || fail "orvtype-archive pkg-config version"
+  (cd "$work" && tar cf sample.tar sample.png)
+  out="$(env -u ORVTYPE_LIBRARY -u ORVTYPE_ARCHIVE_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$pydir" /usr/bin/python3 -c '
+import sys, orvtype
+rows = list(orvtype.describe_members(sys.argv[1]))
+print(rows[1]["code_hex"], orvtype._archive_calls().path)' "$work/sample.tar")" || fail "Python walks a tarball"
+  [[ "$out" == "0x6800 $libdir/"* ]] || fail "Python uses the installed liborvtype-archive: $out"
+  ok "liborvtype-archive"
+fi
+
 echo "install: $passed passed, 0 failed"
