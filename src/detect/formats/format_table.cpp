@@ -45,16 +45,16 @@ FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; 
 // Only the rows that can accept the header's first byte are tried: the
 // strong rows group by group, in each group's order, then the weak ones; a
 // row's magic number before its test. A group without rows of the stage
-// and pass is passed over before its masks are touched.
+// and pass has no masks there and is passed over.
 const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hit) {
     const HeaderView h = probe.header();
     const size_t first = h.empty() ? 256 : h.data()[0];
     for (size_t pass = 0; pass < format_group::kPasses; ++pass) {
-        const unsigned bit = 1u << (static_cast<size_t>(stage) * format_group::kPasses + pass);
+        const size_t at = static_cast<size_t>(stage) * format_group::kPasses + pass;
         for (const FormatGroup *group : kGroups) {
-            if ((group->held & bit) == 0) continue;
-            const uint64_t *live = group->live +
-                                   format_group::MaskAt(static_cast<size_t>(stage), pass, first, group->words);
+            const uint8_t slice = group->slice[at];
+            if (slice == format_group::kNoSlice) continue;
+            const uint64_t *live = group->live + (static_cast<size_t>(slice) * 257 + first) * group->words;
             for (int word = 0; word < group->words; ++word) {
                 for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
                     const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];
