@@ -96,11 +96,11 @@ constexpr int64_t kZerosBound = int64_t{4} << 20;
 
 // Whether every byte of the source is zero, reading up to kZerosBound.
 bool OnlyZeros(FormatProbe &fp) {
-    const HeaderView h = fp.header();
+    const HeaderView h = fp.known();
     if (h.empty() || fp.size() > kZerosBound || h.findNot(0, 0, h.size()) >= 0) return false;
     uint8_t block[4096];
     for (int64_t at = h.size(); at < fp.size();) {
-        const int32_t got = fp.ReadAt(at, block, static_cast<int32_t>(sizeof block));
+        const int32_t got = fp.ReadSourceAt(at, block, static_cast<int32_t>(sizeof block));
         if (got <= 0) return false;
         if (HeaderView(block, got).findNot(0, 0, got) >= 0) return false;
         at += got;
@@ -120,7 +120,7 @@ bool WideCharset(const char *charset) {
 // holds them where the source does not): its charset, or none where a byte
 // past the header is no text. Where it holds, the text rows read those bytes.
 TextCheck ReadText(FormatProbe &fp, const TextCheck &first, uint8_t *spare) {
-    const HeaderView header = fp.header();
+    const HeaderView header = fp.known();
     const HeaderView bytes = fp.View(0, kTextRead, spare);
     const TextCheck wider = bytes.size() > header.size()
                                 ? CheckTextPast(bytes, header.size(), first, fp.size() > bytes.size())
@@ -150,8 +150,8 @@ bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
         NameZeros(d, "a built-in rule without a signature took it, but every byte is zero");
         return true;
     }
-    const TextCheck first = CheckText(fp.header(), fp.truncated());
-    if (first.charset == nullptr || fp.header().empty()) return false;
+    const TextCheck first = CheckText(fp.known(), fp.truncated());
+    if (first.charset == nullptr || fp.known().empty()) return false;
     uint8_t spare[kTextRead];
     const TextCheck wider = ReadText(fp, first, spare);
     const TextCheck &text = wider.charset != nullptr ? wider : first;
@@ -168,7 +168,7 @@ bool DescribeStronger(ORVDescription &d, const WeakFamily &w, FormatProbe &fp) {
         reason = "a built-in rule without a signature took it, but it is a text of a few bytes";
     else if (w.image && wider.charset != nullptr)
         reason = "a built-in image rule without a signature took it, but its first bytes are all text";
-    else if (w.scant != nullptr && w.scant(fp.header()))
+    else if (w.scant != nullptr && w.scant(fp.known()))
         reason =
             "a built-in rule without a signature took it, but it is text that reads as next to none of its "
             "format";
@@ -189,7 +189,7 @@ uint16_t RecordCode(const uint8_t *list, uint16_t index) {
 // The catch-all's answer, or no match on an open source: the table, text, a
 // NAPLPS picture, data.
 void DescribeFurther(ORVDescription &d, FormatProbe &fp) {
-    const HeaderView header = fp.header();
+    const HeaderView header = fp.known();
     if (fp.size() == 0) {
         Name(d, ORV_ORIGIN_EMPTY, "empty", "empty", "application/x-empty", nullptr, "the source holds no bytes");
         return;
@@ -231,7 +231,7 @@ void DescribeFamily(ORVDescription &d, uint16_t code, FormatProbe &fp) {
              "the record's family is unknown", ORV_STRENGTH_WEAK);
         return;
     }
-    const WeakFamily *weak = WeakFamilyOf(code, fp.header());
+    const WeakFamily *weak = WeakFamilyOf(code, fp.known());
     Name(d, ORV_ORIGIN_FAMILY, family->id, entry->name, entry->mime, family->ext,
          "the built-in family's test accepted the source",
          weak != nullptr ? ORV_STRENGTH_WEAK : ORV_STRENGTH_STRONG);

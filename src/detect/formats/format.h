@@ -52,14 +52,15 @@ public:
     // callback claims it.
     FormatProbe(Probe &probe, int32_t size) : probe_(probe), size_(size) {}
 
-    HeaderView header() const { return probe_.known(); }
+    // The header bytes known to be the source's own (the probe's `known()`).
+    HeaderView known() const { return probe_.known(); }
     int32_t size() const { return size_; }
     // The source goes on beyond the header.
-    bool truncated() const { return size_ > header().size(); }
+    bool truncated() const { return size_ > known().size(); }
 
     // Copies up to n bytes at offset into out: the count that arrived (0 past
     // the end or on failure). The stream's position is left wherever.
-    int32_t ReadAt(int64_t offset, void *out, int32_t n);
+    int32_t ReadSourceAt(int64_t offset, void *out, int32_t n);
 
     // Up to n bytes at offset: in place where the stream holds them (a
     // file's first window, memory), else copied into `spare` (room for n).
@@ -67,7 +68,7 @@ public:
 
     // What the kinds of text read: the bytes the describing call set once
     // the text check passed (at most kTextRead, text.h), else the header.
-    HeaderView text() const { return text_.empty() ? header() : text_; }
+    HeaderView text() const { return text_.empty() ? known() : text_; }
     void SetText(HeaderView text) { text_ = text; }
     // The source goes on beyond text().
     bool textTruncated() const { return size_ > text().size(); }

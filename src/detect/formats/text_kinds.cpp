@@ -213,7 +213,7 @@ int64_t FirstElement(FormatProbe &p, int64_t &doctype) {
 // without it, a first element that is no HTML one and that the text shows
 // as XML's: it declares a namespace, or the text closes it.
 bool Xml(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t i = SkipSpace(h, h.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     if (h.equals(i, "<?xml") && IsSpace(h.at(i + 5))) return true;
     const HeaderView t = p.text();
@@ -254,7 +254,7 @@ bool HtmlFragment(FormatProbe &p, FormatHit &) {
 // A document type named html, or a first element html, head or body, in
 // any case, after the prolog.
 bool Html(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t doctype = -1;
     const int64_t at = MarkupFirstElement(h, doctype);
     if (doctype >= 0 && MarkupNameIs(h, doctype, "html", true)) return true;
@@ -267,7 +267,7 @@ bool Html(FormatProbe &p, FormatHit &) {
 // An object or array, valid JSON to the end of the text; where the read cut
 // the source, valid so far.
 bool Json(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = h.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (IsJsonSpace(h.at(i))) ++i;
     if (h.at(i) != '{' && h.at(i) != '[') return false;
@@ -587,7 +587,7 @@ bool Tsv(FormatProbe &p, FormatHit &) { return Delimited(p, '\t', 1); }
 // MEMORY and PHDRS). No C or shell text starts with one of these words and
 // a bracket.
 bool LinkerScript(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = SkipSpace(h, 0);
     while (h.equals(i, "/*")) {
         const int64_t end = After(h, i + 2, "*/");
