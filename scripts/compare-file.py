@@ -5,11 +5,14 @@ over the regular files of a folder, and prints a table a format (the
 library's format id): files, how many of them `file` gives the same media
 type, and each kind of disagreement with a few sample paths to judge by hand.
 
-  scripts/compare-file.py [--library LIB] [--max N] [--seed S] [--samples K] [FOLDER]
+  scripts/compare-file.py [--library LIB] [--max N] [--seed S] [--samples K] [--specific] [FOLDER...]
 
 FOLDER is /usr/share unless given; --max takes a random sample of N of its
 files (seeded, so that runs compare). LIB is the built liborvtype.so
-(ORVTYPE_LIBRARY, else build/t/src/liborvtype.so under the project)."""
+(ORVTYPE_LIBRARY, else build/t/src/liborvtype.so under the project).
+--specific counts only the files to which `file` gives a specific type (not
+text/plain nor application/octet-stream, a kind of source code counting as
+specific), and prints how many of them the library gives the same."""
 
 import argparse
 import collections
@@ -99,8 +102,13 @@ def file_mimes(paths):
     return lines
 
 
-def norm(mime):
-    return ALIASES.get(mime, mime)
+# With --specific a kind of text is a type of its own, not text/plain.
+SPECIFIC_ALIASES = {k: v for k, v in ALIASES.items() if v != "text/plain"}
+
+
+def norm(mime, aliases=ALIASES):
+    mime = mime.lower()  # media types are compared without regard to case
+    return aliases.get(mime, mime)
 
 
 VAGUE = ("application/octet-stream", "text/plain")
@@ -118,10 +126,43 @@ def kind_of(ours, theirs):
     return "differ"
 
 
+def specific(lib, paths, theirs, args):
+    """Agreement where `file` names a specific type, and the disagreements
+    by pair, largest first, with sample paths."""
+    pairs = collections.Counter()
+    samples = collections.defaultdict(list)
+    counted = agreed = 0
+    for path, their in zip(paths, theirs):
+        their = norm(their, SPECIFIC_ALIASES)
+        if their in VAGUE or their == "application/x-empty":
+            continue
+        fmt, ours = describe(lib, path)
+        counted += 1
+        if norm(ours, SPECIFIC_ALIASES) == their:
+            agreed += 1
+            continue
+        pairs[(fmt, ours, their)] += 1
+        if len(samples[(fmt, ours, their)]) < args.samples:
+            samples[(fmt, ours, their)].append(path)
+    print("%d files of %s; `file` names a specific type for %d, and the library gives the same for %d (%.1f%%)\n"
+          % (len(paths), " ".join(args.folders), counted, agreed, 100.0 * agreed / max(counted, 1)))
+    print("| files | library (format: media type) | `file` |")
+    print("|---:|---|---|")
+    for (fmt, ours, their), n in pairs.most_common(args.top):
+        print("| %d | %s: %s | %s |" % (n, fmt, ours, their))
+    print("\nSamples:")
+    for key, n in pairs.most_common(args.top):
+        print("  %5d  %s: %s \u2260 %s" % (n, key[0], key[1], key[2]))
+        for s in samples[key]:
+            print("           " + s)
+    return 0
+
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("folder", nargs="?", default="/usr/share")
+    ap.add_argument("folders", nargs="*", default=["/usr/share"])
+    ap.add_argument("--specific", action="store_true", help="only the files file gives a specific type")
     ap.add_argument("--library", default=os.environ.get("ORVTYPE_LIBRARY",
                                                         os.path.join(here, "build/t/src/liborvtype.so")))
     ap.add_argument("--max", type=int, default=0, help="a seeded random sample of at most this many files")
@@ -131,10 +172,12 @@ def main():
     args = ap.parse_args()
 
     lib = load(args.library)
-    paths = [p for p in regular_files(args.folder) if "\n" not in p]
+    paths = [p for folder in args.folders for p in regular_files(folder) if "\n" not in p]
     if args.max and len(paths) > args.max:
         paths = sorted(random.Random(args.seed).sample(paths, args.max))
     theirs = file_mimes(paths)
+    if args.specific:
+        return specific(lib, paths, theirs, args)
 
     rows = collections.defaultdict(lambda: {"files": 0, "agree": 0, "ours": 0, "theirs": 0, "differ": 0,
                                             "kinds": collections.Counter(), "samples": collections.defaultdict(list)})
@@ -155,7 +198,7 @@ def main():
 
     n = max(len(paths), 1)
     print("%d files of %s: the same media type for %d (%.1f%%); only the library names %d, "
-          "only file %d; %d differ\n" % (len(paths), args.folder, totals["agree"], 100.0 * totals["agree"] / n,
+          "only file %d; %d differ\n" % (len(paths), " ".join(args.folders), totals["agree"], 100.0 * totals["agree"] / n,
                                     totals["ours"], totals["theirs"], totals["differ"]))
     print("| format | files | same | only the library names | only file names | differ | disagreements (library \u2260 file: count) |")
     print("|---|---:|---:|---:|---:|---:|---|")

@@ -293,13 +293,27 @@ typedef struct ORVDescription {
  *     Where the family is a container whose content decides what people call
  *     the file (a ZIP that is a docx, an epub, a jar ...), the description
  *     names that instead (origin ORV_ORIGIN_TABLE); the code is unchanged.
+ *   - Where the family's test is a rule without a signature (HP-GL, DXF and
+ *     CGM as text, IGES, MacPaint, Scitex CT, PICT, Targa, GEM raster:
+ *     strength ORV_STRENGTH_WEAK) and a stronger reading of the same bytes
+ *     holds, the description names that reading instead: a format of the
+ *     table (an ISO 9660 volume ...), "zeros" for a source of only zero
+ *     bytes (read up to 4 MiB), a kind of text (a linker script ...), text
+ *     in a wide encoding, a text of 32 bytes or fewer, text on which the
+ *     HP-GL grammar reads fewer than 8 instructions, and for the image
+ *     families text through all the bytes the text check reads (12.5 KiB).
+ *     `familyCode` and `familyName` then hold the family's answer, and the
+ *     reason says both; the code is unchanged.
+ *   - With a caller's list that holds nothing of the source (ORV_NO_MATCH),
+ *     the built-in list still names it, as ORVDescribe without a list would,
+ *     and `familyCode` is the code ORVGetFileType gives for it.
  *   - The catch-all 0x1200 and no match are looked at further, in this
  *     order: the table of formats beyond the built-in list (compressed data,
  *     archives, executables, documents, images, fonts, audio and video,
  *     data files); then text (with its charset, and a text kind such as
  *     XML, HTML or JSON by its syntax); then a NAPLPS picture by its
- *     picture-stream grammar; then "data", or "empty" for a source of no
- *     bytes.
+ *     picture-stream grammar; then "zeros" for a source of only zero bytes,
+ *     "data", or "empty" for a source of no bytes.
  *   - A source that cannot be opened gives ORV_NO_MATCH with `opened` 0,
  *     origin ORV_ORIGIN_NONE, no format and `error` saying why. So does a
  *     list that is given but empty (listLength 0 or less), without opening
@@ -366,9 +380,9 @@ typedef struct ORVDescription {
  *     ply off fbx fbx-ascii blend 3ds directx-x vrml x3d-vrml step usdc usda
  *     3dm lwo md2 md3 dwg vtk stl-binary obj gltf mbox vcard icalendar tnef
  *     pst eml xhtml xml html json html-fragment gettext-po diff jsonl yaml
- *     toml ini csv tsv python c cpp csharp java go rust javascript typescript
- *     css shell perl ruby php lua r sql assembly makefile cmake dockerfile tex
- *     troff m4 fortran pascal tcl markdown
+ *     toml ini csv tsv linker-script python c cpp csharp java go rust
+ *     javascript typescript css shell perl ruby php lua r sql assembly
+ *     makefile cmake dockerfile tex troff m4 fortran pascal tcl markdown
  */
 ORV_API uint16_t ORVDescribe(void *reserved, const char *path, const void *list, int32_t listLength,
                              void *blockOrContext, ORVStreamCallback callback, ORVDescription *description);

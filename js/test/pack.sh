@@ -22,8 +22,8 @@ const expected = ['LICENSE', 'README.md', 'dist/orvtype.wasm', 'index.d.ts', 'li
 const missing = expected.filter((f) => !files.includes(f));
 const extra = files.filter((f) => !expected.includes(f));
 if (missing.length || extra.length) throw new Error(`missing: ${missing}; unexpected: ${extra}`);
-// The module is about four fifths of it, a sixth of that asyncify's.
-if (info.unpackedSize > 224 * 1024) throw new Error(`unpacked size ${info.unpackedSize} is over 224 KB`);
+// The module is about nine tenths of it; the tables of formats and text kinds about half of the module.
+if (info.unpackedSize > 384 * 1024) throw new Error(`unpacked size ${info.unpackedSize} is over 384 KB`);
 NODE
 
 mkdir "$work/project"

@@ -26,6 +26,13 @@ uint16_t DetectXpm(HeaderView h);  // 0x6D00 X11 pixmap
 
 // Plotter files (detect/hpgl.cpp).
 uint16_t DetectHpgl(HeaderView h);  // 0x0F00 HP-GL and HP-GL/2, also among printer escape sequences
+// The HP-GL test's reading of a header: whether it accepts it, and how many
+// instructions it parsed on the way (escape sequences not counted).
+struct HpglReading {
+    bool accepted = false;
+    int32_t instructions = 0;
+};
+HpglReading ReadHpgl(HeaderView h);
 
 // Page description and markup (detect/page_description.cpp).
 uint16_t DetectPostScript(HeaderView h);   // 0x1800 PostScript or EPS

@@ -206,25 +206,31 @@ int32_t ToSemicolon(const HeaderView &h, int32_t p) {
 
 }  // namespace
 
-uint16_t DetectHpgl(HeaderView h) {
+HpglReading ReadHpgl(HeaderView h) {
+    HpglReading r;
     const int32_t n = h.size();
-    if (n == 0) return 0;
+    if (n == 0) return r;
     const uint8_t *d = h.data();
 
     int terminator = kEtx;
     int32_t p = h.at(0) == kDc1 ? 2 : 0;
-    if (p >= n) return 1;
+    r.accepted = true;
+    if (p >= n) return r;
 
     for (;;) {
         while (p < n - 2 && (kClass[d[p]] & kSeparator) != 0) ++p;
-        if (p > n - 3) return 1;  // fewer than three bytes left
+        if (p > n - 3) return r;  // fewer than three bytes left
 
         if (h.at(p) == kEsc) {
             p = SkipEscape(h, p);
         } else {
             const uint8_t a = d[p], b = d[p + 1];  // p <= n - 3
             const int16_t code = MnemonicCode(a, b);
-            if (code == 0) return a == '@' && b == '@' ? 1 : 0;
+            if (code == 0) {
+                r.accepted = a == '@' && b == '@';
+                return r;
+            }
+            ++r.instructions;
             p += 2;
 
             bool skipParameters = false;
@@ -255,10 +261,12 @@ uint16_t DetectHpgl(HeaderView h) {
                     break;
                 default: skipParameters = true; break;
             }
-            if (skipParameters && SkipParameters(h, p)) return 1;
+            if (skipParameters && SkipParameters(h, p)) return r;
         }
-        if (p >= n) return 1;
+        if (p >= n) return r;
     }
 }
+
+uint16_t DetectHpgl(HeaderView h) { return ReadHpgl(h).accepted ? 1 : 0; }
 
 }  // namespace orv

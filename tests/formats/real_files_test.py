@@ -32,9 +32,9 @@ EXPECTED = {
     "rpm.rpm": "rpm",
     "cab.cab": "cab",
     # An image whose system area (its first 32 KiB) is all zeros is taken by the
-    # built-in list's MacPaint test, and a built-in family keeps its name; past a
-    # system area of boot code the table names the image.
-    "iso9660.iso": "macpaint",
+    # built-in list's MacPaint test, a rule without a signature: the volume
+    # descriptor is the stronger reading, and names it.
+    "iso9660.iso": "iso9660",
     "iso9660-boot.iso": "iso9660",
     "squashfs.sqsh": "squashfs",
     "xar.xar": "xar",

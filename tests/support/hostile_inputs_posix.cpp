@@ -62,7 +62,9 @@ Bytes WideDirectory(uint32_t entries) {
     d.entries[0].child = 1;
     for (uint32_t i = 1; i <= entries; ++i) {
         cfb::Entry e;
-        e.name = i < entries ? "s" + std::to_string(i) : "PowerPoint Document";
+        // Appended, not "s" + std::to_string(i): GCC 12 at -O2 warns of an
+        // overlap in that concatenation that cannot happen (-Wrestrict).
+        e.name = i < entries ? std::string("s").append(std::to_string(i)) : "PowerPoint Document";
         if (i == entries) e.data = kPresentationStream;
         e.right = i < entries ? i + 1 : cfb::kNone;
         d.entries.push_back(e);

@@ -28,7 +28,7 @@ bool AllOf(const HeaderView &h, int64_t offset, int64_t n, Pred pred) {
 
 // RFC 1952: ID1 ID2, CM 8, and the top three FLG bits reserved (zero).
 bool Gzip(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(3) && (h.at(3) & 0xE0) == 0;
 }
 
@@ -37,7 +37,7 @@ bool Gzip(FormatProbe &p, FormatHit &) {
 bool Bzip2(FormatProbe &p, FormatHit &) {
     static constexpr uint8_t kBlock[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
     static constexpr uint8_t kEnd[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.at(3) >= '1' && h.at(3) <= '9' &&
            (h.equals(4, kBlock, sizeof kBlock) || h.equals(4, kEnd, sizeof kEnd));
 }
@@ -45,7 +45,7 @@ bool Bzip2(FormatProbe &p, FormatHit &) {
 // Magic FD "7zXZ" 00, stream flags 00 and a check type (none, CRC32, CRC64,
 // SHA-256), and the CRC32 of the two flag bytes.
 bool Xz(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.at(6) == 0 && OneOf(h.at(7), {0, 1, 4, 10}) && Crc32Holds(h, 6, 2, h.le32(8));
 }
 
@@ -53,26 +53,26 @@ bool Xz(FormatProbe &p, FormatHit &) {
 // Skippable frames (50..5F 2A 4D 18) hold no compressed data of their own
 // and are not taken.
 bool Zstd(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(4) && (h.at(4) & 0x08) == 0;
 }
 
 // A frame: magic 04 22 4D 18, FLG version 01 with its reserved bit clear, BD
 // with a block size code 4-7 and its reserved bits clear.
 bool Lz4(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(0, 6) && (h.at(4) & 0xC2) == 0x40 && (h.at(5) & 0x8F) == 0 && ((h.at(5) >> 4) & 7) >= 4;
 }
 
 // "LZIP", version 1, a coded dictionary size whose base is 2^12..2^29.
 bool Lzip(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(5) && (h.at(5) & 0x1F) >= 12 && (h.at(5) & 0x1F) <= 29;
 }
 
 // 1F 9D, then the flags: 9-16 maximum code bits, bits 5-6 reserved (zero).
 bool Compress(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int flags = h.at(2);
     return flags >= 0 && (flags & 0x60) == 0 && (flags & 0x1F) >= 9 && (flags & 0x1F) <= 16;
 }
@@ -80,13 +80,13 @@ bool Compress(FormatProbe &p, FormatHit &) {
 // The signature 37 7A BC AF 27 1C, major version 0, and the start header's
 // CRC32 (at 8) of the 20 bytes after it.
 bool SevenZip(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return Crc32Holds(h, 12, 20, h.le32(8));
 }
 
 // "Rar!" 1A 07, then 00 (RAR 1.5-4.x) or 01 00 (RAR 5).
 bool Rar(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.at(6) == 0) {
         hit.name = "RAR 4 archive";
         return true;
@@ -103,7 +103,7 @@ bool Rar(FormatProbe &p, FormatHit &hit) {
 // spaces, unsigned or (as old writers summed) signed. "ustar" at 257 names
 // the POSIX and GNU layouts; without it, a v7 header with a name.
 bool Tar(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 512) || h.at(0) == 0) return false;
     int64_t i = 148;
     while (i < 156 && (h.at(i) == ' ' || h.at(i) == 0)) ++i;  // leading pad
@@ -136,7 +136,7 @@ bool Tar(FormatProbe &p, FormatHit &hit) {
 // name size that fits; the portable ASCII ones, "070707" and 70 further octal
 // digits, and "070701"/"070702" (with CRC) and 104 hex digits.
 bool Cpio(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.has(0, 26) && (h.le16(0) == 070707 || h.be16(0) == 070707)) {
         const bool little = h.le16(0) == 070707;
         const uint16_t nameSize = little ? h.le16(20) : h.be16(20);
@@ -164,18 +164,18 @@ bool ArArchive(const HeaderView &h, int32_t size) {
 // An ar archive whose first member is "debian-binary" (the name ends in
 // spaces, or "/" as some writers put it).
 bool Deb(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!ArArchive(h, p.size()) || !h.equals(8, "debian-binary")) return false;
     for (int64_t i = 21; i < 24; ++i)
         if (h.at(i) != ' ' && !(i == 21 && h.at(i) == '/')) return false;
     return true;
 }
 
-bool Ar(FormatProbe &p, FormatHit &) { return ArArchive(p.header(), p.size()); }
+bool Ar(FormatProbe &p, FormatHit &) { return ArArchive(p.known(), p.size()); }
 
 // The lead: ED AB EE DB, major version 3 or 4, type 0 (binary) or 1 (source).
 bool Rpm(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 8) || h.be32(0) != 0xEDABEEDBu || (h.at(4) != 3 && h.at(4) != 4) || h.be16(6) > 1) return false;
     if (h.be16(6) == 1) hit.name = "RPM source package";
     return true;
@@ -184,7 +184,7 @@ bool Rpm(FormatProbe &p, FormatHit &hit) {
 // "MSCF", the three reserved fields zero, a cabinet size of at least the
 // 36-byte header, version 1.3.
 bool Cab(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(0, 26) && h.le32(4) == 0 && h.le32(8) >= 36 && h.le32(12) == 0 && h.le32(20) == 0 &&
            h.at(24) == 3 && h.at(25) == 1;
 }
@@ -195,7 +195,7 @@ bool Iso9660(FormatProbe &p, FormatHit &) {
     constexpr int64_t kAt = int64_t{16} * 2048;
     if (p.size() < kAt + 7) return false;
     uint8_t d[7];
-    if (p.ReadAt(kAt, d, sizeof d) != static_cast<int32_t>(sizeof d)) return false;
+    if (p.ReadSourceAt(kAt, d, sizeof d) != static_cast<int32_t>(sizeof d)) return false;
     const HeaderView v(d, sizeof d);
     return v.at(0) <= 2 && v.equals(1, "CD001") && v.at(6) == 1;
 }
@@ -204,7 +204,7 @@ bool Iso9660(FormatProbe &p, FormatHit &) {
 // version 1-4 at 28; version 4 also states its block size (12) as a power
 // of two whose exponent is the block log (22).
 bool Squashfs(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 32)) return false;
     if (h.startsWith("hsqs")) {
         const uint16_t major = h.le16(28);
@@ -227,7 +227,7 @@ bool Squashfs(FormatProbe &p, FormatHit &hit) {
 
 // "xar!", a header size of at least its 28 bytes, version 1.
 bool Xar(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(0, 28) && h.be16(4) >= 28 && h.be16(6) == 1;
 }
 
@@ -235,7 +235,7 @@ bool Xar(FormatProbe &p, FormatHit &) {
 // 225, and not all zero, which no writer's preset gives), a dictionary size of 2^n or 2^n + 2^(n-1) from 4 KiB
 // to 1.5 GiB, and an uncompressed size that is unknown (all ones) or below 256 GiB.
 bool LzmaAlone(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 14) || h.at(0) == 0 || h.at(0) >= 225) return false;
     const uint32_t dictionary = h.le32(1);
     const uint32_t low = dictionary & (0u - dictionary);
@@ -248,38 +248,38 @@ bool LzmaAlone(FormatProbe &p, FormatHit &) {
 // lzop: version, library version and the version needed to extract, a
 // known method (1-3) and level.
 bool Lzop(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int method = h.at(h.be16(9) >= 0x0940 ? 15 : 13);
     return h.be16(9) >= 0x0900 && method >= 1 && method <= 3;
 }
 
 // ARJ: a basic header size of 1 to 2600 and the archive's header type 2.
 bool Arj(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(2) >= 1 && h.le16(2) <= 2600 && h.at(10) == 2;
 }
 
 // LHA: "-lh" or "-lz", a method character, "-", then a header level 0-3.
 bool Lha(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (IsAlnum(h.at(5))) && h.at(6) == '-' && h.at(20) <= 3;
 }
 
 // StuffIt: the classic "SIT!" with "rLau" at 10, or the 5.x signature.
 bool StuffIt(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.startsWith("StuffIt (c)1997-") || h.equals(10, "rLau");
 }
 
 // Chrome extension: version 2 or 3 and a header length inside the source.
 bool Crx(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.le32(4) == 2 || h.le32(4) == 3) && int64_t{h.le32(8)} + 12 <= p.size();
 }
 
 // Windows imaging: a header size of 208 and a version 0x10D00 or 0x00E00.
 bool Wim(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(8) == 208 && (h.le32(12) == 0x10D00 || h.le32(12) == 0x00E00);
 }
 

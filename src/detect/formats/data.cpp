@@ -14,10 +14,10 @@ constexpr uint8_t kHdf5[8] = {0x89, 'H', 'D', 'F', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // The 9 bytes at `at` are the HDF5 signature and a superblock version (0 to 3).
 bool Hdf5At(FormatProbe &p, int64_t at) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     uint8_t b[9];
     HeaderView v = h.from(at);
-    if (!v.has(0, 9)) v = HeaderView(b, p.ReadAt(at, b, sizeof b));
+    if (!v.has(0, 9)) v = HeaderView(b, p.ReadSourceAt(at, b, sizeof b));
     return v.startsWith(kHdf5, sizeof kHdf5) && v.at(8) >= 0 && v.at(8) <= 3;
 }
 
@@ -55,7 +55,7 @@ bool LabelEndsWith(HeaderView h, const char *suffix, int64_t &prefixAt, int64_t 
 // The 16-byte header string, a page size that is a power of two from 512
 // to 65536 (1 stands for 65536) and the payload fractions 64, 32, 32.
 bool Sqlite(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(16, 8)) return false;
     const uint32_t page = h.be16(16);
     const bool power = page == 1 || (page >= 512 && (page & (page - 1)) == 0);
@@ -66,7 +66,7 @@ bool Sqlite(FormatProbe &p, FormatHit &) {
 // major revision 0 or 1, and its string tables (count, two offsets, hash
 // size and offset) inside the file.
 bool GettextCatalog(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 28)) return false;
     const bool le = h.le32(0) == 0x950412DEu;
     if (!le && h.be32(0) != 0x950412DEu) return false;
@@ -83,7 +83,7 @@ bool GettextCatalog(FormatProbe &p, FormatHit &) {
 bool Parquet(FormatProbe &p, FormatHit &) {
     if (p.size() < 12) return false;
     uint8_t tail[8];
-    if (p.ReadAt(p.size() - 8, tail, 8) != 8 || std::memcmp(tail + 4, "PAR1", 4) != 0) return false;
+    if (p.ReadSourceAt(p.size() - 8, tail, 8) != 8 || std::memcmp(tail + 4, "PAR1", 4) != 0) return false;
     return LoadLe32(tail) <= static_cast<uint32_t>(p.size() - 12);
 }
 
@@ -100,7 +100,7 @@ bool Hdf5(FormatProbe &p, FormatHit &) {
 // "CDF", version 1, 2 or 5, the record count, then the dimension list: absent
 // (a zero tag and count) or tagged NC_DIMENSION (10) with a count.
 bool NetCdf(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("CDF")) return false;
     const int version = h.at(3);
     if (version != 1 && version != 2 && version != 5) return false;
@@ -117,7 +117,7 @@ bool NetCdf(FormatProbe &p, FormatHit &hit) {
 // The magic in either byte order (microseconds, or nanoseconds) and
 // version 2.4 in that order.
 bool Pcap(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 8)) return false;
     const bool little = h.le32(0) == 0xA1B2C3D4 || h.le32(0) == 0xA1B23C4D;
     const bool big = h.be32(0) == 0xA1B2C3D4 || h.be32(0) == 0xA1B23C4D;
@@ -129,7 +129,7 @@ bool Pcap(FormatProbe &p, FormatHit &hit) {
 // The section header block: its type, a length in the byte order that the
 // byte-order magic gives (28 or more, a multiple of 4), and major version 1.
 bool Pcapng(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.be32(0) != 0x0A0D0D0A || !h.has(0, 16)) return false;
     const bool little = h.le32(8) == 0x1A2B3C4D;
     if (!little && h.be32(8) != 0x1A2B3C4D) return false;
@@ -139,25 +139,25 @@ bool Pcapng(FormatProbe &p, FormatHit &) {
 
 // The 128-byte preamble, "DICM", then the file meta group (0002).
 bool Dicom(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.equals(128, "DICM") && h.has(132, 2) && h.le16(132) == 2;
 }
 
 // "glTF", version 2, the total length (inside the source) and a JSON chunk first.
 bool GltfBinary(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t length = h.le32(8);
     return h.le32(4) == 2 && length >= 20 && length <= static_cast<uint32_t>(p.size()) && h.equals(16, "JSON");
 }
 
 bool PemCertificate(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (LabelIs(h, "TRUSTED CERTIFICATE")) hit.name = "PEM trusted certificate";
     return LabelIs(h, "CERTIFICATE") || LabelIs(h, "X509 CERTIFICATE") || LabelIs(h, "TRUSTED CERTIFICATE");
 }
 
 bool PemRequest(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return LabelIs(h, "CERTIFICATE REQUEST") || LabelIs(h, "NEW CERTIFICATE REQUEST");
 }
 
@@ -170,7 +170,7 @@ bool PemKey(FormatProbe &p, FormatHit &hit) {
         {"DSA ", "PEM DSA private key"},     {"ENCRYPTED ", "PEM encrypted private key"},
         {"OPENSSH ", "OpenSSH private key"},
     };
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0, n = 0;
     if (!LabelEndsWith(h, "PRIVATE KEY", at, n)) return false;
     for (const auto &kind : kKinds)
@@ -181,20 +181,20 @@ bool PemKey(FormatProbe &p, FormatHit &hit) {
 }
 
 bool PemPublicKey(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (LabelIs(h, "RSA PUBLIC KEY")) hit.name = "PEM RSA public key";
     return LabelIs(h, "PUBLIC KEY") || LabelIs(h, "RSA PUBLIC KEY");
 }
 
-bool PgpMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP MESSAGE"); }
-bool PgpSignedMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP SIGNED MESSAGE"); }
-bool PgpPublicKey(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP PUBLIC KEY BLOCK"); }
-bool PgpPrivateKey(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP PRIVATE KEY BLOCK"); }
-bool PgpSignature(FormatProbe &p, FormatHit &) { return LabelIs(p.header(), "PGP SIGNATURE"); }
+bool PgpMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.known(), "PGP MESSAGE"); }
+bool PgpSignedMessage(FormatProbe &p, FormatHit &) { return LabelIs(p.known(), "PGP SIGNED MESSAGE"); }
+bool PgpPublicKey(FormatProbe &p, FormatHit &) { return LabelIs(p.known(), "PGP PUBLIC KEY BLOCK"); }
+bool PgpPrivateKey(FormatProbe &p, FormatHit &) { return LabelIs(p.known(), "PGP PRIVATE KEY BLOCK"); }
+bool PgpSignature(FormatProbe &p, FormatHit &) { return LabelIs(p.known(), "PGP SIGNATURE"); }
 
 // Any other armoured label but OpenPGP's (the rows above come first).
 bool Pem(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0, n = 0;
     return ArmourLabel(h, at, n) && n > 0 && !h.equals(at, "PGP ");
 }
@@ -202,7 +202,7 @@ bool Pem(FormatProbe &p, FormatHit &) {
 // Berkeley DB: a meta page's magic at 12 in the file's byte order, for a
 // B-tree, hash, queue or heap database, and a version it uses.
 bool BerkeleyDb(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     struct Kind {
         uint32_t magic;
         const char *name;
@@ -227,32 +227,32 @@ bool BerkeleyDb(FormatProbe &p, FormatHit &hit) {
 
 // Berkeley DB 1.85 (the old hash): its magic and version 2 at 0 and 4.
 bool BerkeleyDb185(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.le32(0) == 0x061561 && h.le32(4) == 2) || (h.be32(0) == 0x061561 && h.be32(4) == 2);
 }
 
 // GDBM: a block size of 512 bytes to 1 MiB, a power of two.
 bool Gdbm(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const bool little = h.at(0) == 0xCD || h.at(0) == 0xCE || h.at(0) == 0xCF;
     const uint32_t block = little ? h.le32(4) : h.be32(4);
     return block >= 512 && block <= (1u << 20) && (block & (block - 1)) == 0;
 }
 
 // LMDB: the meta page's magic at 16 and version 1.
-bool Lmdb(FormatProbe &p, FormatHit &) { return p.header().le32(20) == 1; }
+bool Lmdb(FormatProbe &p, FormatHit &) { return p.known().le32(20) == 1; }
 
 // SQLite's write-ahead log: format 3007000 and a page size of a power of
 // two, 512 to 65536.
 bool SqliteWal(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t page = h.be32(8);
     return h.be32(4) == 3007000 && page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
 }
 
 // Access: "Standard Jet DB" or "Standard ACE DB" at 4, version 0-5.
 bool AccessDb(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.equals(4, "Standard ACE DB")) hit.name = "Microsoft Access 2007+ database";
     return h.le32(20) <= 5;
 }

@@ -16,20 +16,20 @@ constexpr bool PowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // QEMU copy-on-write: version 1 to 3.
 bool Qcow(FormatProbe &p, FormatHit &hit) {
-    const uint32_t version = p.header().be32(4);
+    const uint32_t version = p.known().be32(4);
     if (version == 1) hit.name = "QEMU QCOW image (version 1)";
     return version >= 1 && version <= 3;
 }
 
 // QEMU enhanced disk: a cluster size of a power of two, 4 KiB to 64 MiB.
 bool Qed(FormatProbe &p, FormatHit &) {
-    const uint32_t cluster = p.header().le32(4);
+    const uint32_t cluster = p.known().le32(4);
     return PowerOfTwo(cluster) && cluster >= 4096 && cluster <= (64u << 20);
 }
 
 // A sparse extent (version 1 to 3), or the text descriptor of a disk.
 bool Vmdk(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.at(0) == '#') {
         hit.name = "VMware virtual disk descriptor";
         return true;
@@ -38,12 +38,12 @@ bool Vmdk(FormatProbe &p, FormatHit &hit) {
 }
 
 // VirtualBox: the image signature at 64 and major version 1.
-bool Vdi(FormatProbe &p, FormatHit &) { return p.header().le32(68) >> 16 == 1; }
+bool Vdi(FormatProbe &p, FormatHit &) { return p.known().le32(68) >> 16 == 1; }
 
 // A dynamic or differencing disk's copy of the footer at the start: file
 // format version 1.0 and a disk type 2 to 4.
 bool Vhd(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t type = h.be32(60);
     if (h.be32(12) != 0x00010000 || type < 2 || type > 4) return false;
     if (type == 4) hit.name = "Microsoft VHD image, differencing";
@@ -56,21 +56,22 @@ bool Vhd(FormatProbe &p, FormatHit &hit) {
 bool VhdFixed(FormatProbe &p, FormatHit &) {
     if (p.size() < 1024 || p.size() % 512 != 0) return false;
     uint8_t footer[64];
-    if (p.ReadAt(p.size() - 512, footer, sizeof footer) != static_cast<int32_t>(sizeof footer)) return false;
+    if (p.ReadSourceAt(p.size() - 512, footer, sizeof footer) != static_cast<int32_t>(sizeof footer))
+        return false;
     const HeaderView f(footer, sizeof footer);
     return f.startsWith("conectix") && f.be32(12) == 0x00010000 && f.be32(60) == 2;
 }
 
 // Parallels: version 2 and a nonzero geometry.
 bool Parallels(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(16) == 2 && h.le32(28) != 0;
 }
 
 // GUID partition table: the header in the second sector, revision 1.0 and
 // a header size of 92 up to the sector.
 bool Gpt(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(520) == 0x00010000 && h.le32(524) >= 92 && h.le32(524) <= 512;
 }
 
@@ -78,7 +79,7 @@ bool Gpt(FormatProbe &p, FormatHit &) {
 // cluster size, reserved sectors, FAT count and media byte hold, and the
 // file system's type where its kind of block keeps it.
 bool Fat(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t sector = h.le16(11), cluster = static_cast<uint32_t>(h.at(13));
     const bool jump = (h.at(0) == 0xEB && h.at(2) == 0x90) || h.at(0) == 0xE9;
     if (!jump || !PowerOfTwo(sector) || sector < 512 || sector > 4096 || !PowerOfTwo(cluster) ||
@@ -99,7 +100,7 @@ bool Fat(FormatProbe &p, FormatHit &hit) {
 // NTFS and exFAT: the OEM name at 3, a jump before it and the boot
 // signature at 510.
 bool BootSigned(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.at(0) == 0xEB && h.equals(510, "\x55\xAA");
 }
 
@@ -107,7 +108,7 @@ bool BootSigned(FormatProbe &p, FormatHit &) {
 // each empty (all zero) or with a boot flag of 00 or 80, a type, a first
 // sector past the record and a length; at least one in use.
 bool Mbr(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.equals(510, "\x55\xAA")) return false;
     int used = 0;
     for (int64_t e = 446; e < 510; e += 16) {
@@ -124,7 +125,7 @@ bool Mbr(FormatProbe &p, FormatHit &) {
 // block size of 1 KiB to 64 KiB, revision 0 or 1, a state of its three
 // bits, and inodes and blocks; named by the features it states.
 bool Ext(FormatProbe &p, FormatHit &hit) {
-    const HeaderView s = p.header().from(1024);
+    const HeaderView s = p.known().from(1024);
     if (s.le32(0) == 0 || s.le32(4) == 0 || s.le32(24) > 6 || s.le32(76) > 1 || s.le16(58) == 0 || s.le16(58) > 7)
         return false;
     const uint32_t compat = s.le32(92), incompat = s.le32(96), roCompat = s.le32(100);
@@ -140,43 +141,43 @@ bool Ext(FormatProbe &p, FormatHit &hit) {
 
 // XFS: a block size of a power of two, 512 bytes to 64 KiB.
 bool Xfs(FormatProbe &p, FormatHit &) {
-    const uint32_t block = p.header().be32(4);
+    const uint32_t block = p.known().be32(4);
     return PowerOfTwo(block) && block >= 512 && block <= 65536;
 }
 
 // cramfs: the magic (either byte order) and its signature at 16.
-bool Cramfs(FormatProbe &p, FormatHit &) { return p.header().equals(16, "Compressed ROMFS"); }
+bool Cramfs(FormatProbe &p, FormatHit &) { return p.known().equals(16, "Compressed ROMFS"); }
 
 // LUKS: version 1 or 2.
 bool Luks(FormatProbe &p, FormatHit &hit) {
-    const uint32_t version = p.header().be16(6);
+    const uint32_t version = p.known().be16(6);
     if (version == 2) hit.name = "LUKS2 encrypted volume";
     return version == 1 || version == 2;
 }
 
 // LVM2: the label in the second sector and its type.
-bool Lvm2(FormatProbe &p, FormatHit &) { return p.header().equals(536, "LVM2 001"); }
+bool Lvm2(FormatProbe &p, FormatHit &) { return p.known().equals(536, "LVM2 001"); }
 
 // UBI: version 1; UBIFS: a superblock node (type 6) first.
-bool Ubi(FormatProbe &p, FormatHit &) { return p.header().at(4) == 1; }
-bool Ubifs(FormatProbe &p, FormatHit &) { return p.header().at(20) == 6; }
+bool Ubi(FormatProbe &p, FormatHit &) { return p.known().at(4) == 1; }
+bool Ubifs(FormatProbe &p, FormatHit &) { return p.known().at(20) == 6; }
 
 // Android's sparse image: major version 1, a file header of 28 bytes and
 // chunk headers of 12.
 bool AndroidSparse(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(4) == 1 && h.le16(8) == 28 && h.le16(10) == 12;
 }
 
 // Android boot image: a header version 0 to 4 and a kernel of some size.
 bool AndroidBoot(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(40) <= 4 && h.le32(8) != 0;
 }
 
 // U-Boot legacy image: the header's CRC-32, taken with its own field zero.
 bool UImage(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 64)) return false;
     uint8_t header[64];
     std::memcpy(header, h.data(), sizeof header);
@@ -187,7 +188,7 @@ bool UImage(FormatProbe &p, FormatHit &) {
 // Flattened device tree: a total size the source holds, version 16 or 17
 // (or a later one compatible with 16), and its blocks inside it.
 bool DeviceTree(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t total = h.be32(4), version = h.be32(20), last = h.be32(24);
     return total >= 40 && total <= static_cast<uint32_t>(p.size()) && version >= 16 && last <= 17 &&
            h.be32(8) < total && h.be32(12) < total && h.be32(16) < total;
@@ -196,7 +197,7 @@ bool DeviceTree(FormatProbe &p, FormatHit &) {
 // Intel HEX: a first record ":" count, address, type 00 to 05, data and a
 // checksum that brings the record's sum to zero, then a line end.
 bool IntelHex(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     auto hex = [&h](int64_t at) {
         int v = 0;
         for (int64_t i = at; i < at + 2; ++i) {
@@ -221,7 +222,7 @@ bool IntelHex(FormatProbe &p, FormatHit &) {
 // Motorola S-records: a first record S0 to S3, its byte count, the bytes
 // and a checksum whose ones' complement sum holds, then a line end.
 bool Srecord(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     auto hex = [&h](int64_t at) {
         int v = 0;
         for (int64_t i = at; i < at + 2; ++i) {
@@ -245,7 +246,7 @@ bool Srecord(FormatProbe &p, FormatHit &) {
 
 // A TRX firmware image: a length the source holds and version 1 or 2.
 bool Trx(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t length = h.le32(4), version = h.le16(14);
     return length >= 28 && length <= static_cast<uint32_t>(p.size()) && (version == 1 || version == 2);
 }
@@ -253,14 +254,14 @@ bool Trx(FormatProbe &p, FormatHit &) {
 // A Linux x86 kernel: its setup header's "HdrS" at 0x202, a boot protocol
 // of 2.00 or later, and the boot signature.
 bool LinuxKernel(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(0x206) >= 0x200 && h.equals(510, "\x55\xAA");
 }
 
 // A UEFI firmware volume: its signature at 40, a header length inside the
 // volume and revision 2.
 bool UefiVolume(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(48) >= 56 && h.at(55) == 2;
 }
 

@@ -18,7 +18,7 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
     static constexpr const char *kOne[] = {"PDF 1.0 document", "PDF 1.1 document", "PDF 1.2 document",
                                            "PDF 1.3 document", "PDF 1.4 document", "PDF 1.5 document",
                                            "PDF 1.6 document", "PDF 1.7 document"};
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.at(6) != '.') return false;
     const int major = h.at(5), minor = h.at(7);
     if (major == '1' && minor >= '0' && minor <= '7') {
@@ -33,14 +33,14 @@ bool Pdf(FormatProbe &p, FormatHit &hit) {
 
 // "{\rtf" and the format's version digit.
 bool Rtf(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return IsDigit(h.at(5));
 }
 
 // An IFF-like "AT&T" "FORM" whose form type is DJVU (one page), DJVM
 // (several) or DJVI (shared data).
 bool Djvu(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(12, 4)) return false;
     if (h.equals(12, "DJVU")) {
         hit.name = "DjVu single page document";
@@ -85,7 +85,7 @@ constexpr uint32_t kMaxEntries = kMaxDirSectors * kEntriesPerBigSector;
 class BigCompound {
 public:
     explicit BigCompound(FormatProbe &p) : p_(p) {
-        const HeaderView h = p.header();
+        const HeaderView h = p.known();
         if (!IsCompoundDocument(h) || !h.has(0, 512) || h.le16(26) != 4 || h.le16(28) != 0xFFFE ||
             h.le16(30) != 12 || h.le16(32) != 6)
             return;
@@ -135,11 +135,11 @@ private:
     bool Next(uint32_t &sector) {
         const uint32_t k = sector / (kBigSector / 4);
         if (k >= fatSectors_) return false;
-        const uint32_t fat = p_.header().le32(76 + int64_t{k} * 4);
+        const uint32_t fat = p_.known().le32(76 + int64_t{k} * 4);
         if (fat >= sectors_) return false;
         uint8_t link[4];
         const int64_t at = (int64_t{fat} + 1) * kBigSector + int64_t{sector % (kBigSector / 4)} * 4;
-        if (p_.ReadAt(at, link, 4) != 4) return false;
+        if (p_.ReadSourceAt(at, link, 4) != 4) return false;
         sector = LoadLe32(link);
         return true;
     }
@@ -148,7 +148,7 @@ private:
         if (i / kEntriesPerBigSector >= static_cast<uint32_t>(dirCount_)) return false;
         const int64_t at = (int64_t{dir_[i / kEntriesPerBigSector]} + 1) * kBigSector +
                            int64_t{i % kEntriesPerBigSector} * 128;
-        return p_.ReadAt(at, e, 128) == 128;
+        return p_.ReadSourceAt(at, e, 128) == 128;
     }
 
     // The UTF-16 name (its stated length, terminator included) is the
@@ -176,7 +176,7 @@ private:
 // (512-byte sectors), else a version 4 document read here.
 bool RootHas(FormatProbe &p, RootName which, CompoundStream *stream = nullptr) {
     const RootNameRule &rule = kRootNames[which];
-    if (!IsCompoundDocument(p.header())) return false;
+    if (!IsCompoundDocument(p.known())) return false;
     if (CompoundFile *doc = p.probe().Compound()) {
         if (rule.prefix) return CompoundRootHasPrefix(doc, rule.name);
         CompoundStream found;
@@ -190,7 +190,7 @@ bool RootHas(FormatProbe &p, RootName which, CompoundStream *stream = nullptr) {
 
 // The root entry's CLSID is an installer database's.
 bool Msi(FormatProbe &p, FormatHit &) {
-    if (!IsCompoundDocument(p.header())) return false;
+    if (!IsCompoundDocument(p.known())) return false;
     if (const CompoundFile *doc = p.probe().Compound())
         return std::memcmp(doc->rootClassId, kMsiClassId, sizeof kMsiClassId) == 0;
     BigCompound big(p);
@@ -220,7 +220,7 @@ bool Excel97(FormatProbe &p, FormatHit &hit) {
 
 // Any other compound document that opens: its header and directory hold.
 bool CompoundDocument(FormatProbe &p, FormatHit &) {
-    if (!IsCompoundDocument(p.header())) return false;
+    if (!IsCompoundDocument(p.known())) return false;
     if (p.probe().Compound() != nullptr) return true;
     BigCompound big(p);
     return big.ok();
@@ -231,7 +231,7 @@ bool CompoundDocument(FormatProbe &p, FormatHit &) {
 // leaves the next command inside the header's reach: the first page (139),
 // a font definition (243-246) or the postamble (248).
 bool Dvi(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(2, 13)) return false;
     if (h.be32(2) == 0 || h.be32(6) == 0 || h.be32(10) == 0) return false;
     if (h.be32(2) > INT32_MAX || h.be32(6) > INT32_MAX) return false;
@@ -258,7 +258,7 @@ int64_t PclCommand(const HeaderView &h, int64_t i) {
 // HP PCL: a printer reset (ESC E) or a parameterised command, followed by
 // another parameterised command.
 bool Pcl(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = h.equals(0,
                          "\x1B"
                          "E")
@@ -273,7 +273,7 @@ bool Pcl(FormatProbe &p, FormatHit &) {
 
 // A print job in HP's job language: the universal exit, then "@PJL".
 bool Pjl(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = 9;
     while (h.at(i) == '\r' || h.at(i) == '\n') ++i;
     return h.equals(i, "@PJL");
@@ -281,27 +281,27 @@ bool Pjl(FormatProbe &p, FormatHit &) {
 
 // Compiled HTML help: version 2 or 3 and a header of 0x58 or 0x60 bytes.
 bool Chm(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.le32(4) == 2 || h.le32(4) == 3) && (h.le32(8) == 0x58 || h.le32(8) == 0x60);
 }
 
 // Windows help: the directory's offset inside the file and the file size
 // stated as it is (within what the source holds).
 bool WinHelp(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) >= 16 && h.le32(4) < h.le32(12) && h.le32(12) <= static_cast<uint32_t>(p.size());
 }
 
 // WordPerfect: FF "WPC", a document area offset past the 16-byte prefix,
 // product type 1 and a file type.
 bool WordPerfect(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) >= 16 && h.at(8) == 1 && h.at(9) >= 1;
 }
 
 // A Palm database's type and creator at 60: a Mobipocket book.
 bool Mobi(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     for (int64_t i = 0; i < 31; ++i)
         if (h.at(i) != 0 && !IsPrintable(h.at(i))) return false;
     return true;

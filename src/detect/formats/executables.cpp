@@ -54,7 +54,7 @@ bool HasInterpreter(const HeaderView &h, bool wide, Endian e) {
 // 7F "ELF", class 1/2, data 1/2, ident version 1, object version 1, and a
 // type of relocatable, executable, shared object or core.
 bool Elf(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("\x7F"
                       "ELF") ||
         !h.has(0, 52))
@@ -87,12 +87,12 @@ struct PeImage {
 
 PeImage ReadPe(FormatProbe &p) {
     PeImage pe;
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("MZ") || !h.has(0x3C, 4)) return pe;
     const uint32_t lfanew = h.le32(0x3C);
     if (lfanew < 4 || int64_t{lfanew} + 24 > p.size()) return pe;
     uint8_t buffer[26] = {};
-    const int32_t got = p.ReadAt(lfanew, buffer, sizeof buffer);
+    const int32_t got = p.ReadSourceAt(lfanew, buffer, sizeof buffer);
     const HeaderView nt(buffer, got);
     if (got < 24 || !nt.startsWith("PE\0\0", 4)) return pe;
     pe.found = true;
@@ -126,7 +126,7 @@ bool PeExe(FormatProbe &p, FormatHit &hit) {
 // its fields and within the image, the relocation table (6 count, 0x18
 // offset) inside the header; and no PE image behind it.
 bool MsDos(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("MZ") || !h.has(0, 28)) return false;
     const uint32_t lastPage = h.le16(2), pages = h.le16(4), relocations = h.le16(6), paragraphs = h.le16(8);
     const uint32_t headerBytes = paragraphs * 16;
@@ -138,7 +138,7 @@ bool MsDos(FormatProbe &p, FormatHit &) {
 // MH_MAGIC / MH_MAGIC_64 in either byte order and a file type of 1-12
 // (object to file set).
 bool MachO(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 28)) return false;
     bool big;
     if (h.be32(0) == 0xFEEDFACEu || h.be32(0) == 0xFEEDFACFu) {
@@ -163,7 +163,7 @@ bool MachO(FormatProbe &p, FormatHit &hit) {
 // CA FE BA BE (or BF, 64-bit) and a count of architectures of 1-19, where a
 // Java class has its major version (45 or more) in the same place.
 bool MachOUniversal(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 8) || (h.be32(0) != 0xCAFEBABEu && h.be32(0) != 0xCAFEBABFu)) return false;
     const uint32_t count = h.be32(4);
     return count >= 1 && count < 20;
@@ -171,14 +171,14 @@ bool MachOUniversal(FormatProbe &p, FormatHit &) {
 
 // CA FE BA BE, then minor and major version: major 45 (1.0) or later.
 bool JavaClass(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(0, 8) && h.be32(0) == 0xCAFEBABEu && h.be16(6) >= 45 && h.be16(6) < 100;
 }
 
 // "dex\n", three version digits, NUL; a header size of 0x70 and the
 // endian tag 12345678 as it is stored.
 bool Dex(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0 && h.has(36, 8) &&
            h.le32(36) == 0x70 && h.le32(40) == 0x12345678u;
 }
@@ -187,13 +187,13 @@ bool Dex(FormatProbe &p, FormatHit &) {
 // and size lie inside the source and lead to "BC" C0 DE.
 bool LlvmBitcode(FormatProbe &p, FormatHit &) {
     static constexpr uint8_t kMagic[] = {'B', 'C', 0xC0, 0xDE};
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.startsWith(kMagic, sizeof kMagic)) return true;
     if (!h.has(0, 16) || h.le32(0) != 0x0B17C0DEu || h.le32(4) != 0) return false;
     const uint64_t offset = h.le32(8), size = h.le32(12);
     if (size < 4 || offset + size > static_cast<uint64_t>(p.size())) return false;
     uint8_t magic[4];
-    return p.ReadAt(static_cast<int64_t>(offset), magic, 4) == 4 && std::memcmp(magic, kMagic, 4) == 0;
+    return p.ReadSourceAt(static_cast<int64_t>(offset), magic, 4) == 4 && std::memcmp(magic, kMagic, 4) == 0;
 }
 
 // The magic numbers of CPython versions (ranges of the interpreters'
@@ -216,7 +216,7 @@ constexpr PycMagic kPycMagics[] = {
 };
 
 bool Pyc(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 8) || !h.equals(2, "\r\n")) return false;
     // 0A 0D 0D 0A opens a pcapng section, and reads as a 3.5 magic.
     if (h.le32(0) == 0x0A0D0D0Au) return false;
@@ -297,7 +297,7 @@ const Interpreter *ScriptOf(const HeaderView &h) {
 }
 
 bool ScriptIs(FormatProbe &p, FormatHit &hit, Interp kind) {
-    const Interpreter *in = ScriptOf(p.header());
+    const Interpreter *in = ScriptOf(p.known());
     if (in == nullptr || in->kind != kind) return false;
     hit.name = in->label;
     return true;
@@ -317,7 +317,7 @@ bool LuaScript(FormatProbe &p, FormatHit &hit) { return ScriptIs(p, hit, Interp:
 // header, a symbol table inside the source and characteristics with only
 // an object's flags.
 bool CoffObject(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!OneOf(h.le16(0), {0x014C, 0x8664, 0x01C0, 0x01C4, 0xAA64, 0x0200})) return false;
     const uint32_t sections = h.le16(2), symbols = h.le32(8);
     if (sections < 1 || sections > 96 || h.le16(16) != 0 || (h.le16(18) & 0x0003) != 0) return false;
@@ -328,34 +328,34 @@ bool CoffObject(FormatProbe &p, FormatHit &) {
 
 // Lua bytecode: 1B "Lua" and a version 5.0 to 5.4.
 bool LuaBytecode(FormatProbe &p, FormatHit &) {
-    const int version = p.header().at(4);
+    const int version = p.known().at(4);
     return version >= 0x50 && version <= 0x54;
 }
 
 // The Java module image (lib/modules): major version 1.
-bool JavaImage(FormatProbe &p, FormatHit &) { return p.header().le16(6) == 1; }
+bool JavaImage(FormatProbe &p, FormatHit &) { return p.known().le16(6) == 1; }
 
 // A jmod: "JM", version 1.0, then a ZIP archive's local header.
-bool Jmod(FormatProbe &p, FormatHit &) { return p.header().equals(4, "PK\x03\x04"); }
+bool Jmod(FormatProbe &p, FormatHit &) { return p.known().equals(4, "PK\x03\x04"); }
 
 // Erlang BEAM: an IFF form FOR1 of type BEAM.
-bool Beam(FormatProbe &p, FormatHit &) { return p.header().equals(8, "BEAM"); }
+bool Beam(FormatProbe &p, FormatHit &) { return p.known().equals(8, "BEAM"); }
 
 // Emacs byte code: ";ELC" and the version byte.
-bool Elc(FormatProbe &p, FormatHit &) { return p.header().at(4) >= 17 && p.header().at(4) < 64; }
+bool Elc(FormatProbe &p, FormatHit &) { return p.known().at(4) >= 17 && p.known().at(4) < 64; }
 
 // The Dalvik optimised dex: "dey\n", three version digits, NUL.
 bool Odex(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return IsDigit(h.at(4)) && IsDigit(h.at(5)) && IsDigit(h.at(6)) && h.at(7) == 0;
 }
 
 // An NES ROM (iNES): program banks of 16 KiB, one or more.
-bool NesRom(FormatProbe &p, FormatHit &) { return p.header().at(4) > 0; }
+bool NesRom(FormatProbe &p, FormatHit &) { return p.known().at(4) > 0; }
 
 // An Amiga hunk executable: the header hunk's end of names (0) and table.
 bool AmigaHunk(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(4) == 0 && h.be32(8) > 0 && h.be32(16) >= h.be32(12) && h.be32(16) - h.be32(12) < h.be32(8);
 }
 

@@ -34,11 +34,11 @@ bool SaneDirectory(HeaderView d, int64_t size) {
 
 // The directory at `at` with the version wanted, from the header or read.
 bool DirectoryAt(FormatProbe &p, int64_t at, bool (*version)(uint32_t)) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     uint8_t buffer[12 + 16 * kMaxTables];
     HeaderView d = h.from(at);
     if (at > 0 && !(d.has(0, 6) && d.has(0, 12 + 16 * static_cast<int64_t>(d.be16(4)))))
-        d = HeaderView(buffer, p.ReadAt(at, buffer, sizeof buffer));
+        d = HeaderView(buffer, p.ReadSourceAt(at, buffer, sizeof buffer));
     return version(d.be32(0)) && SaneDirectory(d, p.size());
 }
 
@@ -49,7 +49,7 @@ bool IsAnySfnt(uint32_t v) { return IsTrueType(v) || IsOpenType(v); }
 // WOFF and WOFF2: signature, an sfnt flavour, the total length (inside the
 // source), a table count and the reserved zero.
 bool WebFont(FormatProbe &p, const char (&signature)[5], uint32_t headerSize, bool collections) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith(signature) || !h.has(0, 16)) return false;
     const uint32_t flavour = h.be32(4), length = h.be32(8);
     return (IsAnySfnt(flavour) || (collections && flavour == 0x74746366)) && length >= headerSize &&
@@ -63,7 +63,7 @@ bool OpenType(FormatProbe &p, FormatHit &) { return DirectoryAt(p, 0, IsOpenType
 // "ttcf", version 1 or 2, 1 to 4096 fonts whose offsets lie inside the
 // source, and a sane directory for the first.
 bool FontCollection(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t version = h.be32(4), fonts = h.be32(8);
     if (!h.startsWith("ttcf") || (version != 0x00010000 && version != 0x00020000) || fonts < 1 || fonts > 4096)
         return false;
@@ -81,7 +81,7 @@ bool Woff2(FormatProbe &p, FormatHit &) { return WebFont(p, "wOF2", 48, true); }
 // Type 1 in binary (PFB): the first segment's marker 80 01 and its length
 // inside the source, its text opening "%!PS-AdobeFont" or "%!FontType1".
 bool Pfb(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(2) <= static_cast<uint32_t>(p.size()) &&
            (h.equals(6, "%!PS-AdobeFont") || h.equals(6, "%!FontType1"));
 }
@@ -89,7 +89,7 @@ bool Pfb(FormatProbe &p, FormatHit &) {
 // Embedded OpenType: a total size the source holds, a known version and
 // the magic 504C at 34.
 bool Eot(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t version = h.le32(8);
     return h.le32(0) <= static_cast<uint32_t>(p.size()) && h.le32(0) >= 82 &&
            (version == 0x00010000 || version == 0x00020001 || version == 0x00020002);
@@ -97,24 +97,24 @@ bool Eot(FormatProbe &p, FormatHit &) {
 
 // X11 PCF: a table count of 1 to 64 whose table of contents the source holds.
 bool Pcf(FormatProbe &p, FormatHit &) {
-    const uint32_t tables = p.header().le32(4);
+    const uint32_t tables = p.known().le32(4);
     return tables >= 1 && tables <= 64 && 8 + 16 * static_cast<int64_t>(tables) <= p.size();
 }
 
 // Linux console fonts: PSF 1 (mode bits 0-2, a character height) and PSF 2
 // (version 0, a header of 32 bytes and glyphs of some size).
 bool Psf1(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.at(2) >= 0 && h.at(2) <= 7 && h.at(3) > 0;
 }
 bool Psf2(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) == 0 && h.le32(8) == 32 && h.le32(16) > 0 && h.le32(20) > 0;
 }
 
 // TeX packed font: the preamble (247), identifier 89 and a comment.
 // TeX virtual fonts share the preamble with identifier 202.
-bool PkFont(FormatProbe &p, FormatHit &) { return p.header().has(2); }
+bool PkFont(FormatProbe &p, FormatHit &) { return p.known().has(2); }
 
 using S = FormatStage;
 

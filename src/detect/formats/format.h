@@ -52,14 +52,15 @@ public:
     // callback claims it.
     FormatProbe(Probe &probe, int32_t size) : probe_(probe), size_(size) {}
 
-    HeaderView header() const { return probe_.known(); }
+    // The header bytes known to be the source's own (the probe's `known()`).
+    HeaderView known() const { return probe_.known(); }
     int32_t size() const { return size_; }
     // The source goes on beyond the header.
-    bool truncated() const { return size_ > header().size(); }
+    bool truncated() const { return size_ > known().size(); }
 
     // Copies up to n bytes at offset into out: the count that arrived (0 past
     // the end or on failure). The stream's position is left wherever.
-    int32_t ReadAt(int64_t offset, void *out, int32_t n);
+    int32_t ReadSourceAt(int64_t offset, void *out, int32_t n);
 
     // Up to n bytes at offset: in place where the stream holds them (a
     // file's first window, memory), else copied into `spare` (room for n).
@@ -67,7 +68,7 @@ public:
 
     // What the kinds of text read: the bytes the describing call set once
     // the text check passed (at most kTextRead, text.h), else the header.
-    HeaderView text() const { return text_.empty() ? header() : text_; }
+    HeaderView text() const { return text_.empty() ? known() : text_; }
     void SetText(HeaderView text) { text_ = text; }
     // The source goes on beyond text().
     bool textTruncated() const { return size_ > text().size(); }
@@ -191,44 +192,58 @@ struct FormatRow {
 // accept a header starting with it (index 256: an empty header). Pass 0
 // holds the strong rows, pass 1 the weak ones: a rule without a magic
 // number is tried only once every strong row of its stage has refused.
+// Only the stages and passes a group has rows in keep masks (a slice each).
 struct FormatGroup {
     const FormatRow *rows;
     int count;
     int words;             // 64-bit words of a row mask
-    const uint64_t *live;  // [stage][pass][first byte or 256][word]
-    uint8_t held;          // bit stage * 2 + pass: the group has rows there
+    const uint64_t *live;  // [slice][first byte or 256][word]
+    uint8_t slice[6];      // stage * 2 + pass: its slice of `live`, or kNoSlice
 };
 
 namespace format_group {
 
 constexpr int kStages = 3;
 constexpr int kPasses = 2;
+constexpr uint8_t kNoSlice = 0xFF;  // a stage and pass the group has no rows in
 
-// Where the mask of a stage, pass and first byte starts.
-constexpr size_t MaskAt(size_t stage, size_t pass, size_t first, int words) {
-    return ((stage * kPasses + pass) * 257 + first) * static_cast<size_t>(words);
+constexpr size_t SliceOf(const FormatRow &row) {
+    return static_cast<size_t>(row.stage) * kPasses + (row.strength == ORV_STRENGTH_WEAK ? 1 : 0);
 }
 
+// The stages and passes the rows are in.
 template <size_t N>
+constexpr int SlicesHeld(const FormatRow (&rows)[N]) {
+    bool held[kStages * kPasses] = {};
+    int count = 0;
+    for (const FormatRow &row : rows) {
+        if (!held[SliceOf(row)]) ++count;
+        held[SliceOf(row)] = true;
+    }
+    return count;
+}
+
+template <size_t N, int Slices>
 struct Masks {
     static constexpr int kWords = static_cast<int>((N + 63) / 64);
-    uint64_t bits[kStages * kPasses * 257 * kWords] = {};
-    uint8_t held = 0;
+    uint64_t bits[Slices * 257 * kWords] = {};
+    uint8_t slice[kStages * kPasses] = {kNoSlice, kNoSlice, kNoSlice, kNoSlice, kNoSlice, kNoSlice};
 };
 
-template <size_t N>
-constexpr Masks<N> MasksOf(const FormatRow (&rows)[N]) {
-    Masks<N> masks;
+template <int Slices, size_t N>
+constexpr Masks<N, Slices> MasksOf(const FormatRow (&rows)[N]) {
+    Masks<N, Slices> masks;
+    uint8_t next = 0;
+    for (const FormatRow &row : rows)
+        if (masks.slice[SliceOf(row)] == kNoSlice) masks.slice[SliceOf(row)] = next++;
     for (size_t i = 0; i < N; ++i) {
         const ByteSet first = rows[i].magic.First();
         const bool any = first.bits[0] == ~0ull && first.bits[1] == ~0ull && first.bits[2] == ~0ull &&
                          first.bits[3] == ~0ull;
-        const auto stage = static_cast<size_t>(rows[i].stage);
-        const size_t pass = rows[i].strength == ORV_STRENGTH_WEAK ? 1 : 0;
-        masks.held = static_cast<uint8_t>(masks.held | 1u << (stage * kPasses + pass));
+        const auto slice = static_cast<size_t>(masks.slice[SliceOf(rows[i])]);
         for (size_t b = 0; b < 257; ++b)
             if (b == 256 ? any : first.Has(static_cast<uint8_t>(b)))
-                masks.bits[MaskAt(stage, pass, b, Masks<N>::kWords) + i / 64] |= 1ull << (i % 64);
+                masks.bits[(slice * 257 + b) * Masks<N, Slices>::kWords + i / 64] |= 1ull << (i % 64);
     }
     return masks;
 }
@@ -241,7 +256,7 @@ constexpr bool ExtensionListsHold(const FormatRow (&rows)[N]) {
 }
 
 template <const auto &Rows>
-inline constexpr auto kMasks = MasksOf(Rows);
+inline constexpr auto kMasks = MasksOf<SlicesHeld(Rows)>(Rows);
 
 }  // namespace format_group
 
@@ -253,7 +268,9 @@ constexpr FormatGroup GroupOf() {
                   "a row's extensions are each ended by \"\\0\" and hold letters, digits, - _ + only (see "
                   "FormatRow::exts)");
     constexpr auto &masks = format_group::kMasks<Rows>;
-    return {Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, masks.held};
+    FormatGroup group{Rows, static_cast<int>(std::size(Rows)), masks.kWords, masks.bits, {}};
+    for (int i = 0; i < format_group::kStages * format_group::kPasses; ++i) group.slice[i] = masks.slice[i];
+    return group;
 }
 
 // Every group, in the order they are tried.

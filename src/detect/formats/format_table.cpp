@@ -21,7 +21,7 @@ const FormatGroup *const kGroups[] = {
 
 }  // namespace
 
-int32_t FormatProbe::ReadAt(int64_t offset, void *out, int32_t n) {
+int32_t FormatProbe::ReadSourceAt(int64_t offset, void *out, int32_t n) {
     if (offset < 0 || n <= 0 || offset > INT32_MAX) return 0;
     ByteStream *stream = probe_.stream();
     if (StreamSeek(stream, static_cast<int32_t>(offset), 0) != offset) return 0;
@@ -37,7 +37,7 @@ HeaderView FormatProbe::View(int64_t offset, int32_t n, uint8_t *spare) {
     const int64_t rest = size_ - offset;
     if (held.bytes != nullptr && (held.count >= n || held.count >= rest))
         return HeaderView(held.bytes, static_cast<int32_t>(held.count < n ? held.count : n));
-    return HeaderView(spare, ReadAt(offset, spare, n));
+    return HeaderView(spare, ReadSourceAt(offset, spare, n));
 }
 
 FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; }
@@ -45,16 +45,16 @@ FormatTable Formats() { return {kGroups, static_cast<int>(std::size(kGroups))}; 
 // Only the rows that can accept the header's first byte are tried: the
 // strong rows group by group, in each group's order, then the weak ones; a
 // row's magic number before its test. A group without rows of the stage
-// and pass is passed over before its masks are touched.
+// and pass has no masks there and is passed over.
 const FormatRow *FormatFind(FormatStage stage, FormatProbe &probe, FormatHit &hit) {
-    const HeaderView h = probe.header();
+    const HeaderView h = probe.known();
     const size_t first = h.empty() ? 256 : h.data()[0];
     for (size_t pass = 0; pass < format_group::kPasses; ++pass) {
-        const unsigned bit = 1u << (static_cast<size_t>(stage) * format_group::kPasses + pass);
+        const size_t at = static_cast<size_t>(stage) * format_group::kPasses + pass;
         for (const FormatGroup *group : kGroups) {
-            if ((group->held & bit) == 0) continue;
-            const uint64_t *live = group->live +
-                                   format_group::MaskAt(static_cast<size_t>(stage), pass, first, group->words);
+            const uint8_t slice = group->slice[at];
+            if (slice == format_group::kNoSlice) continue;
+            const uint64_t *live = group->live + (static_cast<size_t>(slice) * 257 + first) * group->words;
             for (int word = 0; word < group->words; ++word) {
                 for (uint64_t bits = live[word]; bits != 0; bits &= bits - 1) {
                     const FormatRow &row = group->rows[word * 64 + __builtin_ctzll(bits)];

@@ -40,7 +40,7 @@ bool HasBrand(HeaderView h, const Ftyp &f, uint32_t brand) {
 enum class Heif { None, Avif, AvifSequence, Heic, HeicSequence, Heif, HeifSequence };
 
 Heif HeifKind(FormatProbe &p) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     Ftyp f;
     if (!ReadFtyp(h, 0, p.size(), f)) return Heif::None;
     const bool structural = f.major == Tag("mif1") || f.major == Tag("msf1") || f.major == Tag("miaf");
@@ -59,7 +59,7 @@ Heif HeifKind(FormatProbe &p) {
 // The JPEG 2000 family's signature box, then its ftyp box with the brand.
 bool Jp2Brand(FormatProbe &p, uint32_t brand) {
     static constexpr uint8_t kSignature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     Ftyp f;
     return h.startsWith(kSignature, sizeof kSignature) && ReadFtyp(h, 12, p.size(), f) && f.major == brand;
 }
@@ -108,7 +108,7 @@ bool PnmHeader(HeaderView h, int plain, int raw, bool maxval, bool &isPlain) {
 
 // RIFF, the form type WEBP and its first chunk: lossy, lossless or extended.
 bool Webp(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("RIFF") || !h.equals(8, "WEBP")) return false;
     if (h.equals(12, "VP8L")) hit.name = "WebP image, lossless";
     return h.equals(12, "VP8 ") || h.equals(12, "VP8L") || h.equals(12, "VP8X");
@@ -131,7 +131,7 @@ bool HeifSequence(FormatProbe &p, FormatHit &) { return HeifKind(p) == Heif::Hei
 // The bare codestream (FF 0A) or the container's signature box.
 bool JpegXl(FormatProbe &p, FormatHit &hit) {
     static constexpr uint8_t kBox[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.startsWith(kBox, sizeof kBox)) {
         hit.name = "JPEG XL image, container";
         return true;
@@ -146,7 +146,7 @@ bool Mj2(FormatProbe &p, FormatHit &) { return Jp2Brand(p, Tag("mjp2")); }
 
 // SOC, then SIZ whose length is 38 and 3 bytes a component (1 to 16384).
 bool J2k(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.be32(0) != 0xFF4FFF51 || !h.has(40, 2)) return false;
     const uint32_t components = h.be16(40);
     return components >= 1 && components <= 16384 && h.be16(4) == 38 + 3 * components;
@@ -155,7 +155,7 @@ bool J2k(FormatProbe &p, FormatHit &) {
 // "qoif", width and height (at most 400 million pixels, as decoders take),
 // 3 or 4 channels, colour space 0 (sRGB) or 1 (linear).
 bool Qoi(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(13)) return false;
     const uint64_t width = h.be32(4), height = h.be32(8);
     return width > 0 && height > 0 && width * height <= 400000000u && (h.at(12) == 3 || h.at(12) == 4) &&
@@ -165,7 +165,7 @@ bool Qoi(FormatProbe &p, FormatHit &) {
 // "icns" and the file's length, which the source must hold; the first
 // element, where there is one, has a printable type and a length of 8 or more.
 bool Icns(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(4, 4)) return false;
     const uint32_t length = h.be32(4);
     if (length < 8 || length > static_cast<uint32_t>(p.size())) return false;
@@ -177,39 +177,39 @@ bool Icns(FormatProbe &p, FormatHit &) {
 
 // The magic, version 2 and only the defined flag bits (9 to 12).
 bool OpenExr(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(7) && (h.at(5) & ~0x1E) == 0 && h.at(6) == 0 && h.at(7) == 0;
 }
 
 // "DDS ", the header's size 124 and its pixel format's size 32.
 bool Dds(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) == 124 && h.le32(76) == 32;
 }
 
 // The 12-byte identifier; version 1 then states its byte order.
 bool Ktx(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.le32(12) == 0x04030201 || h.be32(12) == 0x04030201);
 }
 
 bool Pbm(FormatProbe &p, FormatHit &hit) {
     bool plain = false;
-    if (!PnmHeader(p.header(), '1', '4', false, plain)) return false;
+    if (!PnmHeader(p.known(), '1', '4', false, plain)) return false;
     if (plain) hit.name = "PBM image, plain";
     return true;
 }
 
 bool Pgm(FormatProbe &p, FormatHit &hit) {
     bool plain = false;
-    if (!PnmHeader(p.header(), '2', '5', true, plain)) return false;
+    if (!PnmHeader(p.known(), '2', '5', true, plain)) return false;
     if (plain) hit.name = "PGM image, plain";
     return true;
 }
 
 bool Ppm(FormatProbe &p, FormatHit &hit) {
     bool plain = false;
-    if (!PnmHeader(p.header(), '3', '6', true, plain)) return false;
+    if (!PnmHeader(p.known(), '3', '6', true, plain)) return false;
     if (plain) hit.name = "PPM image, plain";
     return true;
 }
@@ -217,7 +217,7 @@ bool Ppm(FormatProbe &p, FormatHit &hit) {
 // "P7" alone on its line, then lines of known keywords (or comments) that
 // give WIDTH and HEIGHT before ENDHDR or the header's end.
 bool Pam(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = 2;
     while (h.at(i) == ' ' || h.at(i) == '\t' || h.at(i) == '\r') ++i;
     if (h.at(i) != '\n') return false;
@@ -254,7 +254,7 @@ bool Pam(FormatProbe &p, FormatHit &) {
 // The first 80-byte card: "SIMPLE  =", the value field's spaces and the
 // logical T at column 30, printable throughout.
 bool Fits(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 80) || h.at(29) != 'T') return false;
     for (int i = 9; i < 29; ++i)
         if (h.at(i) != ' ') return false;
@@ -266,24 +266,24 @@ bool Fits(FormatProbe &p, FormatHit &) {
 // The PNG-style 8-byte signature, then the header chunk (MHDR of 28 bytes,
 // JHDR of 16).
 bool Mng(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(8) == 28 && h.equals(12, "MHDR");
 }
 
 bool Jng(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(8) == 16 && h.equals(12, "JHDR");
 }
 
 // The first key of the header, "id=ImageMagick", then white space.
 bool Miff(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return IsSpace(h.at(14));
 }
 
 // IFF: "FORM", the form type ILBM or PBM and its BMHD chunk of 20 bytes first.
 bool Ilbm(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.equals(12, "BMHD") || h.be32(16) != 20) return false;
     if (h.equals(8, "PBM ")) hit.name = "IFF PBM image";
     return h.equals(8, "ILBM") || h.equals(8, "PBM ");
@@ -292,17 +292,17 @@ bool Ilbm(FormatProbe &p, FormatHit &hit) {
 // The DCX magic, then page offsets: the first past the table of up to 1024
 // offsets, where a PCX page (0A) starts.
 bool Dcx(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t first = h.le32(4);
     if (h.le32(0) != 0x3ADE68B1 || first < 8 || first > 4 + 1024 * 4 + 4) return false;
     uint8_t page = 0;
-    return h.has(first) ? h.at(first) == 0x0A : p.ReadAt(first, &page, 1) == 1 && page == 0x0A;
+    return h.has(first) ? h.at(first) == 0x0A : p.ReadSourceAt(first, &page, 1) == 1 && page == 0x0A;
 }
 
 // Reserved 0, type 2 and a count, then directory entries whose reserved
 // byte is 0 and whose images lie after the directory, inside the source.
 bool Cursor(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t count = h.le16(4);
     if (h.le16(0) != 0 || h.le16(2) != 2 || count == 0 || !h.has(6, 16 * static_cast<int64_t>(count)))
         return false;
@@ -318,14 +318,14 @@ bool Cursor(FormatProbe &p, FormatHit &) {
 
 // TIFF's byte order, version 43, offsets of 8 bytes and the reserved zero.
 bool BigTiff(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.startsWith("II")) return h.le16(2) == 43 && h.le16(4) == 8 && h.le16(6) == 0;
     return h.startsWith("MM") && h.be16(2) == 43 && h.be16(4) == 8 && h.be16(6) == 0;
 }
 
 // Markup whose first element is svg (after the prolog), plain or prefixed.
 bool Svg(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t doctype = -1;
     const int64_t at = MarkupFirstElement(h, doctype);
     return at >= 0 && (MarkupNameIs(h, at + 1, "svg", false) || MarkupNameIs(h, at + 1, "svg:svg", false));
@@ -335,7 +335,7 @@ bool Svg(FormatProbe &p, FormatHit &) {
 // not take (5, DirectColor): header size, version, pixmap format and depth
 // as the family reads them, all big-endian.
 bool XWindowDump(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 100)) return false;
     const uint32_t headerSize = h.be32(0);
     return headerSize >= 100 && headerSize <= 4096 && h.be32(4) == 7 && h.be32(8) <= 2 && h.be32(12) >= 1 &&
@@ -344,7 +344,7 @@ bool XWindowDump(FormatProbe &p, FormatHit &) {
 
 // GIMP's XCF: "file" (version 0) or "v" and three digits, then NUL.
 bool Xcf(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.equals(9, "file") && h.at(13) == 0) ||
            (h.at(9) == 'v' && IsDigit(h.at(10)) && IsDigit(h.at(11)) && IsDigit(h.at(12)) && h.at(13) == 0);
 }
@@ -353,29 +353,29 @@ bool Xcf(FormatProbe &p, FormatHit &) {
 // 24) and below 4 KiB, version 1 to 3 (brushes) or 1 (patterns), a width,
 // a height and bytes a pixel of 1 to 4.
 bool GimpBrush(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(0) >= 28 && h.be32(0) < 4096 && h.be32(4) >= 2 && h.be32(4) <= 3 && h.be32(8) > 0 &&
            h.be32(12) > 0 && h.be32(16) >= 1 && h.be32(16) <= 4;
 }
 bool GimpPattern(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(0) >= 24 && h.be32(0) < 4096 && h.be32(4) == 1 && h.be32(8) > 0 && h.be32(12) > 0 &&
            h.be32(16) >= 1 && h.be32(16) <= 4;
 }
 
 // X cursor: a header of 16 bytes, version 1.0 and 1 to 4096 table entries.
 bool XCursor(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) == 16 && h.le32(8) == 0x10000 && h.le32(12) >= 1 && h.le32(12) <= 4096;
 }
 
 // An animated cursor: RIFF with the form type ACON.
-bool AnimatedCursor(FormatProbe &p, FormatHit &) { return p.header().equals(8, "ACON"); }
+bool AnimatedCursor(FormatProbe &p, FormatHit &) { return p.known().equals(8, "ACON"); }
 
 // An ICC profile: a size of 128 or more, "acsp" at 36, a major version 2
 // to 5 and a known profile class.
 bool IccProfile(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     static constexpr const char *kClasses[] = {"scnr", "mntr", "prtr", "link", "spac", "abst", "nmcl"};
     bool known = false;
     for (const char *c : kClasses) known = known || h.equals(12, c, 4);
@@ -384,25 +384,25 @@ bool IccProfile(FormatProbe &p, FormatHit &) {
 
 // Portable float map: "PF" (colour) or "Pf" (grey), a line end, a width.
 bool Pfm(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.at(2) == '\n' || h.at(2) == '\r') && IsDigit(h.at(3));
 }
 
 // FLI and FLC animations: the magic at 4, frames, a width and a height of
 // 1 to 4096 and a depth of 8.
 bool Flic(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.le16(4) == 0xAF12) hit.name = "FLC animation";
     return h.le16(6) > 0 && h.le16(8) >= 1 && h.le16(8) <= 4096 && h.le16(10) >= 1 && h.le16(10) <= 4096 &&
            h.le16(12) == 8;
 }
 
 // Softimage: the picture's tag at 88.
-bool Softimage(FormatProbe &p, FormatHit &) { return p.header().equals(88, "PICT"); }
+bool Softimage(FormatProbe &p, FormatHit &) { return p.known().equals(88, "PICT"); }
 
 // xfig: "#FIG" and a version "3.2" (or 1.x, 2.x, 3.x).
 bool Xfig(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.at(4) == ' ' && IsDigit(h.at(5)) && h.at(6) == '.' && IsDigit(h.at(7));
 }
 

@@ -33,7 +33,7 @@ DerLength LengthAt(const HeaderView &h, int64_t at) {
 // bytes of it, for writers that pad), and an inner SEQUENCE or INTEGER
 // starts it; `inner` is where that one's tag lies.
 bool DerEnvelope(FormatProbe &p, int64_t &inner) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const DerLength outer = LengthAt(h, 1);
     if (h.at(0) != 0x30 || outer.value < 0) return false;
     const int64_t end = outer.contents + outer.value;
@@ -45,7 +45,7 @@ bool DerEnvelope(FormatProbe &p, int64_t &inner) {
 // An X.509 certificate: a SEQUENCE holding the to-be-signed SEQUENCE, whose
 // first field is the explicit version [0] or the serial number.
 bool DerCertificate(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0;
     if (!DerEnvelope(p, at) || h.at(at) != 0x30) return false;
     const DerLength tbs = LengthAt(h, at + 1);
@@ -59,7 +59,7 @@ bool DerCertificate(FormatProbe &p, FormatHit &) {
 // PKCS #12: a SEQUENCE holding version 3, then the authenticated safe's
 // content information (a SEQUENCE whose first field is an object identifier).
 bool Pkcs12(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0;
     if (!DerEnvelope(p, at) || !h.equals(at, "\x02\x01\x03\x30")) return false;
     const DerLength info = LengthAt(h, at + 4);
@@ -69,7 +69,7 @@ bool Pkcs12(FormatProbe &p, FormatHit &) {
 // A PKCS #8 private key: a SEQUENCE holding version 0 or 1, then the
 // algorithm SEQUENCE and its object identifier.
 bool Pkcs8(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0;
     if (!DerEnvelope(p, at) || !(h.equals(at, "\x02\x01\x00\x30") || h.equals(at, "\x02\x01\x01\x30")))
         return false;
@@ -81,7 +81,7 @@ bool Pkcs8(FormatProbe &p, FormatHit &) {
 // format with a 1-, 2- or 4-byte length, or new format), version 4, 5 or
 // 6, and a public key algorithm in use.
 bool PgpKeyring(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int tag = h.at(0);
     int64_t body = 0;
     bool secret = false;
@@ -103,11 +103,11 @@ bool PgpKeyring(FormatProbe &p, FormatHit &hit) {
 }
 
 // GnuPG's keybox: its first blob of type 1 (the header blob), version 1.
-bool Keybox(FormatProbe &p, FormatHit &) { return p.header().at(4) == 1 && p.header().at(5) == 1; }
+bool Keybox(FormatProbe &p, FormatHit &) { return p.known().at(4) == 1 && p.known().at(5) == 1; }
 
 // A Java key store: version 1 or 2 and a count of entries.
 bool JavaKeyStore(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.be32(4) == 1 || h.be32(4) == 2) && h.be32(8) < 65536;
 }
 

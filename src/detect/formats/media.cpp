@@ -20,13 +20,13 @@ bool RiffForm(HeaderView h, const char (&form)[5]) {
 
 // 4 bytes at `at`, from the header or read (big-endian; false past the end).
 bool Be32At(FormatProbe &p, int64_t at, uint32_t &value) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.has(at, 4)) {
         value = h.be32(at);
         return true;
     }
     uint8_t b[4];
-    if (p.ReadAt(at, b, 4) != 4) return false;
+    if (p.ReadSourceAt(at, b, 4) != 4) return false;
     value = LoadBe32(b);
     return true;
 }
@@ -100,7 +100,7 @@ int AdtsFrame(HeaderView h, int64_t at, uint32_t &same) {
 enum class Iso { None, Mp4, M4a, Mov, ThreeGp, ThreeG2 };
 
 Iso IsoKind(FormatProbe &p, uint32_t &major) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t box = h.be32(0);
     if (!h.equals(4, "ftyp") || box < 16 || box > 1024 || (box - 16) % 4 != 0 ||
         box > static_cast<uint32_t>(p.size()))
@@ -193,16 +193,16 @@ int64_t OggFirstPacket(HeaderView h) {
 }
 
 bool Wave(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.startsWith("RF64")) hit.name = "RF64 WAVE audio";
     return RiffForm(h, "WAVE");
 }
 
-bool Avi(FormatProbe &p, FormatHit &) { return RiffForm(p.header(), "AVI ") || RiffForm(p.header(), "AVIX"); }
+bool Avi(FormatProbe &p, FormatHit &) { return RiffForm(p.known(), "AVI ") || RiffForm(p.known(), "AVIX"); }
 
 // "FORM", the form type and a printable first chunk identifier.
 bool Aiff(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("FORM") || !PrintableTag(h, 12)) return false;
     if (h.equals(8, "AIFC")) hit.name = "AIFF-C audio";
     return h.equals(8, "AIFF") || h.equals(8, "AIFC");
@@ -211,7 +211,7 @@ bool Aiff(FormatProbe &p, FormatHit &hit) {
 // "MThd" of length 6: format 0 (one track), 1 or 2, a track or more, a
 // division other than zero.
 bool Midi(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(8, 6)) return false;
     const uint32_t format = h.be16(8), tracks = h.be16(10);
     return format <= 2 && tracks >= 1 && (format != 0 || tracks == 1) && h.be16(12) != 0;
@@ -220,33 +220,33 @@ bool Midi(FormatProbe &p, FormatHit &) {
 // "fLaC", then STREAMINFO first (type 0, 34 bytes): block sizes of 16 or
 // more, the largest no smaller than the smallest, a sampling rate.
 bool Flac(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if ((h.at(4) & 0x7F) != 0 || (h.be32(4) & 0xFFFFFF) != 34 || !h.has(8, 34)) return false;
     const uint32_t minBlock = h.be16(8), maxBlock = h.be16(10), hz = h.be32(18) >> 12;
     return minBlock >= 16 && maxBlock >= minBlock && hz != 0;
 }
 
 bool OggVorbis(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t packet = OggFirstPacket(h);
     return packet >= 0 && h.equals(packet, "\x01vorbis");
 }
 
 bool OggOpus(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t packet = OggFirstPacket(h);
     return packet >= 0 && h.equals(packet, "OpusHead");
 }
 
 bool OggTheora(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t packet = OggFirstPacket(h);
     return packet >= 0 && h.equals(packet, "\x80theora");
 }
 
 // Any other first stream (the rows above come first).
 bool Ogg(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t packet = OggFirstPacket(h);
     static constexpr uint8_t kFlac[5] = {0x7F, 'F', 'L', 'A', 'C'};
     if (h.equals(packet, kFlac, sizeof kFlac)) hit.name = "Ogg FLAC audio";
@@ -257,7 +257,7 @@ bool Ogg(FormatProbe &p, FormatHit &hit) {
 // An ID3v2 tag (its syncsafe size skipped, and its footer) and then two
 // frames in a row; or two frames at the start.
 bool Mp3(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.startsWith("ID3")) return TwoMpegFrames(p, 0, hit);
     if (!h.has(0, 10) || h.at(3) < 2 || h.at(3) > 4 || h.at(4) == 0xFF) return false;
     int64_t size = 0;
@@ -271,13 +271,13 @@ bool Mp3(FormatProbe &p, FormatHit &hit) {
 
 // Two ADTS frames in a row, alike in layer, profile, rate and channels.
 bool Adts(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     uint32_t first = 0, second = 0;
     const int length = AdtsFrame(h, 0, first);
     if (length == 0) return false;
     if (!h.has(length, 7)) {
         uint8_t b[7];
-        return p.ReadAt(length, b, 7) == 7 && AdtsFrame(HeaderView(b, 7), 0, second) > 0 && second == first;
+        return p.ReadSourceAt(length, b, 7) == 7 && AdtsFrame(HeaderView(b, 7), 0, second) > 0 && second == first;
     }
     return AdtsFrame(h, length, second) > 0 && second == first;
 }
@@ -311,20 +311,20 @@ bool ThreeG2(FormatProbe &p, FormatHit &) {
     return IsoKind(p, major) == Iso::ThreeG2;
 }
 
-bool Matroska(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "matroska", 8); }
+bool Matroska(FormatProbe &p, FormatHit &) { return DocTypeIs(p.known(), "matroska", 8); }
 
-bool Webm(FormatProbe &p, FormatHit &) { return DocTypeIs(p.header(), "webm", 4); }
+bool Webm(FormatProbe &p, FormatHit &) { return DocTypeIs(p.known(), "webm", 4); }
 
 // "FLV", version 1, only the audio and video flags, a header of 9 or more.
 bool Flv(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(4) && (h.at(4) & 0xFA) == 0 && h.be32(5) >= 9;
 }
 
 // The pack start code and the pack header's marker bits: MPEG-2 ('01') or
 // MPEG-1 ('0010').
 bool MpegProgram(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.be32(0) != 0x000001BA || !h.has(4, 10)) return false;
     if ((h.at(4) & 0xC4) == 0x44)
         return (h.at(6) & 0x04) != 0 && (h.at(8) & 0x04) != 0 && (h.at(9) & 0x01) != 0 &&
@@ -337,7 +337,7 @@ bool MpegProgram(FormatProbe &p, FormatHit &hit) {
 // The sync byte 0x47 at the start of every packet the header reaches, at
 // least 3 of them: 188-byte packets, or 192-byte ones after a 4-byte time.
 bool MpegTransport(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     for (const int step : {188, 192}) {
         const int lead = step == 192 ? 4 : 0;
         int packets = 0;
@@ -353,71 +353,71 @@ bool MpegTransport(FormatProbe &p, FormatHit &hit) {
 }
 
 // The header object's GUID and a size that holds its fixed fields.
-bool Asf(FormatProbe &p, FormatHit &) { return p.header().le32(16) >= 30; }
+bool Asf(FormatProbe &p, FormatHit &) { return p.known().le32(16) >= 30; }
 
 // ".snd", a data offset past the 24-byte header, an encoding in use (1 to
 // 27) and a channel count.
 bool SunAudio(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t encoding = h.be32(12), channels = h.be32(20);
     return h.be32(4) >= 24 && encoding >= 1 && encoding <= 27 && channels >= 1 && channels <= 1024;
 }
 
 // Monkey's Audio: a version of 3.80 to 4.xx (3800 to 4999).
 bool MonkeysAudio(FormatProbe &p, FormatHit &) {
-    const uint32_t version = p.header().le16(4);
+    const uint32_t version = p.known().le16(4);
     return version >= 3800 && version < 5000;
 }
 
 // WavPack: a block size inside 1 MiB and a stream version 402 to 410.
 bool WavPack(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(4) >= 24 && h.le32(4) < (1u << 20) && h.le16(8) >= 0x402 && h.le16(8) <= 0x410;
 }
 
 // Core Audio: version 1 and flags 0.
-bool Caf(FormatProbe &p, FormatHit &) { return p.header().be16(4) == 1 && p.header().be16(6) == 0; }
+bool Caf(FormatProbe &p, FormatHit &) { return p.known().be16(4) == 1 && p.known().be16(6) == 0; }
 
 // Creative voice: the data offset 26 and the version's check word.
 bool Voc(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(20) == 26 && h.le16(24) == static_cast<uint16_t>(~h.le16(22) + 0x1234);
 }
 
 // IFF forms of sound: 8SVX and 16SV.
-bool Iff8svx(FormatProbe &p, FormatHit &) { return p.header().equals(8, "8SVX") || p.header().equals(8, "16SV"); }
+bool Iff8svx(FormatProbe &p, FormatHit &) { return p.known().equals(8, "8SVX") || p.known().equals(8, "16SV"); }
 
 // A RIFF MIDI file: the form type RMID and a data chunk.
-bool Rmid(FormatProbe &p, FormatHit &) { return p.header().equals(8, "RMIDdata"); }
+bool Rmid(FormatProbe &p, FormatHit &) { return p.known().equals(8, "RMIDdata"); }
 
 // A ProTracker module: its signature at 1080 and 31 sample records (from
 // 20, 30 bytes each) whose finetune is 0-15 and volume 0-64.
 bool ModTracker(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     for (int64_t record = 20; record < 20 + 31 * 30; record += 30)
         if (h.at(record + 24) > 15 || h.at(record + 25) > 64) return false;
     return true;
 }
 
 // Scream Tracker 3: "SCRM" at 44 and 1A at 28, module type 16.
-bool S3m(FormatProbe &p, FormatHit &) { return p.header().at(28) == 0x1A && p.header().at(29) == 16; }
+bool S3m(FormatProbe &p, FormatHit &) { return p.known().at(28) == 0x1A && p.known().at(29) == 16; }
 
 // FastTracker 2: "Extended Module: ", then 1A at 37.
-bool Xm(FormatProbe &p, FormatHit &) { return p.header().at(37) == 0x1A; }
+bool Xm(FormatProbe &p, FormatHit &) { return p.known().at(37) == 0x1A; }
 
 // IVF: version 0 and a header of 32 bytes.
-bool Ivf(FormatProbe &p, FormatHit &) { return p.header().le16(4) == 0 && p.header().le16(6) == 32; }
+bool Ivf(FormatProbe &p, FormatHit &) { return p.known().le16(4) == 0 && p.known().le16(6) == 32; }
 
 // RealMedia: ".RMF", a header size of 18 or more and version 0 or 1.
 bool RealMedia(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be32(4) >= 18 && h.be16(8) <= 1;
 }
 
 // MPEG video: a sequence header's size, aspect ratio (1-4) and frame rate
 // (1-8) and its marker bit.
 bool MpegVideo(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t width = static_cast<uint32_t>(h.at(4)) << 4 | static_cast<uint32_t>(h.at(5)) >> 4;
     const uint32_t height = (static_cast<uint32_t>(h.at(5)) & 0x0F) << 8 | static_cast<uint32_t>(h.at(6));
     const int aspect = h.at(7) >> 4, rate = h.at(7) & 0x0F;
@@ -427,14 +427,14 @@ bool MpegVideo(FormatProbe &p, FormatHit &) {
 
 // SID tunes: version 1 to 4 and a data offset of 0x76 or 0x7C.
 bool Sid(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.be16(4) >= 1 && h.be16(4) <= 4 && (h.be16(6) == 0x76 || h.be16(6) == 0x7C);
 }
 
 // Impulse Tracker: orders, instruments and samples within the format's
 // limits.
 bool ImpulseTracker(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.has(0, 42) && h.le16(32) <= 256 && h.le16(34) <= 255 && h.le16(36) <= 255;
 }
 

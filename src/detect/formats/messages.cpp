@@ -53,14 +53,14 @@ bool HeaderLines(const HeaderView &h, int64_t at, bool truncated) {
 // A mailbox: a "From " separator line with an address and a date, then a
 // message's header.
 bool Mbox(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t eol = h.find('\n', 5, h.size());
     return eol > 10 && h.at(5) > 0x20 && HeaderLines(h, eol + 1, p.truncated());
 }
 
 // An Internet message: its header fields from the first byte. No magic:
 // weak.
-bool Message(FormatProbe &p, FormatHit &) { return HeaderLines(p.header(), 0, p.truncated()); }
+bool Message(FormatProbe &p, FormatHit &) { return HeaderLines(p.known(), 0, p.truncated()); }
 
 // vCard and iCalendar: the first line "BEGIN:..." (any case, a UTF-8 byte
 // order mark allowed), then a line end and another content line.
@@ -72,9 +72,9 @@ bool ContentLines(const HeaderView &h, const char *what) {
     if (h.at(end) == '\r') ++end;
     return h.at(end) == '\n' && (IsAlpha(h.at(end + 1)) || !h.has(end + 1));
 }
-bool VCard(FormatProbe &p, FormatHit &) { return ContentLines(p.header(), "BEGIN:VCARD"); }
+bool VCard(FormatProbe &p, FormatHit &) { return ContentLines(p.known(), "BEGIN:VCARD"); }
 bool ICalendar(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!ContentLines(h, "BEGIN:VCALENDAR")) return false;
     const int64_t v = h.find('V', 16, h.size() < 200 ? h.size() : 200);
     if (v >= 0 && h.equals(v, "VERSION:1.0")) hit.name = "vCalendar 1.0 calendar";
@@ -84,7 +84,7 @@ bool ICalendar(FormatProbe &p, FormatHit &hit) {
 // An Outlook data file: "!BDN", the content type "SM" (messages) or "SO"
 // (offline folders), and a known format version.
 bool Pst(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t version = h.le16(10);
     if (!(h.equals(8, "SM") || h.equals(8, "SO"))) return false;
     if (version == 14 || version == 15) {

@@ -50,7 +50,7 @@ int64_t NumbersLine(const HeaderView &h, int64_t at, int count) {
 // STL in text: "solid", a name line, then "facet normal" and three numbers,
 // or "endsolid" for an empty solid.
 bool StlText(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t eol = h.find('\n', 6, h.size());
     if (eol < 0) return false;
     const int64_t at = SkipBlank(h, eol + 1);
@@ -61,7 +61,7 @@ bool StlText(FormatProbe &p, FormatHit &) {
 // STL in binary: an 80-byte header, then a triangle count that makes the
 // source exactly 84 + 50 bytes a triangle. No magic: weak.
 bool StlBinary(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 84)) return false;
     const uint64_t triangles = h.le32(80);
     return triangles > 0 && 84 + 50 * triangles == static_cast<uint64_t>(p.size());
@@ -70,7 +70,7 @@ bool StlBinary(FormatProbe &p, FormatHit &) {
 // Wavefront OBJ: after comments and object, group or material lines, three
 // vertex lines ("v" and three or four numbers) in a row. No magic: weak.
 bool WavefrontObj(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = 0;
     for (int lines = 0; lines < 64; ++lines) {
         at = SkipBlank(h, at);
@@ -95,7 +95,7 @@ bool WavefrontObj(FormatProbe &p, FormatHit &) {
 // PLY: "ply", then a "format ascii", "binary_little_endian" or
 // "binary_big_endian" line of version 1.0.
 bool Ply(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t at = h.at(3) == '\r' ? 5 : 4;
     if (h.equals(at, "format ascii 1.0")) return true;
     if (h.equals(at, "format binary_little_endian 1.0") || h.equals(at, "format binary_big_endian 1.0")) {
@@ -108,7 +108,7 @@ bool Ply(FormatProbe &p, FormatHit &hit) {
 // OFF (Object File Format): the keyword alone on its line (after optional
 // comment lines), then vertex, face and edge counts.
 bool Off(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t at = h.at(3) == '\r' ? 5 : 4;
     while (h.at(at) == '#') {
         const int64_t eol = h.find('\n', at, h.size());
@@ -121,7 +121,7 @@ bool Off(FormatProbe &p, FormatHit &) {
 // glTF in JSON: an object whose first keys, within the header, include
 // "asset" holding a "version" (the one required property). No magic: weak.
 bool GltfJson(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t open = SkipBlank(h, h.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     if (h.at(open) != '{') return false;
     for (int64_t at = h.find('"', open, h.size()); at >= 0; at = h.find('"', at + 1, h.size())) {
@@ -139,7 +139,7 @@ bool GltfJson(FormatProbe &p, FormatHit &) {
 // Blender: the pointer size (_ or -) and byte order (v or V), then a
 // three-digit version.
 bool Blend(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return (h.at(7) == '_' || h.at(7) == '-') && (h.at(8) == 'v' || h.at(8) == 'V') && IsDigit(h.at(9)) &&
            IsDigit(h.at(10)) && IsDigit(h.at(11));
 }
@@ -147,7 +147,7 @@ bool Blend(FormatProbe &p, FormatHit &) {
 // 3D Studio: the main chunk's length equal to the source's size (or within
 // it) and a version chunk (0002) or editor chunk (3D3D) first.
 bool Max3ds(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t length = h.le32(2);
     return length >= 16 && length <= static_cast<uint32_t>(p.size()) &&
            (h.le16(6) == 0x0002 || h.le16(6) == 0x3D3D) && h.le32(8) >= 6;
@@ -155,7 +155,7 @@ bool Max3ds(FormatProbe &p, FormatHit &) {
 
 // DirectX .x: "xof ", a version of four digits, and txt, bin, tzip or bzip.
 bool DirectX(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     for (int i = 4; i < 8; ++i)
         if (!IsDigit(h.at(i))) return false;
     return h.equals(8, "txt ") || h.equals(8, "bin ") || h.equals(8, "tzip") || h.equals(8, "bzip");
@@ -164,7 +164,7 @@ bool DirectX(FormatProbe &p, FormatHit &) {
 // STEP (ISO 10303-21): the header section next; an IFC building model by
 // its schema.
 bool Step(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t at = SkipBlank(h, 13);
     if (!h.equals(at, "HEADER;")) return false;
     for (int64_t i = h.find('F', at, h.size()); i >= 0; i = h.find('F', i + 1, h.size())) {
@@ -179,17 +179,17 @@ bool Step(FormatProbe &p, FormatHit &hit) {
 
 // An IFF form of a LightWave object (LWO2 or LWOB).
 bool Lightwave(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.equals(8, "LWO2") || h.equals(8, "LWOB") || h.equals(8, "LWO3");
 }
 
 // Quake models: MD2 version 8, MD3 version 15.
-bool Md2(FormatProbe &p, FormatHit &) { return p.header().le32(4) == 8; }
-bool Md3(FormatProbe &p, FormatHit &) { return p.header().le32(4) == 15; }
+bool Md2(FormatProbe &p, FormatHit &) { return p.known().le32(4) == 8; }
+bool Md3(FormatProbe &p, FormatHit &) { return p.known().le32(4) == 15; }
 
 // DWG: "AC" and a release of four digits (AC1012 ... AC1032).
 bool Dwg(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return IsDigit(h.at(2)) && IsDigit(h.at(3)) && IsDigit(h.at(4)) && IsDigit(h.at(5)) && h.equals(2, "10");
 }
 

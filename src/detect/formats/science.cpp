@@ -13,7 +13,7 @@ namespace {
 // NumPy: major version 1 to 3, a header length inside the source, and the
 // header's dictionary opening.
 bool Npy(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int major = h.at(6);
     if (major < 1 || major > 3 || h.at(7) != 0) return false;
     const int64_t length = major == 1 ? h.le16(8) : h.le32(8), at = major == 1 ? 10 : 12;
@@ -23,7 +23,7 @@ bool Npy(FormatProbe &p, FormatHit &) {
 // MATLAB 5 and 7: the text header, its version 0100 and the byte order
 // mark "IM" or "MI" at 126.
 bool Matlab5(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!(h.equals(126, "IM") && h.le16(124) == 0x0100) && !(h.equals(126, "MI") && h.be16(124) == 0x0100))
         return false;
     if (h.equals(7, "7.3")) hit.name = "MATLAB 7.3 MAT-file (HDF5)";
@@ -34,7 +34,7 @@ bool Matlab5(FormatProbe &p, FormatHit &hit) {
 // rows and columns, an imaginary flag of 0 or 1 and a name of 1-63
 // printable characters ended by its NUL, in the byte order the type gives.
 bool Matlab4(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 20)) return false;
     const bool big = h.le32(0) > 4999;
     auto u32 = [&](int64_t at) { return big ? h.be32(at) : h.le32(at); };
@@ -50,7 +50,7 @@ bool Matlab4(FormatProbe &p, FormatHit &) {
 // NIfTI-1: the header size 348 in the file's byte order, and the magic at
 // 344: "n+1" (one file) or "ni1" (header and image apart).
 bool Nifti1(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.le32(0) != 348 && h.be32(0) != 348) return false;
     if (h.equals(344, "ni1")) hit.name = "NIfTI-1 header";
     return true;
@@ -58,14 +58,14 @@ bool Nifti1(FormatProbe &p, FormatHit &hit) {
 
 // NIfTI-2: the header size 540 before the magic.
 bool Nifti2(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(0) == 540 || h.be32(0) == 540;
 }
 
 // Analyze 7.5: no magic. The header size 348, the extents 16384 and
 // "r" at 38, a dimension count of 1 to 7 and no NIfTI magic.
 bool Analyze(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const bool little = h.le32(0) == 348, big = h.be32(0) == 348;
     if (!little && !big) return false;
     const uint32_t dims = little ? h.le16(40) : h.be16(40);
@@ -74,15 +74,15 @@ bool Analyze(FormatProbe &p, FormatHit &) {
 
 // SAS data set: the 32-byte magic, then the alignment bytes and a byte
 // order of 00 or 01 at 37.
-bool Sas(FormatProbe &p, FormatHit &) { return p.header().at(37) <= 1; }
+bool Sas(FormatProbe &p, FormatHit &) { return p.known().at(37) <= 1; }
 
 // SPSS: "$FL2" (or "$FL3", compressed with zlib), then the product name.
-bool Spss(FormatProbe &p, FormatHit &) { return p.header().equals(4, "@(#) SPSS DATA FILE"); }
+bool Spss(FormatProbe &p, FormatHit &) { return p.known().equals(4, "@(#) SPSS DATA FILE"); }
 
 // Stata before release 13: a format 102-115, byte order 1 or 2, file type 1
 // and a zero filler. No magic: weak.
 bool StataOld(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int format = h.at(0);
     return format >= 102 && format <= 115 && (h.at(1) == 1 || h.at(1) == 2) && h.at(2) == 1 && h.at(3) == 0 &&
            h.has(0, 60);
@@ -92,7 +92,7 @@ bool StataOld(FormatProbe &p, FormatHit &) {
 // 1-12, day 1-31), a header of 33 bytes and 32 a field ended by 0D, and a
 // record length of one byte or more.
 bool Dbase(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!OneOf(h.at(0),
                {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63, 0x83, 0x8B, 0x8E, 0xCB, 0xF5, 0xFB}))
         return false;
@@ -109,16 +109,16 @@ bool Dbase(FormatProbe &p, FormatHit &) {
 // that header a JSON object (its last byte the closing brace, or the
 // spaces that pad it).
 bool Safetensors(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t length = h.le32(0);
     if (h.le32(4) != 0 || length < 2 || 8 + length > p.size()) return false;
     uint8_t last = 0;
-    return p.ReadAt(8 + length - 1, &last, 1) == 1 && (last == '}' || last == ' ');
+    return p.ReadSourceAt(8 + length - 1, &last, 1) == 1 && (last == '}' || last == ' ');
 }
 
 // GGUF: version 1 to 3.
 bool Gguf(FormatProbe &p, FormatHit &) {
-    const uint32_t version = p.header().le32(4);
+    const uint32_t version = p.known().le32(4);
     return version >= 1 && version <= 3;
 }
 
@@ -126,7 +126,7 @@ bool Gguf(FormatProbe &p, FormatHit &) {
 // (field 1, 1 to 12), then the producer's name (field 2) of printable
 // characters or another of the model's fields.
 bool Onnx(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.at(0) != 0x08 || h.at(1) < 1 || h.at(1) > 12) return false;
     if (h.at(2) == 0x12) {
         const int n = h.at(3);
@@ -141,17 +141,17 @@ bool Onnx(FormatProbe &p, FormatHit &) {
 // A pickle of protocol 2 to 5: the PROTO opcode, then (protocol 4 and 5) a
 // FRAME, and the STOP opcode as the last byte.
 bool Pickle(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int protocol = h.at(1);
     if (protocol < 2 || protocol > 5 || (protocol >= 4 && h.at(2) != 0x95) || p.size() < 4) return false;
     uint8_t last = 0;
-    return p.ReadAt(p.size() - 1, &last, 1) == 1 && last == '.';
+    return p.ReadSourceAt(p.size() - 1, &last, 1) == 1 && last == '.';
 }
 
 // Avro object container: its metadata map's first key is "avro.schema" or
 // "avro.codec" (zigzag lengths 22 and 20).
 bool Avro(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     for (int64_t at = 5; at < 8; ++at)
         if ((h.at(at) == 22 && h.equals(at + 1, "avro.schema")) ||
             (h.at(at) == 20 && h.equals(at + 1, "avro.codec")))
@@ -164,7 +164,7 @@ bool Avro(FormatProbe &p, FormatHit &) {
 bool Orc(FormatProbe &p, FormatHit &) {
     uint8_t tail[256];
     const int64_t n = p.size() < 256 ? p.size() : 256;
-    if (n < 8 || p.ReadAt(p.size() - n, tail, static_cast<int32_t>(n)) != n) return false;
+    if (n < 8 || p.ReadSourceAt(p.size() - n, tail, static_cast<int32_t>(n)) != n) return false;
     const int64_t postscript = tail[n - 1];
     if (postscript < 4 || postscript + 1 > n) return false;
     const HeaderView t(tail, static_cast<int32_t>(n));
@@ -176,7 +176,7 @@ bool Orc(FormatProbe &p, FormatHit &) {
 // Feather version 1: "FEA1" at the start and the end.
 bool Feather(FormatProbe &p, FormatHit &) {
     uint8_t tail[4];
-    return p.size() >= 12 && p.ReadAt(p.size() - 4, tail, 4) == 4 && HeaderView(tail, 4).startsWith("FEA1");
+    return p.size() >= 12 && p.ReadSourceAt(p.size() - 4, tail, 4) == 4 && HeaderView(tail, 4).startsWith("FEA1");
 }
 
 // TFRecord: no magic. The first record's 64-bit length inside the source
@@ -190,7 +190,7 @@ uint32_t Crc32c(const uint8_t *bytes, int n) {
     return ~crc;
 }
 bool TfRecord(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!h.has(0, 12) || h.le32(4) != 0 || 16 + int64_t{h.le32(0)} > p.size()) return false;
     const uint32_t crc = Crc32c(h.data(), 8);
     return ((crc >> 15 | crc << 17) + 0xA282EAD8u) == h.le32(8);
@@ -199,28 +199,28 @@ bool TfRecord(FormatProbe &p, FormatHit &) {
 // R's serialisation: "X\n" (XDR), "A\n" or "B\n", then version 2 or 3; a
 // saved workspace: "RDX2"/"RDX3" (or "RDA"/"RDB"), a line end and that.
 bool Rds(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint32_t version = h.at(0) == 'X' ? h.be32(2) : h.le32(2);
     return version == 2 || version == 3;
 }
 
 // GRIB: edition 1 or 2 at 7.
 bool Grib(FormatProbe &p, FormatHit &hit) {
-    const int edition = p.header().at(7);
+    const int edition = p.known().at(7);
     if (edition == 1) hit.name = "GRIB edition 1 data";
     return edition == 1 || edition == 2;
 }
 
 // BUFR: edition 2 to 4 at 7.
 bool Bufr(FormatProbe &p, FormatHit &) {
-    const int edition = p.header().at(7);
+    const int edition = p.known().at(7);
     return edition >= 2 && edition <= 4;
 }
 
 // Flow cytometry standard: "FCS", a version "2.0", "3.0", "3.1" or "3.2",
 // four spaces, then the text segment's offsets as padded numbers.
 bool Fcs(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (!IsDigit(h.at(3)) || h.at(4) != '.' || !IsDigit(h.at(5)) || !h.equals(6, "    ")) return false;
     for (int64_t i = 10; i < 26; ++i)
         if (h.at(i) != ' ' && !IsDigit(h.at(i))) return false;

@@ -13,45 +13,45 @@ namespace {
 // A registry hive: major version 1 and a minor 2 to 6, its hive bins
 // where the base block says (at 4096).
 bool RegistryHive(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(20) == 1 && h.le32(24) >= 2 && h.le32(24) <= 6 && h.le32(28) == 0;
 }
 
 // An event log: the file header's major version 3 and header size 128.
 bool EventLog(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(38) == 3 && h.le32(32) == 128;
 }
 
 // A legacy event log: header size 0x30 (also at its end) and version 1.1.
 bool LegacyEventLog(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(0) == 0x30 && h.le32(8) == 1 && h.le32(12) == 1 && h.le32(44) == 0x30;
 }
 
 // A minidump: the implementation version A793 and a stream directory past
 // the header.
 bool Minidump(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le16(4) == 0xA793 && h.le32(8) >= 1 && h.le32(12) >= 32;
 }
 
 // A prefetch file: a version of its known ones before the signature.
 bool Prefetch(FormatProbe &p, FormatHit &) {
-    return OneOf(static_cast<int>(p.header().le32(0)), {17, 23, 26, 30, 31});
+    return OneOf(static_cast<int>(p.known().le32(0)), {17, 23, 26, 30, 31});
 }
 
 // An ESE database (the store of Windows search, mail and the like): the
 // file type 0 (database) or 1 (streaming file) and format version 0x620.
 bool EseDatabase(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return h.le32(8) == 0x620 && h.le32(12) <= 1;
 }
 
 // systemd's journal: a header size of 240 or more inside the file, and a
 // state 0 to 2 (offline, online, archived).
 bool Journal(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const uint64_t size = h.le32(88) | static_cast<uint64_t>(h.le32(92)) << 32;
     if (h.at(16) > 2 || size < 240 || size > static_cast<uint64_t>(p.size())) return false;
     if (h.at(16) == 2) hit.name = "systemd journal, archived";
@@ -62,7 +62,7 @@ bool Journal(FormatProbe &p, FormatHit &hit) {
 // the string table sized to fit the file, and names ended by NUL with a
 // "|" or a printable first character.
 bool Terminfo(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t names = h.le16(2), booleans = h.le16(4), numbers = h.le16(6), strings = h.le16(8),
                   table = h.le16(10);
     const int64_t width = h.at(0) == 0x1E ? 4 : 2;
@@ -77,13 +77,13 @@ bool Terminfo(FormatProbe &p, FormatHit &hit) {
 
 // A time zone file: version NUL, 2, 3 or 4, then 15 reserved zero bytes.
 bool Tzif(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     return OneOf(h.at(4), {0, '2', '3', '4'}) && h.has(5, 15) && h.findNot(0, 5, 20) < 0;
 }
 
 // A program database: the multi-stream file's block size 512 to 4096.
 bool Msf(FormatProbe &p, FormatHit &) {
-    const uint32_t block = p.header().le32(32);
+    const uint32_t block = p.known().le32(32);
     return block == 512 || block == 1024 || block == 2048 || block == 4096;
 }
 

@@ -213,7 +213,7 @@ int64_t FirstElement(FormatProbe &p, int64_t &doctype) {
 // without it, a first element that is no HTML one and that the text shows
 // as XML's: it declares a namespace, or the text closes it.
 bool Xml(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t i = SkipSpace(h, h.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     if (h.equals(i, "<?xml") && IsSpace(h.at(i + 5))) return true;
     const HeaderView t = p.text();
@@ -254,7 +254,7 @@ bool HtmlFragment(FormatProbe &p, FormatHit &) {
 // A document type named html, or a first element html, head or body, in
 // any case, after the prolog.
 bool Html(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t doctype = -1;
     const int64_t at = MarkupFirstElement(h, doctype);
     if (doctype >= 0 && MarkupNameIs(h, doctype, "html", true)) return true;
@@ -267,7 +267,7 @@ bool Html(FormatProbe &p, FormatHit &) {
 // An object or array, valid JSON to the end of the text; where the read cut
 // the source, valid so far.
 bool Json(FormatProbe &p, FormatHit &) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     int64_t i = h.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (IsJsonSpace(h.at(i))) ++i;
     if (h.at(i) != '{' && h.at(i) != '[') return false;
@@ -582,6 +582,34 @@ bool Csv(FormatProbe &p, FormatHit &) { return Delimited(p, ',', 2); }
 // same count on each.
 bool Tsv(FormatProbe &p, FormatHit &) { return Delimited(p, '\t', 1); }
 
+// A linker script: after white space and C comments, one of the linker's
+// commands, then its parenthesised arguments (or a block for SECTIONS,
+// MEMORY and PHDRS). No C or shell text starts with one of these words and
+// a bracket.
+bool LinkerScript(FormatProbe &p, FormatHit &) {
+    const HeaderView h = p.known();
+    int64_t i = SkipSpace(h, 0);
+    while (h.equals(i, "/*")) {
+        const int64_t end = After(h, i + 2, "*/");
+        if (end < 0) return false;
+        i = SkipSpace(h, end);
+    }
+    struct Command {
+        const char *word;
+        char open;
+    };
+    static constexpr Command kCommands[] = {
+        {"OUTPUT_FORMAT", '('}, {"OUTPUT_ARCH", '('}, {"SEARCH_DIR", '('}, {"ENTRY", '('},
+        {"INPUT", '('},         {"GROUP", '('},       {"TARGET", '('},     {"INCLUDE", '('},
+        {"STARTUP", '('},       {"SECTIONS", '{'},    {"MEMORY", '{'},     {"PHDRS", '{'},
+    };
+    for (const Command &c : kCommands) {
+        const auto n = static_cast<int64_t>(std::strlen(c.word));
+        if (h.equals(i, c.word, static_cast<size_t>(n))) return h.at(SkipSpace(h, i + n)) == c.open;
+    }
+    return false;
+}
+
 using S = FormatStage;
 
 // clang-format off
@@ -600,6 +628,7 @@ constexpr FormatRow kRows[] = {
     {"ini",                "INI configuration",               "text/plain",                         "ini\0",   S::Text,   Ini,              "sections [name] and keys name=value, a section and two keys at least", {}, ORV_STRENGTH_WEAK},
     {"csv",                "CSV text",                        "text/csv",                           "csv\0",   S::Text,   Csv,              "four lines or more of the same count (two or more) of commas outside quotes", {}, ORV_STRENGTH_WEAK},
     {"tsv",                "TSV text",                        "text/tab-separated-values",          "tsv\0",   S::Text,   Tsv,              "four lines or more of the same count of tabs", {}, ORV_STRENGTH_WEAK},
+    {"linker-script",      "linker script",                   "text/plain",                         "ld\0lds\0",  S::Text,   LinkerScript,     "after comments, a linker command (OUTPUT_FORMAT, ENTRY, SECTIONS ...) and its bracket"},
 };
 // clang-format on
 

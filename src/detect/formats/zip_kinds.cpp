@@ -101,7 +101,7 @@ uint32_t FactsOf(const uint8_t *name, size_t seen, size_t length) {
 int64_t ArchiveStart(FormatProbe &p) {
     FormatMemo &memo = p.memo(FormatMemoSlot::ZipStart);
     if (!memo.known) {
-        const HeaderView h = p.header();
+        const HeaderView h = p.known();
         int64_t start = -1;
         for (int64_t at = h.find(0x03, 2, h.size()); at >= 0; at = h.find(0x03, at + 1, h.size())) {
             if (h.equals(at - 2, "PK\x03\x04")) {
@@ -144,7 +144,7 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
     if (size < 22) return facts;
     uint8_t chunk[kChunk];  // the tail, then the directory's chunks
     const int64_t tailStart = size > kChunk ? size - kChunk : 0;
-    const int32_t got = p.ReadAt(tailStart, chunk, static_cast<int32_t>(size - tailStart));
+    const int32_t got = p.ReadSourceAt(tailStart, chunk, static_cast<int32_t>(size - tailStart));
     const HeaderView t(chunk, got);
     int64_t end = -1;
     for (int64_t at = got - 22; at >= 0; --at) {
@@ -169,7 +169,7 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
             !inChunk(at, 46 + std::min<int64_t>(LoadLe16(chunk + (at - base) + 28), kNameSeen))) {
             const int64_t want = endAt - at < kChunk ? endAt - at : kChunk;
             base = at;
-            held = p.ReadAt(at, chunk, static_cast<int32_t>(want));
+            held = p.ReadSourceAt(at, chunk, static_cast<int32_t>(want));
         }
         const HeaderView c(chunk + (at - base), static_cast<int32_t>(base + held - at));
         if (!c.equals(0, "PK\x01\x02") || !c.has(0, 46)) break;
@@ -186,7 +186,7 @@ uint32_t CentralFacts(FormatProbe &p, uint32_t facts, bool (*enough)(uint32_t)) 
 // The archive's facts until `enough` holds of them: the local headers in
 // the header bytes first, then the central directory.
 uint32_t ScanFacts(FormatProbe &p, bool (*enough)(uint32_t)) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t start = ArchiveStart(p);
     if (start < 0) return 0;
     const uint32_t facts = LocalFacts(h, start);
@@ -229,7 +229,7 @@ bool Xpi(FormatProbe &p, FormatHit &) {
 // The first entry is "mimetype", stored (method 0), its content the media
 // type itself.
 bool FirstEntryMime(FormatProbe &p, const char *mime) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     const int64_t at = ArchiveStart(p);
     if (at < 0 || !h.has(at, 30) || !h.equals(at + 30, "mimetype") || h.le16(at + 26) != 8 || h.le16(at + 8) != 0)
         return false;
@@ -259,7 +259,7 @@ bool Npz(FormatProbe &p, FormatHit &) { return (ZipFacts(p) & (kNumpyArray | kOt
 // reaching the end of the source), or the first segment of a split archive
 // (the spanning marker "PK" 07 08, then a local header).
 bool ZipUnheaded(FormatProbe &p, FormatHit &hit) {
-    const HeaderView h = p.header();
+    const HeaderView h = p.known();
     if (h.startsWith("PK\x07\x08PK\x03\x04")) {
         hit.name = "ZIP archive, first segment of a split archive";
         return true;

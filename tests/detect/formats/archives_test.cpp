@@ -175,7 +175,8 @@ TEST(FormatArchives, MoreArchivesAndTheWeakLzmaRule) {
         {"stuffit classic", Build{}.text("SIT!").be16(1).be32(100).text("rLau").to(100, 0), "stuffit"},
         {"stuffit 5", Build{}.text("StuffIt (c)1997-2002 Aladdin").to(100, 0), "stuffit"},
         {"SIT! without rLau", Build{}.text("SIT!").be16(1).be32(100).text("xxxx").to(100, 0), "data"},
-        {"crx3", Build{}.text("Cr24").le32(3).le32(20).to(100, 0), "hpgl"},  // HP-GL's rule takes "CR"
+        // HP-GL's rule takes "CR"; the row's magic is the stronger reading.
+        {"crx3", Build{}.text("Cr24").le32(3).le32(20).to(100, 0), "crx"},
         {"crx, header past the source", Build{}.text("Cr24").le32(3).le32(2000).to(100, 0), "hpgl"},
         {"wim", Build{}.lit("MSWIM\0\0\0").le32(208).le32(0x10D00).to(300, 0), "wim"},
         {"wim, header of 200", Build{}.lit("MSWIM\0\0\0").le32(200).le32(0x10D00).to(300, 0), "data"},

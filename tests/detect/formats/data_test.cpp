@@ -112,7 +112,7 @@ TEST(DataFormats, DatabasesAndJournals) {
     // A little-endian meta page opens with zeros (its log sequence number and
     // page number), which the built-in Targa rule takes first.
     orvtest::cases::CheckCases({
-        {"bdb btree", bdb(0x053162, 9, false), "targa"},
+        {"bdb btree", bdb(0x053162, 9, false), "berkeley-db"},  // over Targa's rule, its magic
         {"bdb btree, big-endian", bdb(0x053162, 9, true), "berkeley-db", "Berkeley DB (B-tree)"},
         {"bdb hash, big-endian", bdb(0x061561, 9, true), "berkeley-db", "Berkeley DB (hash)"},
         {"bdb queue, big-endian", bdb(0x042253, 4, true), "berkeley-db", "Berkeley DB (queue)"},

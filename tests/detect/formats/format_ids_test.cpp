@@ -66,13 +66,15 @@ TEST(FormatTable, FirstByteMasksFollowTheMagicNumbers) {
                     want = want || static_cast<uint8_t>(row.magic.alternatives[a][0]) == b;
                 for (size_t s = 0; s < 3; ++s) {
                     for (size_t q = 0; q < 2; ++q) {
+                        const uint8_t slice = group.slice[s * 2 + q];
+                        if (s == stage && q == pass) {
+                            ASSERT_NE(slice, orv::format_group::kNoSlice) << row.id << " has no slice";
+                        }
+                        if (slice == orv::format_group::kNoSlice) continue;
                         const uint64_t word =
-                            group.live[orv::format_group::MaskAt(s, q, b, group.words) + i / 64];
+                            group.live[(static_cast<size_t>(slice) * 257 + b) * group.words + i / 64];
                         EXPECT_EQ((word >> (i % 64) & 1) != 0, want && s == stage && q == pass)
                             << row.id << " byte " << b << " stage " << s << " pass " << q;
-                        if (want && s == stage && q == pass) {
-                            EXPECT_NE(group.held & (1u << (s * 2 + q)), 0u) << row.id;
-                        }
                     }
                 }
             }

@@ -54,8 +54,9 @@ TEST(MagicRows, EachAlternativeNamesItsRowAndANearMissDoesNot) {
         }
     }
     EXPECT_GT(rows, 50);
-    // "SR" opens HP-GL's select-relative-size command.
-    EXPECT_EQ(underWeakFamily, std::set<std::string>{"idl-save"});
+    // A weak built-in answer (HP-GL's rule takes idl-save's "SR") yields to a
+    // row's magic number.
+    EXPECT_EQ(underWeakFamily, std::set<std::string>{});
 }
 
 // A master boot record's shape (a weak row of an earlier group) around a

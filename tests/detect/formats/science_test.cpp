@@ -122,7 +122,7 @@ TEST(ScienceFormats, EachHeaderItsVariantsAndNearMisses) {
              .fill(4)
              .byte(1)
              .to(300, 0),
-         "targa"},
+         "sas7bdat"},
         {"spss", Build{}.text("$FL2@(#) SPSS DATA FILE MS Windows").to(176, ' ').to(300, 0), "spss-sav"},
         {"spss, zlib", Build{}.text("$FL3@(#) SPSS DATA FILE").to(300, 0), "spss-sav"},
         {"spss, another product", Build{}.text("$FL2@(#) PSPP").to(300, 0), "data"},

@@ -48,6 +48,16 @@ TEST(TextKinds, EachKindAndItsNearMisses) {
         {"json cut, invalid before the cut", LongJson("[1,,", ""), "text"},
         {"json nested 256 deep", ToBytes(std::string(256, '[') + std::string(256, ']')), "json"},
         {"json nested 257 deep", ToBytes(std::string(257, '[') + std::string(257, ']')), "text"},
+        {"linker script",
+         ToBytes("/* Script for -r */\n/* Copyright */\nOUTPUT_FORMAT(pe-i386)\nSEARCH_DIR(\"/usr\");\n"),
+         "linker-script"},
+        {"linker script of a shared library", ToBytes("/* GNU ld script */\nGROUP ( /lib/libc.so.6 )\n"),
+         "linker-script"},
+        {"linker script, sections first", ToBytes("SECTIONS\n{\n  .text : { *(.text) }\n}\n"), "linker-script"},
+        {"a command word without its bracket", ToBytes("/* notes */\nENTRY point of the program\n"), "text"},
+        {"a command word in lower case", ToBytes("entry(_start)\n"), "text"},
+        {"a comment never closed", ToBytes("/* OUTPUT_FORMAT(elf64-x86-64)\n"), "text"},
+        {"C after a comment", ToBytes("/* main */\nint main(void) { return 0; }\n"), "text"},
     };
     orvtest::cases::CheckCases(cases);
 }
