@@ -29,8 +29,8 @@ FileRef OpenInput(const std::string &path, std::string &error, bool *exhausted =
 // How many more descriptors the process may open now.
 long DescriptorRoom();
 
-// Opens the FIFO at `path` as other tools open it, waiting for a writer;
-// `file` is the descriptor OpenInput gave, which this replaces.
+// Waits, as other tools' open of the FIFO at `path` does, for a writer of
+// `file`, the descriptor OpenInput gave; then reads of it wait for data.
 bool WaitForWriter(const std::string &path, FileRef &file, std::string &error);
 
 // Standard input (not to be closed).
@@ -42,9 +42,17 @@ void Close(FileRef file);
 // (-1 where it cannot be told). False with `error` set.
 bool Measure(FileRef file, FileKind &kind, int64_t &size, int64_t &offset, std::string &error);
 
-// Whether the name is known, without opening it, to be a regular file; false
-// where that cannot be told cheaply.
-bool NamesRegularFile(const std::string &path);
+// Whether `path` goes to the library before the tool opens it: where the
+// library's own open takes it (POSIX: shorter than PATH_MAX; Windows: only
+// what a walk found to be a file, `found`, as the system's words for a
+// failure are not in the library's error number).
+bool LibraryOpensFirst(const std::string &path, bool found);
+
+// Why the library could not open a path, from its description's `error`:
+// the words OpenInput would give, in `reason`; false where the tool opens
+// the path itself, to tell or to read it (something other than a regular
+// file, no descriptor free, a value without words here).
+bool OpenFailure(int32_t error, std::string &reason);
 
 // A read from where the file stands: the count read, 0 at the end, -1 with
 // `error` set.

@@ -13,6 +13,7 @@
 
 #include "files.h"
 #include "long_path_posix.h"
+#include "orvtype/orvtype.h"
 
 namespace cli {
 
@@ -53,10 +54,20 @@ long DescriptorRoom() {
     return most - open;
 }
 
-bool WaitForWriter(const std::string &path, FileRef &file, std::string &error) {
-    Close(file);
-    file = OpenPath(path, 0);
-    if (file >= 0) return true;
+bool WaitForWriter(const std::string &, FileRef &file, std::string &error) {
+    // On the descriptor that is open already, never closed and opened
+    // again: a writer it let through would meet no reader in between and
+    // fail with EPIPE. Until a writer comes, the FIFO shows neither data
+    // nor a hang-up; then reads wait for the data as a blocking open's do.
+    struct pollfd p {
+        Fd(file), POLLIN, 0
+    };
+    int n;
+    do {
+        n = ::poll(&p, 1, -1);
+    } while (n < 0 && errno == EINTR);
+    const int flags = n < 0 ? -1 : ::fcntl(Fd(file), F_GETFL);
+    if (flags >= 0 && ::fcntl(Fd(file), F_SETFL, flags & ~O_NONBLOCK) == 0) return true;
     Failed(error);
     return false;
 }
@@ -82,10 +93,18 @@ bool Measure(FileRef file, FileKind &kind, int64_t &size, int64_t &offset, std::
     return true;
 }
 
-bool NamesRegularFile(const std::string &path) {
+bool LibraryOpensFirst(const std::string &path, bool) {
     // A path too long for the library's own open is opened here.
-    struct stat st;
-    return path.size() < PATH_MAX && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return path.size() < PATH_MAX;
+}
+
+bool OpenFailure(int32_t error, std::string &reason) {
+    // A folder, a FIFO or a device is opened again to say what it is or to
+    // read it; without a descriptor the open here waits for one.
+    if (error <= 0 || error >= ORV_ERROR_NOT_REGULAR || error == EISDIR || error == EMFILE || error == ENFILE)
+        return false;
+    reason = std::strerror(error);
+    return true;
 }
 
 int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &error) {

@@ -75,7 +75,9 @@ bool Measure(FileRef file, FileKind &kind, int64_t &size, int64_t &offset, std::
 }
 
 // Only by opening it: a name does not say cheaply whether it is a pipe.
-bool NamesRegularFile(const std::string &) { return false; }
+bool LibraryOpensFirst(const std::string &, bool found) { return found; }
+
+bool OpenFailure(int32_t, std::string &) { return false; }
 
 int64_t ReadSome(FileRef file, void *destination, size_t count, std::string &error) {
     DWORD n = 0;

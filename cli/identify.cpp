@@ -222,17 +222,20 @@ void FromStdin(const TypeList &list, bool explain, Outcome &out, const Inside &i
 
 void FromPath(const Input &input, const TypeList &list, bool explain, Outcome &out, const Inside &inside) {
     const std::string &path = input.path;
-    // A regular file goes to the library by path at once: it opens the file
-    // once, checks it and describes it, and opening it here as well would
-    // cost more system calls a file. Only a source the library could not
-    // open is sent down the way below, which tells why. With -z the file is
-    // opened here once, and that descriptor is both described and walked.
-    if (inside.options == nullptr && (input.regular || NamesRegularFile(path))) {
+    // A path goes to the library at once, never measured first: it opens
+    // the file once, checks it and describes it, or says why it could not.
+    // Only what that does not settle (a FIFO to read, a device or a folder
+    // to name, a path only the tool's open takes) is sent down the way below.
+    // With -z the file is opened here once, and that descriptor is both
+    // described and walked.
+    if (inside.options == nullptr && LibraryOpensFirst(path, input.regular)) {
         Run(path.c_str(), nullptr, nullptr, list, explain, out);
         if (out.description.opened != 0) return;
-        const int32_t why = out.description.error;
+        const int32_t error = out.description.error;
         out = Outcome{};
-        out.errorNumber = why;
+        out.errorNumber = error;
+        std::string reason;
+        if (OpenFailure(error, reason)) return CannotOpen(out, reason);
     }
     // Opened once first, for the reason when it cannot be read: the library
     // only answers 0xFFFF. A FIFO is not waited for before it is known to

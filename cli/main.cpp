@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +108,29 @@ struct Totals {
     size_t inputs = 0, members = 0, spooled = 0;  // for --stats
 };
 
+// One input's text for standard output and standard error, and what it adds
+// to the totals: made on the thread that identified it, printed in order.
+struct Rendered {
+    std::string out, err;
+    Totals counts;
+
+    void Make(const cli::Input &input, const cli::Outcome &outcome, const cli::Options &options,
+              const cli::TypeList &list) {
+        out.clear();
+        err.clear();
+        counts = Totals{};
+        cli::Render(input, outcome, options, list, out, err);
+        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
+            // nothing to count
+        } else if (!outcome.error.empty()) {
+            counts.unreadable = true;
+        } else if (outcome.code == 0xFFFF) {
+            counts.unrecognised = true;
+        }
+        if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++counts.inputs;
+    }
+};
+
 // An input's member lines (-z) as the walk gives them: in memory up to
 // 1 MiB, the rest in an unlinked temporary file, until the input's turn to
 // be printed comes.
@@ -197,32 +222,25 @@ private:
 // uses it at a time.
 class Writer {
 public:
-    Writer(const cli::Options &options, const cli::TypeList &list, Progress &progress)
-        : options_(options), list_(list), progress_(progress) {}
+    explicit Writer(Progress &progress) : progress_(progress) {}
 
-    void Emit(const cli::Input &input, const cli::Outcome &outcome, MemberLines &lines) {
-        out_.clear();
-        err_.clear();
-        cli::Render(input, outcome, options_, list_, out_, err_);
-        if (input.kind == cli::InputKind::Note || input.kind == cli::InputKind::Link || !outcome.note.empty()) {
-            // nothing to count
-        } else if (!outcome.error.empty()) {
-            totals_.unreadable = true;
-        } else if (outcome.code == 0xFFFF) {
-            totals_.unrecognised = true;
-        }
-        if (input.kind != cli::InputKind::Note && outcome.note.empty()) ++totals_.inputs;
-        if (!out_.empty()) {
+    void Emit(const Rendered &r, MemberLines &lines) {
+        totals_.unreadable |= r.counts.unreadable;
+        totals_.unrecognised |= r.counts.unrecognised;
+        totals_.inputs += r.counts.inputs;
+        totals_.members += r.counts.members;
+        totals_.spooled += r.counts.spooled;
+        if (!r.out.empty()) {
             progress_.BeforeStdout();
-            WriteOut(out_);
+            WriteOut(r.out);
         }
         // Members count as inputs.
         lines.Emit(totals_);
         if (gOutDirect) FlushOut();
-        if (!err_.empty()) {
+        if (!r.err.empty()) {
             progress_.Clear();
             FlushOut();  // keeps messages in step with the lines on a shared terminal
-            std::fwrite(err_.data(), 1, err_.size(), stderr);
+            std::fwrite(r.err.data(), 1, r.err.size(), stderr);
         }
     }
 
@@ -237,18 +255,20 @@ public:
     const Totals &totals() const { return totals_; }
 
 private:
-    const cli::Options &options_;
-    const cli::TypeList &list_;
     Progress &progress_;
     Totals totals_;
-    std::string out_, err_;  // kept to spare an allocation per input
 };
 
 // Identifies inputs on up to `jobs` threads while the walk is still finding
 // them, and prints them in input order. Each input takes the next sequence
-// number and a slot of a ring; the thread that completes the oldest unprinted
-// input prints it and every completed one after it. The walk waits while the
-// ring is full, so memory stays bounded however many files there are.
+// number and a slot of a ring; a worker claims a share of the inputs that
+// wait under one lock, and the thread that completes the oldest unprinted
+// input prints it and every completed one after it, from the lines each
+// worker made. The walk posts its inputs a batch at a time and wakes a
+// worker only when none spins for work, one sleeps and many inputs wait; it
+// waits itself while the ring is full, so memory stays bounded however many
+// files there are. Tasks the walk hands over (folders read ahead) come
+// before inputs.
 class Pipeline {
 public:
     Pipeline(unsigned jobs, const cli::Options &options, const cli::TypeList &list, Writer &writer)
@@ -258,37 +278,39 @@ public:
 
     ~Pipeline() { Finish(); }
 
-    // From the walk, in input order.
+    // From the walk, in input order. The inputs are posted to the workers a
+    // batch at a time, so that the walk takes the lock once a batch.
     void Add(cli::Input &&input) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (added_ - printed_ >= kWindow) {
-            // Wait for half the ring, not one slot, so that the walk and the
-            // printer do not wake each other for every input.
-            walkWaiting_ = true;
-            space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
-            walkWaiting_ = false;
-        }
-        Slot &slot = slots_[added_ % kWindow];
+        if (staged_ == room_) Post(true);
+        Slot &slot = slots_[(added_ + staged_) % kWindow];
         slot.input = std::move(input);
         slot.done = false;
-        ++added_;
-        // One thread per input up to `jobs`, as a short list needs no more.
-        if (threads_.size() < jobs_ && !threadsCapped_) StartThread();
-        lock.unlock();
-        if (threads_.empty()) return Work(true);  // no thread could be made: this one does the work
-        work_.notify_one();
+        ++staged_;
+        if (staged_ >= kPostEvery || threads_.empty()) Post(false);
+    }
+
+    // From the walk: runs `task` on a worker, before the inputs that wait.
+    void Hand(std::function<void()> &&task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (threads_.empty()) return;  // the walk does it itself
+        // The worker that spins for work takes it; none is woken for it.
+        tasks_.push_back(std::move(task));
+        ++posted_;
     }
 
     // Returns when every input found so far is printed.
     void Drain() {
+        Post(false);
         std::unique_lock<std::mutex> lock(mutex_);
         draining_ = true;
+        if (sleeping_ > 0) work_.notify_all();
         space_.wait(lock, [&] { return printed_ == added_; });
         draining_ = false;
     }
 
     // Once the walk is over: returns when every input is printed.
     void Finish() {
+        if (staged_ > 0) Post(false);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             finished_ = true;
@@ -300,20 +322,74 @@ public:
 
 private:
     static constexpr size_t kWindow = 4096;
+    static constexpr size_t kKeptText = 4096;
+    // Inputs waiting before a sleeping worker is woken (by the walk, by a
+    // worker that leaves that many), and the most one worker claims at a
+    // time: a wake costs as much as a few inputs, the walk wakes one worker
+    // and that one the next, and the share keeps every worker busy until
+    // the end.
+    static constexpr size_t kWalkWakesAt = 256;
+    // What the walk takes to post a few batches.
+    static constexpr std::chrono::microseconds kSpin{50};
+    static constexpr size_t kWakeAt = 16;
+    static constexpr size_t kLeastClaimed = 8;
+    static constexpr size_t kMostClaimed = 64;
+    // Inputs the walk stages before it posts them.
+    static constexpr size_t kPostEvery = 32;
 
     struct Slot {
         cli::Input input;
-        cli::Outcome outcome;
+        Rendered rendered;  // its capacity kept, to spare allocations
+        std::atomic<bool> done{false};
         std::unique_ptr<MemberLines> lines;  // made at the slot's first use
-        bool done = false;
     };
+
+    // Posts the inputs staged; with `full` (no room left for the next),
+    // waits for room first.
+    void Post(bool full) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        added_ += staged_;
+        staged_ = 0;
+        if (full && added_ - printed_ >= kWindow) {
+            // Wait for half the ring, not one slot, so that the walk and the
+            // printer do not wake each other for every input.
+            walkWaiting_ = true;
+            if (sleeping_ > 0) work_.notify_all();
+            space_.wait(lock, [&] { return added_ - printed_ <= kWindow / 2; });
+            walkWaiting_ = false;
+        }
+        room_ = kWindow - (added_ - printed_);
+        // One thread per input up to `jobs`, as a short list needs no more.
+        while (threads_.size() < jobs_ && threads_.size() < added_ && !threadsCapped_) StartThread(lock);
+        if (threads_.empty()) {
+            lock.unlock();
+            return Work(true);  // no thread could be made: this one does the work
+        }
+        ++posted_;
+        const bool wake = sleeping_ > 0 && !spinning_ && added_ - claimed_ >= kWalkWakesAt;
+        lock.unlock();
+        if (wake) work_.notify_one();
+    }
 
     // A thread that cannot be made (no memory for its stack, or the limit
     // of processes reached) leaves the work to those that could, with a
-    // note; with none, the walk's thread identifies each input itself.
-    void StartThread() {
+    // note; with none, the walk's thread identifies each input itself. A
+    // thread takes a descriptor table of its own before this returns, so
+    // that none of the walk's later descriptors is copied into it.
+    void StartThread(std::unique_lock<std::mutex> &lock) {
         try {
-            threads_.emplace_back([this] { Work(false); });
+            threads_.emplace_back([this] {
+                // With -z an input's spool is opened by the worker that
+                // walks it and read and closed by whichever thread prints
+                // it, so every thread keeps the one table.
+                if (!options_.lookInside) cli::OwnDescriptorTable();
+                ++tablesTaken_;
+                tablesTaken_.notify_all();
+                Work(false);
+            });
+            lock.unlock();
+            for (size_t taken; (taken = tablesTaken_.load()) < threads_.size();) tablesTaken_.wait(taken);
+            lock.lock();
         } catch (const std::exception &e) {
             cli::FreeReserve();
             threadsCapped_ = true;
@@ -327,16 +403,66 @@ private:
     void Work(bool once) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (!once) work_.wait(lock, [&] { return claimed_ < added_ || finished_; });
+            const auto ready = [&] { return claimed_ < added_ || !tasks_.empty() || finished_; };
+            if (!once && !ready() && !spinning_) {
+                // One worker at a time spins a while before it sleeps: it
+                // takes what the walk posts next without being woken, and
+                // wakes the others when enough waits.
+                spinning_ = true;
+                const size_t seen = posted_;
+                lock.unlock();
+                const auto until = Clock::now() + kSpin;
+                // Yielding, so that on a busy machine the walk's thread gets
+                // the core rather than the spinning one.
+                while (posted_.load(std::memory_order_relaxed) == seen && Clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                spinning_ = false;
+            }
+            if (!once && !ready()) {
+                ++sleeping_;
+                work_.wait(lock, ready);
+                --sleeping_;
+            }
+            if (!tasks_.empty()) {
+                std::function<void()> task = std::move(tasks_.front());
+                tasks_.pop_front();
+                lock.unlock();
+                task();
+                lock.lock();
+                continue;
+            }
             if (claimed_ == added_) return;
-            Slot &slot = slots_[claimed_++ % kWindow];
-            // The slot is not reused before it is printed, which is after this.
+            // A share of what waits, so that the others find work too.
+            const size_t waiting = added_ - claimed_;
+            size_t share = (waiting + jobs_ - 1) / jobs_;
+            if (share < kLeastClaimed) share = waiting < kLeastClaimed ? waiting : kLeastClaimed;
+            if (share > kMostClaimed) share = kMostClaimed;
+            const size_t first = claimed_;
+            claimed_ += share;
+            // Enough left for another: the walk wakes only one at a time.
+            const bool wake = sleeping_ > 0 && added_ - claimed_ >= kWakeAt;
+            // The slots are not reused before they are printed, which is
+            // after this.
             lock.unlock();
-            if (slot.lines == nullptr) slot.lines = std::make_unique<MemberLines>(options_, list_);
-            cli::Outcome outcome = cli::IdentifyInput(slot.input, list_, options_, *slot.lines);
+            if (wake) work_.notify_one();
+            for (size_t i = first; i < first + share; ++i) {
+                Slot &slot = slots_[i % kWindow];
+                if (slot.lines == nullptr) slot.lines = std::make_unique<MemberLines>(options_, list_);
+                slot.rendered.Make(slot.input, cli::IdentifyInput(slot.input, list_, options_, *slot.lines),
+                                   options_, list_);
+                slot.done = true;
+                // The oldest unprinted input is printed at once, not after
+                // the rest of the share: one of those may wait (a FIFO's
+                // writer) for the lines before it. Else the printer that
+                // reaches it sees it done, or this sees it oldest.
+                if (i + 1 < first + share && printed_ == i) {
+                    lock.lock();
+                    if (!printing_) PrintReady(lock);
+                    lock.unlock();
+                }
+            }
             lock.lock();
-            slot.outcome = std::move(outcome);
-            slot.done = true;
             if (!printing_) PrintReady(lock);
         }
     }
@@ -345,15 +471,23 @@ private:
     // the lock is held on entry and on return, but not while printing.
     void PrintReady(std::unique_lock<std::mutex> &lock) {
         printing_ = true;
-        while (printed_ < added_ && slots_[printed_ % kWindow].done) {
-            Slot &slot = slots_[printed_ % kWindow];
+        for (;;) {
+            // The run of completed inputs, printed without the lock.
+            size_t end = printed_;
+            while (end < added_ && slots_[end % kWindow].done) ++end;
+            if (end == printed_) break;
             const size_t found = added_;
             lock.unlock();
-            writer_.Emit(slot.input, slot.outcome, *slot.lines);
-            slot.outcome = cli::Outcome{};
+            for (size_t i = printed_; i < end; ++i) {
+                Slot &slot = slots_[i % kWindow];
+                Rendered &r = slot.rendered;
+                writer_.Emit(r, *slot.lines);
+                // A large text (the members of an archive) is not held on to.
+                if (r.out.capacity() > kKeptText) r.out = std::string{};
+                writer_.ShowProgress(i + 1, found);
+            }
             lock.lock();
-            ++printed_;
-            writer_.ShowProgress(printed_, found);
+            printed_ = end;
         }
         printing_ = false;
         if ((walkWaiting_ && added_ - printed_ <= kWindow / 2) || (draining_ && printed_ == added_))
@@ -366,12 +500,21 @@ private:
     Writer &writer_;
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
+    std::deque<std::function<void()>> tasks_;
     std::mutex mutex_;
-    std::condition_variable work_;   // an input to claim, or the end of the walk
+    std::condition_variable work_;   // an input or a task to claim, or the end of the walk
     std::condition_variable space_;  // room in the ring for the walk
-    size_t added_ = 0;               // inputs found
-    size_t claimed_ = 0;             // inputs taken by a thread
-    size_t printed_ = 0;             // inputs printed
+    size_t added_ = 0;               // inputs found and posted
+    // The walk's own: inputs in the ring after added_, not posted yet, and
+    // the room the ring had for them when it last posted.
+    size_t staged_ = 0;
+    size_t room_ = 0;
+    size_t claimed_ = 0;                  // inputs taken by a thread
+    std::atomic<size_t> printed_{0};      // inputs printed; set under the lock
+    unsigned sleeping_ = 0;               // workers waiting for work
+    std::atomic<bool> spinning_{false};   // a worker spins for work
+    std::atomic<size_t> posted_{0};       // inputs and tasks posted so far
+    std::atomic<size_t> tablesTaken_{0};  // threads past OwnDescriptorTable
     bool finished_ = false;
     bool printing_ = false;
     bool walkWaiting_ = false;
@@ -410,7 +553,7 @@ int main(int argc, char **argv) {
 
     Progress progress(cli::IsTerminal(stderr) && options.form != cli::Form::Json);
     const cli::TypeList list = options.list ? cli::TypeList::FromCodes(*options.list) : cli::TypeList{};
-    Writer writer(options, list, progress);
+    Writer writer(progress);
     // While the list of names waits for its writer, what is known so far
     // reaches the reader.
     auto flush = [] { FlushOut(); };
@@ -418,11 +561,13 @@ int main(int argc, char **argv) {
     if (options.jobs <= 1) {
         // One job: each input is identified and printed as the walk finds it.
         size_t done = 0;
+        Rendered rendered;
         MemberLines lines(options, list);
         walked = cli::WalkInputs(
             options, names,
             [&](cli::Input &&input) {
-                writer.Emit(input, cli::IdentifyInput(input, list, options, lines), lines);
+                rendered.Make(input, cli::IdentifyInput(input, list, options, lines), options, list);
+                writer.Emit(rendered, lines);
                 ++done;
                 writer.ShowProgress(done, done);
             },
@@ -435,7 +580,7 @@ int main(int argc, char **argv) {
                 pipeline.Drain();
                 flush();
             },
-            error);
+            error, [&](std::function<void()> &&task) { pipeline.Hand(std::move(task)); });
         pipeline.Finish();
     }
     progress.Clear();

@@ -29,9 +29,9 @@ bool OpenNames(const Options &options, BlockReader &names, std::string &error) {
 }
 
 bool WalkInputs(const Options &options, BlockReader &names, const std::function<void(Input &&)> &sink,
-                const std::function<void()> &idle, std::string &error) {
+                const std::function<void()> &idle, std::string &error, const Offload &offload) {
     Walker walker(WalkRules{options.recursive, options.follow, options.noDereference, options.oneFileSystem},
-                  sink);
+                  sink, offload);
     for (const std::string &path : options.paths) {
         if (path == "-")
             sink(Input{path, InputKind::Stdin, {}});

@@ -11,6 +11,7 @@
 #include "input.h"
 #include "options.h"
 #include "reader.h"
+#include "walk.h"
 
 namespace cli {
 
@@ -24,8 +25,9 @@ bool OpenNames(const Options &options, BlockReader &names, std::string &error);
 // (a block at a time, so that the first answers come while the list is
 // still being written), each folder's entries sorted by name. `idle` runs
 // before a read of the list that would wait. False, with a message, when
-// the list could not be read to its end.
+// the list could not be read to its end. `offload` runs tasks of the walk on
+// other threads (see Offload).
 bool WalkInputs(const Options &options, BlockReader &names, const std::function<void(Input &&)> &sink,
-                const std::function<void()> &idle, std::string &error);
+                const std::function<void()> &idle, std::string &error, const Offload &offload = {});
 
 }  // namespace cli

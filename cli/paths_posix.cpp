@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,6 +26,35 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+struct FolderAhead;
+
+struct FolderEntry {
+    std::string name;
+    unsigned char type;
+    std::shared_ptr<FolderAhead> ahead;  // a folder read by another thread, or null
+};
+
+// A folder read by another thread ahead of the walk. The walk takes it
+// when it reaches it: read, or not begun yet (dropped: the walk reads it
+// itself), or it waits for the reading to end.
+struct FolderAhead {
+    static constexpr int kWaiting = 0, kReading = 1, kRead = 2, kDropped = 3;
+    std::atomic<int> state{kWaiting};
+    std::string path;
+    // Set while kReading, read by the walk after kRead.
+    bool read = false;  // opened and measured
+    struct stat st {};
+    std::vector<FolderEntry> entries;
+    int readError = 0;
+
+    void Read();
+};
+
+int ReadEntries(int fd, std::vector<FolderEntry> &entries);
+// Reads the folder open as `fd` whole, closes it, and sorts its entries by
+// name: 0, or the error that ended the reading after the entries before it.
+int ReadSorted(int fd, std::vector<FolderEntry> &entries);
+
 // The walk keeps no frame of the machine's stack per folder: the folders on
 // the way down are records on a stack of its own, with their entries not yet
 // taken, and the path of the folder at hand is one string that grows and
@@ -32,8 +63,8 @@ std::string Reason(int error) { return std::strerror(error); }
 // child's "..", so that the cost of a folder does not grow with its depth.
 class PosixWalker {
 public:
-    PosixWalker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
-        : rules_(rules), sink_(sink), holdAcrossInputs_(DescriptorRoom() > 5) {}
+    PosixWalker(const WalkRules &rules, const std::function<void(Input &&)> &sink, const Offload &offload)
+        : rules_(rules), sink_(sink), offload_(offload), holdAcrossInputs_(DescriptorRoom() > 5) {}
     ~PosixWalker() { Release(); }
     PosixWalker(const PosixWalker &) = delete;
     PosixWalker &operator=(const PosixWalker &) = delete;
@@ -56,10 +87,7 @@ public:
     }
 
 private:
-    struct Entry {
-        std::string name;
-        unsigned char type;
-    };
+    using Entry = FolderEntry;
 
     // A folder being walked: its entries in name order and the next to take,
     // the length of its path in path_, what it is (device and inode), and
@@ -159,8 +187,9 @@ private:
     }
 
     // Enters the folder at path_, measured as `st`: opened already as `fd`,
-    // or opened here relative to `dir` (by path when -1) as `name`.
-    void Enter(const struct stat &st, int fd, const char *name, int dir = -1) {
+    // or opened here relative to `dir` (by path when -1) as `name`, or its
+    // entries `read` ahead.
+    void Enter(const struct stat &st, int fd, const char *name, int dir = -1, FolderAhead *read = nullptr) {
         auto note = [&](const char *text) {
             if (fd >= 0) CloseFolder(fd);
             Push(path_, InputKind::Note, text);
@@ -170,20 +199,66 @@ private:
         // folder is walked once, known by device and inode.
         if (!walked_.insert({st.st_dev, st.st_ino}).second)
             return note("folder already walked (a symbolic link loop or a second name), not followed");
-        if (fd < 0) fd = OpenFolder(dir, name, path_);
-        if (fd < 0) return Push(path_, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
         Frame frame;
         frame.pathLength = path_.size();
         frame.device = st.st_dev;
         frame.inode = st.st_ino;
+        if (read != nullptr) {
+            // Nothing opened: the folder held stays if it is the one this
+            // lies in (a sibling walked before is climbed out of), and this
+            // one is opened by its path only if one of its entries needs it.
+            if (held_ >= 0 && heldDepth_ == stack_.size() + 1) Climb(stack_.back(), stack_.size());
+            if (held_ >= 0 && heldDepth_ > stack_.size()) Release();
+            frame.entries = std::move(read->entries);
+            frame.readError = read->readError;
+            ReadAhead(frame.entries);
+            stack_.push_back(std::move(frame));
+            return;
+        }
+        if (fd < 0) fd = OpenFolder(dir, name, path_);
+        if (fd < 0) return Push(path_, InputKind::Error, "cannot open folder (" + Reason(errno) + ")");
         frame.readError = ReadEntries(fd, frame.entries);
         std::sort(frame.entries.begin(), frame.entries.end(),
                   [](const Entry &a, const Entry &b) { return a.name < b.name; });
+        ReadAhead(frame.entries);
         // The folder it lies in is no longer needed open: this one is held.
         Release();
         held_ = fd;
         stack_.push_back(std::move(frame));
         heldDepth_ = stack_.size();
+    }
+
+    // Hands the reading of the folders among `entries` (of the folder at
+    // path_) to other threads, while fewer than kMostAhead wait to be
+    // walked: by the time the walk reaches one, its entries are in hand.
+    void ReadAhead(std::vector<Entry> &entries) {
+        if (!offload_) return;
+        for (Entry &entry : entries) {
+            if (entry.type != DT_DIR) continue;
+            if (ahead_ >= kMostAhead) return;
+            std::string path = path_;
+            if (path.empty() || path.back() != '/') path += '/';
+            path += entry.name;
+            // Deeper, the walk's open relative to the folder it holds is
+            // cheaper than one of the whole path.
+            if (path.size() >= PATH_MAX) return;
+            ++ahead_;
+            entry.ahead = std::make_shared<FolderAhead>();
+            entry.ahead->path = std::move(path);
+            offload_([ahead = entry.ahead] { ahead->Read(); });
+        }
+    }
+
+    // The folder read ahead, once its reading is over; null when it was not
+    // read (not handed over, not begun yet, or it failed: the walk then
+    // opens it itself and tells why it cannot).
+    FolderAhead *Take(FolderAhead *ahead) {
+        if (ahead == nullptr) return nullptr;
+        --ahead_;
+        int state = FolderAhead::kWaiting;
+        if (ahead->state.compare_exchange_strong(state, FolderAhead::kDropped)) return nullptr;
+        while ((state = ahead->state.load()) == FolderAhead::kReading) ahead->state.wait(state);
+        return ahead->read ? ahead : nullptr;
     }
 
     // Takes the next entry of the folder on top, or leaves that folder.
@@ -199,7 +274,7 @@ private:
             stack_.pop_back();
             return;
         }
-        const Entry &entry = top.entries[top.next++];
+        Entry &entry = top.entries[top.next++];
         path_.resize(top.pathLength);
         if (path_.empty() || path_.back() != '/') path_ += '/';
         path_ += entry.name;
@@ -207,6 +282,11 @@ private:
         switch (entry.type) {
             case DT_REG: return Push(path_, InputKind::File, {}, true);
             case DT_DIR: {
+                if (FolderAhead *ahead = Take(entry.ahead.get())) {
+                    // Kept alive here: Enter moves the frame's entries.
+                    const std::shared_ptr<FolderAhead> hold = std::move(entry.ahead);
+                    return Enter(ahead->st, -1, nullptr, -1, ahead);
+                }
                 // Measured through the descriptor that reads it: one system
                 // call fewer than a stat of the name first.
                 const int fd = OpenFolder(TopFolder(), name, path_);
@@ -254,24 +334,12 @@ private:
         Push(path_, InputKind::Note, "not a regular file, skipped");
     }
 
-    // Reads a folder's entries but "." and ".."; 0, or the error that ended
-    // the reading after the entries before it.
-    int ReadEntries(int fd, std::vector<Entry> &entries) {
-        for (;;) {
-            const ssize_t n = ::getdents64(fd, buffer_, sizeof buffer_);
-            if (n < 0) return errno;
-            if (n == 0) return 0;
-            for (ssize_t at = 0; at < n;) {
-                const auto *d = reinterpret_cast<const struct dirent64 *>(buffer_ + at);
-                at += d->d_reclen;
-                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
-                    entries.push_back(Entry{d->d_name, d->d_type});
-            }
-        }
-    }
+    static constexpr unsigned kMostAhead = 256;
 
     WalkRules rules_;
     const std::function<void(Input &&)> &sink_;
+    const Offload &offload_;
+    unsigned ahead_ = 0;  // folders handed over and not walked yet
     // Whether the limit of open files leaves the walk a descriptor of its
     // own beside the inputs' (see BeginInput).
     bool holdAcrossInputs_;
@@ -283,10 +351,51 @@ private:
     // size when it was on top).
     int held_ = -1;
     size_t heldDepth_ = 0;
-    // Shared by every folder: a folder's entries are all read before any
-    // folder below it is opened.
-    alignas(struct dirent64) char buffer_[32768];
 };
+
+// Reads a folder's entries but "." and ".."; 0, or the error that ended the
+// reading after the entries before it.
+int ReadEntries(int fd, std::vector<FolderEntry> &entries) {
+    // One a thread: a folder's entries are all read before any folder below
+    // it is opened.
+    alignas(struct dirent64) static thread_local char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t at = 0; at < n;) {
+            const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
+            at += d->d_reclen;
+            if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+                entries.push_back(FolderEntry{d->d_name, d->d_type, nullptr});
+        }
+    }
+}
+
+int ReadSorted(int fd, std::vector<FolderEntry> &entries) {
+    const int error = ReadEntries(fd, entries);
+    ::close(fd);
+    DescriptorFreed();
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return error;
+}
+
+void FolderAhead::Read() {
+    int expected = kWaiting;
+    if (!state.compare_exchange_strong(expected, kReading)) return;
+    // Never waits for a descriptor: the walk opens the folder itself then.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        readError = ReadSorted(fd, entries);
+        read = true;
+    } else if (fd >= 0) {
+        ::close(fd);
+        DescriptorFreed();
+    }
+    state = kRead;
+    state.notify_all();
+}
 
 }  // namespace
 
@@ -294,8 +403,8 @@ struct Walker::State : PosixWalker {
     using PosixWalker::PosixWalker;
 };
 
-Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
-    : state_(std::make_unique<State>(rules, sink)) {}
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink, const Offload &offload)
+    : state_(std::make_unique<State>(rules, sink, offload)) {}
 
 Walker::~Walker() = default;
 

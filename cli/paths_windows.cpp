@@ -169,7 +169,8 @@ private:
     std::string path_;  // the path of the entry at hand
 };
 
-Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink)
+// Every folder is read by the walk itself here.
+Walker::Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink, const Offload &)
     : state_(std::make_unique<State>(rules, sink)) {}
 
 Walker::~Walker() = default;

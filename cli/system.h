@@ -32,6 +32,12 @@ bool WriteLines(const char *data, size_t size);
 void HoldReserve();
 void FreeReserve();
 
+// At the start of a worker thread: a descriptor table of the thread's own
+// where the system has them (Linux), a copy of the process's as it stands,
+// so that its opens and closes never wait on another thread's. Where that
+// fails, or elsewhere, the thread goes on with the process's table.
+void OwnDescriptorTable();
+
 // The command line as UTF-8 strings, the program's name first.
 std::vector<std::string> Arguments(int argc, char **argv);
 

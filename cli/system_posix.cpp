@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -112,6 +113,12 @@ void HoldReserve() {
 void FreeReserve() {
     if (gReserve != MAP_FAILED) ::munmap(gReserve, kReserve);
     gReserve = MAP_FAILED;
+}
+
+void OwnDescriptorTable() {
+#if defined(__linux__)
+    (void)::unshare(CLONE_FILES);
+#endif
 }
 
 std::vector<std::string> Arguments(int argc, char **argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -84,6 +84,8 @@ void PrepareProcess() {
 void HoldReserve() {}
 void FreeReserve() {}
 
+void OwnDescriptorTable() {}
+
 std::vector<std::string> Arguments(int, char **) {
     // The narrow argv holds the ANSI code page's rendering, which loses any
     // character outside it: the wide command line holds the names as typed.

@@ -19,11 +19,15 @@ struct WalkRules {
     bool oneFileSystem = false;  // stay on the file system of each folder named
 };
 
+// Runs a task of the walk on another thread, soon or never: the walk reads
+// folders ahead through it. Empty: the walk reads every folder itself.
+using Offload = std::function<void(std::function<void()> &&task)>;
+
 // Hands each path to `sink`: a file as it is, a folder (with recursion)
 // walked in name order, every folder once however it is reached.
 class Walker {
 public:
-    Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink);
+    Walker(const WalkRules &rules, const std::function<void(Input &&)> &sink, const Offload &offload = {});
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;

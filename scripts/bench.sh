@@ -9,13 +9,18 @@
 #      process, over the corpus and over files of /usr/share;
 #   5. the plot of per-file time against file size and list length
 #      (docs/bench-plot.svg, or ORV_BENCH_PLOT);
-#   6. orvtype -j 1 against file -b -f over files of /usr/share, alternated
+#   6. orvtype -r and --files-from against the floor walk at each thread
+#      count (`scripts/bench.sh walk`, below), the third panel of the plot;
+#   7. orvtype -j 1 against file -b -f over files of /usr/share, alternated
 #      blocks, then the tools over a folder of about 10,000 files: orvtype -r
 #      against file -b, single-threaded and in parallel (hyperfine).
-# `scripts/bench.sh archives [CORPUS]` measures only -z: a tarball and a ZIP
-# of the corpus, each read three ways in alternated rounds (orvtype -z;
-# file -z; extracting to a temporary folder, then orvtype -r), medians
-# reported, with the members spooled past the bytes held in memory.
+# `scripts/bench.sh archives [FOLDER]` measures only -z: a tarball and a ZIP
+# of FOLDER (default /usr/share/doc), each read four ways in alternated
+# rounds (orvtype -z; bsdtar -xOf, every member inflated; extracting to a
+# temporary folder, then orvtype -r; file -z), medians and the ratios of
+# each round reported, with the members spooled past the bytes held in
+# memory. `scripts/bench.sh walk` measures only the tool against the floor
+# walk (see walk below).
 # Options after the script's name go to the benchmark program, e.g.
 #   scripts/bench.sh --benchmark_repetitions=3
 # Settings: ORV_CORPUS_DIR (default ../shared/corpus beside the project),
@@ -29,23 +34,26 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 archives() {
   "$root/scripts/install-deps.sh"
-  local corpus="${1:-${ORV_CORPUS_DIR:-$root/../shared/corpus}}"
-  [[ -d "$corpus" ]] || { echo "bench: no corpus at $corpus" >&2; exit 2; }
-  corpus="$(cd "$corpus" && pwd)"
+  local folder="${1:-${ORV_BENCH_ARCHIVE_DIR:-/usr/share/doc}}"
+  [[ -d "$folder" ]] || { echo "bench: no folder $folder" >&2; exit 2; }
+  folder="$(cd "$folder" && pwd)"
   local build="$root/build/bench" rounds="${ORV_BENCH_ROUNDS:-11}"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target orvtype_cli -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
   local tool="$build/cli/orvtype"
   work="$(mktemp -d "${TMPDIR:-/tmp}/orvtype-archives.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
-  tar czf "$work/corpus.tar.gz" -C "$corpus" .
-  (cd "$corpus" && zip -qr "$work/corpus.zip" .)
-  echo "== -z over the corpus ($(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1)), $(nproc) cores, $rounds rounds"
-  local archive ways way t0 i r
-  for archive in corpus.tar.gz corpus.zip; do
+  tar czf "$work/folder.tar.gz" -C "$folder" . 2>/dev/null || true
+  (cd "$folder" && zip -qr "$work/folder.zip" . 2>/dev/null || true)
+  echo "== -z over $folder ($(find "$folder" -type f | wc -l) files, $(du -sh "$folder" | cut -f1)), $(nproc) cores, $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  local ways=(z bsdtar extract file) way t0 i r
+  command -v bsdtar >/dev/null || { echo "  bsdtar is absent (libarchive-tools): its way is left out"; ways=(z extract file); }
+  for archive in folder.tar.gz folder.zip; do
     local a="$work/$archive"
     local out=/dev/null
     way_z() { "$tool" -z "$a" >"$out" || true; }
+    # Every member inflated and thrown away: what reading the archive costs.
+    way_bsdtar() { bsdtar -xOf "$a" >"$out"; }
     way_file() { file -z "$a" >"$out"; }
     way_extract() {
       mkdir "$work/x"
@@ -53,16 +61,21 @@ archives() {
       "$tool" -r "$work/x" >"$out" || true
       rm -rf "$work/x"
     }
-    ways=(z file extract)
-    declare -A times=([z]="" [file]="" [extract]="")
+    declare -A times=()
+    local -a vs_bsdtar=() vs_extract=()
     for ((r = 0; r < rounds; r++)); do
       # Each round starts with the next way: none always runs first.
-      for ((i = 0; i < 3; i++)); do
-        way="${ways[(r + i) % 3]}"
+      declare -A this=()
+      for ((i = 0; i < ${#ways[@]}; i++)); do
+        way="${ways[(r + i) % ${#ways[@]}]}"
         t0=$(date +%s%N)
         "way_$way"
-        times[$way]+="$(( ($(date +%s%N) - t0) / 1000 )) "
+        this[$way]=$(( ($(date +%s%N) - t0) / 1000 ))
+        times[$way]+="${this[$way]} "
       done
+      [[ -n "${this[bsdtar]:-}" ]] && vs_bsdtar+=("$(awk -v a="${this[z]}" -v b="${this[bsdtar]}" 'BEGIN { print a / b }')")
+      vs_extract+=("$(awk -v a="${this[z]}" -v b="${this[extract]}" 'BEGIN { print a / b }')")
+      unset this
     done
     local stats
     stats="$({ "$tool" -z --stats "$a" 2>&1 >/dev/null || true; } | sed "s/^orvtype: //")"
@@ -73,6 +86,7 @@ archives() {
       local label
       case $way in
         z) label="orvtype -z ARCHIVE" ;;
+        bsdtar) label="bsdtar -xOf ARCHIVE" ;;
         file) label="file -z ARCHIVE" ;;
         extract) label="extract, orvtype -r (-j $(nproc))" ;;
       esac
@@ -80,13 +94,139 @@ archives() {
         "$(tr ' ' '\n' <<<"${times[$way]}" | sed '/^$/d' | median | awk '{ print $1 / 1000 }')" \
         "$(wc -l <"$out")"
     done
-    printf '    file -z prints: %s\n' "$(file -z -b "$a")"
-    [[ "$archive" == *.zip ]] &&
-      echo "    (file -z looks into compressed data only, never into an archive: it names the tarball's" \
-        "tar, and the ZIP after gzip's complaint, each in one line)"
+    ((${#vs_bsdtar[@]})) && printf '    orvtype -z ÷ bsdtar -xOf: median %.2f (worst round %.2f)\n' \
+      "$(printf '%s\n' "${vs_bsdtar[@]}" | median)" "$(printf '%s\n' "${vs_bsdtar[@]}" | sort -g | tail -1)"
+    printf '    orvtype -z ÷ extract, orvtype -r: median %.2f (worst round %.2f)\n' \
+      "$(printf '%s\n' "${vs_extract[@]}" | median)" "$(printf '%s\n' "${vs_extract[@]}" | sort -g | tail -1)"
+    printf '    file -z prints: %s\n' "$(file -z -b "$a" | cut -c1-120)"
     unset times
   done
 }
+
+# The tool against the floor walk (bench/floor_walk.c: the same tree walked
+# with open + fstat + pread + close a file and nothing else) at each thread
+# count, over /usr/share (ORV_BENCH_SHARE) and over a generated tree of
+# ORV_BENCH_LINKS (200,000) hard links to small files of it, and
+# --files-from against the floor over the same list; ORV_BENCH_ROUNDS rounds
+# (default 11), the side that goes first alternating, each round one ratio:
+# the median and the worst round, files per second from the median time.
+# The rows go to $build/threads.csv for the plot. ORV_BENCH_TOOL measures
+# another build of the tool.
+walk() {
+  local build="$root/build/bench" rounds="${ORV_BENCH_ROUNDS:-11}" cores
+  cores="$(nproc)"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON -DORV_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target orvtype_cli orvtype_floor_walk -j "$(( cores < 4 ? cores : 4 ))" >/dev/null
+  # ORV_BENCH_TOOL: another build of the tool to measure (an earlier one).
+  local tool="${ORV_BENCH_TOOL:-$build/cli/orvtype}" floor="$build/bench/orvtype_floor_walk"
+  local share="${ORV_BENCH_SHARE:-/usr/share}" links="${ORV_BENCH_LINKS:-200000}"
+  local tree="$build/links-tree"
+  if [[ ! -f "$tree/.count" || "$(cat "$tree/.count")" != "$links" ]]; then
+    rm -rf "$tree"
+    # 100 files a folder, 100 folders a top folder; copies where the build
+    # folder is on another file system than the tree linked.
+    python3 - "$share" "$tree" "$links" <<'PY'
+import os, shutil, sys
+share, tree, want = sys.argv[1], sys.argv[2], int(sys.argv[3])
+small = []
+for d, _, names in os.walk(share):
+    for n in names:
+        p = os.path.join(d, n)
+        try:
+            st = os.lstat(p)
+        except OSError:
+            continue
+        if os.path.isfile(p) and not os.path.islink(p) and 0 < st.st_size <= 16384 and os.access(p, os.R_OK):
+            small.append(p)
+small.sort()
+for i in range(want):
+    folder = os.path.join(tree, "%03d" % (i // 10000), "%02d" % (i // 100 % 100))
+    if i % 100 == 0:
+        os.makedirs(folder)
+    src = small[i % len(small)]
+    dst = os.path.join(folder, "%02d-%s" % (i % 100, os.path.basename(src)))
+    try:
+        os.link(src, dst)
+    except OSError:
+        shutil.copyfile(src, dst)
+with open(os.path.join(tree, ".count"), "w") as f:
+    f.write(str(want))
+PY
+  fi
+  local csv="$build/threads.csv"
+  echo "tree,jobs,floor,tool" >"$csv"
+  list="$(mktemp "${TMPDIR:-/tmp}/orvtype-walk.XXXXXX")"
+  trap 'rm -f "$list" "$list".[1n]' EXIT
+  local jobs=(1 2 4 8) t
+  ((cores > 8)) && jobs+=("$cores")
+  ((cores < 8)) && jobs=($(printf '%s\n' 1 2 4 "$cores" | sort -nu))
+  echo "== orvtype -r against the floor walk, $cores cores, $rounds alternated rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  ((cores < 8)) && echo "  (fewer than 8 cores: measured up to $cores)"
+  # Seconds of one run of the command, the output thrown away.
+  seconds() {
+    local t0
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    awk -v t="$(( $(date +%s%N) - t0 ))" 'BEGIN { printf "%.6f", t / 1e9 }'
+  }
+  # Rounds of the floor and the tool, the first alternating; prints one
+  # row, and appends it to the CSV when $2 (TREE,JOBS) is not empty.
+  # $1: label, $2: key, $3: files, then FLOOR... -- TOOL...
+  rounds_of() {
+    local label="$1" key="$2" files="$3" r; shift 3
+    local -a floor_cmd=() tool_cmd=() ft=() tt=() ratios=()
+    while [[ "$1" != "--" ]]; do floor_cmd+=("$1"); shift; done
+    shift
+    tool_cmd=("$@")
+    seconds "${floor_cmd[@]}" >/dev/null  # the tree in the cache
+    for ((r = 0; r < rounds; r++)); do
+      local a b
+      if ((r % 2 == 0)); then
+        a=$(seconds "${floor_cmd[@]}"); b=$(seconds "${tool_cmd[@]}")
+      else
+        b=$(seconds "${tool_cmd[@]}"); a=$(seconds "${floor_cmd[@]}")
+      fi
+      ft+=("$a"); tt+=("$b"); ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b / a }')")
+    done
+    local fm tm
+    fm=$(printf '%s\n' "${ft[@]}" | median); tm=$(printf '%s\n' "${tt[@]}" | median)
+    printf '  %-28s floor %7.0f files/s, orvtype %7.0f files/s, orvtype ÷ floor median %.2f (worst round %.2f)\n' \
+      "$label" "$(awk -v n="$files" -v t="$fm" 'BEGIN { printf "%.0f", n / t }')" \
+      "$(awk -v n="$files" -v t="$tm" 'BEGIN { printf "%.0f", n / t }')" \
+      "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)"
+    [[ -z "$key" ]] || echo "$key,$(awk -v n="$files" -v t="$fm" 'BEGIN { printf "%.0f", n / t }'),$(awk -v n="$files" -v t="$tm" 'BEGIN { printf "%.0f", n / t }')" >>"$csv"
+  }
+  local where count
+  for where in "$share" "$tree"; do
+    count=$(find "$where" -type f -readable 2>/dev/null | wc -l)
+    echo " $where ($count files)"
+    # The same lines at every thread count before anything is timed.
+    "$tool" -r -j 1 "$where" >"$list.1" 2>&1 || true
+    for t in "${jobs[@]}" default; do
+      local j=(-j "$t")
+      [[ $t == default ]] && j=()
+      "$tool" -r "${j[@]}" "$where" >"$list.n" 2>&1 || true
+      cmp -s "$list.1" "$list.n" || echo "  warning: orvtype -r ${j[*]} prints other lines than -j 1" >&2
+    done
+    rm -f "$list.1" "$list.n"
+    for t in "${jobs[@]}"; do
+      rounds_of "$(basename "$where") -j $t" "$(basename "$where"),$t" "$count" "$floor" -j "$t" "$where" -- "$tool" -r -j "$t" "$where"
+    done
+    rounds_of "$(basename "$where") default (-j $cores)" "" "$count" "$floor" -j "$cores" "$where" -- "$tool" -r "$where"
+    find "$where" -type f -readable 2>/dev/null | sort >"$list"
+    for t in 1 8; do
+      rounds_of "$(basename "$where") --files-from -j $t" "" "$count" "$floor" -j "$t" --list "$list" -- \
+        "$tool" -j "$t" --files-from "$list"
+    done
+  done
+  echo "  (rows in $csv)"
+}
+
+if [[ "${1:-}" == "walk" ]]; then
+  shift
+  walk "$@"
+  exit 0
+fi
 
 if [[ "${1:-}" == "archives" ]]; then
   shift
@@ -150,7 +290,14 @@ echo "== From memory against libmagic's magic_buffer, alternated blocks in one p
 echo
 echo "== Per-file time against file size and against list length (docs/bench-plot.svg)"
 "$build/bench/orvtype_alternate" series "$build/series.csv" "${corpus_files[@]}"
-python3 "$root/scripts/bench-plot.py" "$build/series.csv" "${ORV_BENCH_PLOT:-$root/docs/bench-plot.svg}"
+threads_csv=()
+if [[ "${ORV_BENCH_SKIP_TOOLS:-0}" != 1 ]]; then
+  echo
+  (walk)
+  threads_csv=("$build/threads.csv")
+fi
+python3 "$root/scripts/bench-plot.py" "$build/series.csv" "${ORV_BENCH_PLOT:-$root/docs/bench-plot.svg}" \
+  "${threads_csv[@]}"
 
 [[ "${ORV_BENCH_SKIP_TOOLS:-0}" == 1 ]] && exit 0
 echo

@@ -23,7 +23,7 @@ if [[ "${1:-}" == "ci" ]]; then
   packages+=(clang-format clang-tidy)  # scripts/lint.sh
   # orvtype.dask and its test: Dask's workers, fsspec over HTTP, dataframes
   packages+=(python3-dask python3-distributed python3-fsspec python3-aiohttp python3-requests python3-pandas)
-  packages+=(hyperfine strace)  # scripts/bench.sh: the tools side by side, system calls
+  packages+=(hyperfine strace libarchive-tools)  # scripts/bench.sh: the tools side by side, system calls, bsdtar
   # tests/formats/make_real_files.sh: Debian's writers of the formats beyond the
   # built-in list (ffmpeg, fonttools, wabt and a JDK are left out for their size;
   # those files are laid out field by field instead)

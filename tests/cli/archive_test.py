@@ -128,6 +128,23 @@ class LookInside(Base):
             redirected = subprocess.run([BINARY, "-z", "-"], stdin=f, capture_output=True, timeout=60)
         self.assertEqual(redirected.stdout.decode().splitlines(), want)
 
+    def test_spooled_member_lines_of_many_inputs(self):
+        # Past 1 MiB an input's member lines wait in a spool file, opened by
+        # the worker that walks the input and read by whichever thread prints.
+        # Sixteen inputs make two shares of eight: one worker prints the
+        # other's.
+        archive = make.cpio_of_empty_files(40000)
+        names = [self.write("s%02d.cpio" % i, archive) for i in range(16)]
+        want = []
+        for name in names:
+            want += ["%s: cpio archive (new ASCII) (0x1200)" % name]
+            want += ["%s//m%06d: empty (0xFFFF)" % (name, i) for i in range(40000)]
+        self.assertGreater(len("\n".join(want)) // len(names), 1 << 20)
+        for jobs in ("1", "4"):
+            status, out, err = run(["-z", "-j", jobs] + names, self.dir)
+            self.assertEqual((status, err), (1, ""), jobs)  # empty members are unrecognised
+            self.assertTrue(out.splitlines() == want, jobs)
+
     def test_spooled_archive_is_read_with_seeks(self):
         # 7-Zip's directory is at its end: past the bytes held in memory, nested
         # or piped, it is spooled and read back with seeks.

@@ -10,6 +10,7 @@ import os
 import random
 import re
 import resource
+import select
 import shutil
 import subprocess
 import sys
@@ -190,13 +191,16 @@ class Recursion(Fixture):
                 self.skipTest("running as root without setpriv")
             os.chmod(self.dir, 0o755)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-        proc = subprocess.run(command + [BINARY, "-r", "top"], cwd=self.dir,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stdout:
-            self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
-        self.assertEqual(self.lines(proc.stdout), ["top/a-locked: cannot open folder (Permission denied)",
-                                                   "top/b.gif: GIF image (0x6200)"])
-        self.assertEqual(proc.returncode, 2)
+        # With several jobs the folder is read ahead by a worker, which
+        # leaves it to the walk when it cannot.
+        for jobs in ("1", "8"):
+            proc = subprocess.run(command + [BINARY, "-r", "-j", jobs, "top"], cwd=self.dir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            if os.geteuid() == 0 and proc.returncode == 2 and b"a-locked" not in proc.stdout:
+                self.skipTest("nobody cannot run the tool here: " + proc.stderr.decode(errors="replace"))
+            self.assertEqual(self.lines(proc.stdout), ["top/a-locked: cannot open folder (Permission denied)",
+                                                       "top/b.gif: GIF image (0x6200)"])
+            self.assertEqual(proc.returncode, 2)
 
     def test_folder_without_recursion_is_an_error(self):
         self.make("top/a.png", PNG)
@@ -430,6 +434,35 @@ class Jobs(Fixture):
             self.assertEqual(run(["-r", "-L", "-j", jobs, "deep"], cwd=self.dir), serial)
 
 
+    def test_the_default_thread_count_prints_what_one_job_prints(self):
+        # Folders of every size (read ahead by the workers), links that loop
+        # or lead nowhere, a FIFO met by the walk, names from a list that
+        # come back to the same files; every run's lines, messages and status.
+        datas = [PNG, GIF, b"", TIFF, b"\x89PNG", b"text\n"]
+        for i in range(1200):
+            self.make("tree/%02d/%03d/f%04d" % (i % 7, i % 41, i), datas[i % len(datas)])
+            # A link and a folder below in each folder of the second level:
+            # entries of a folder read ahead that the walk reaches through
+            # the folder it holds.
+            if i < 7 * 41:
+                os.symlink("f%04d" % i, os.path.join(self.dir, "tree", "%02d" % (i % 7), "%03d" % (i % 41), "l"))
+                self.make("tree/%02d/%03d/sub/g" % (i % 7, i % 41), datas[i % len(datas)])
+        for i in range(30):
+            os.makedirs(os.path.join(self.dir, "tree", "empty%02d" % i))
+        os.symlink("../..", os.path.join(self.dir, "tree", "03", "up"))
+        os.symlink("nowhere", os.path.join(self.dir, "tree", "04", "dangling"))
+        os.mkfifo(os.path.join(self.dir, "tree", "05", "fifo"))
+        names = sorted(os.path.relpath(os.path.join(d, n), self.dir)
+                       for d, _, ns in os.walk(os.path.join(self.dir, "tree")) for n in ns if n != "fifo")
+        self.make("list", "\n".join(names[::3] + ["missing"] + names[::5]).encode())
+        for args in (["-r", "tree"], ["-r", "-L", "--json", "tree"], ["--files-from", "list"]):
+            with self.subTest(args=args):
+                one = run(["-j", "1"] + args, cwd=self.dir)
+                self.assertGreater(len(one[1].splitlines()), 300)
+                self.assertEqual(run(args, cwd=self.dir), one)
+                self.assertEqual(run(["-j", "2"] + args, cwd=self.dir), one)
+
+
 class Lines(Fixture):
     def test_every_input_has_one_line_in_order_in_every_form(self):
         self.make("a.png", PNG)
@@ -658,6 +691,75 @@ class Fifo(Fixture):
         status, out, _ = run(["--files-from", "list", "-j", "4"], cwd=self.dir)
         self.assertEqual((status, out), (0, b"p: GIF image (0x6200)\n"))
 
+    def test_a_writer_waiting_on_the_fifo_meets_a_reader_to_its_end(self):
+        # The writer is let through by the first open of the FIFO, and
+        # writes more than the FIFO holds: between the opens of the library
+        # and of the tool it would meet no reader and fail with EPIPE.
+        fifo = os.path.join(self.dir, "p")
+        os.mkfifo(fifo)
+        self.make("list", b"p\n")
+        for args in (["p"], ["-j", "4", "--files-from", "list"]):
+            with self.subTest(args=args):
+                result = []
+
+                def write():
+                    fd = os.open(fifo, os.O_WRONLY)
+                    try:
+                        for _ in range(100):
+                            os.write(fd, PNG + b"\0" * 4000)
+                        result.append("all written")
+                    except BrokenPipeError:
+                        result.append("EPIPE")
+                    finally:
+                        os.close(fd)
+                t = threading.Thread(target=write)
+                t.start()
+                time.sleep(0.2)  # the writer waits in its open
+                status, out, _ = run(args, cwd=self.dir)
+                t.join(30)
+                self.assertEqual((status, out, result), (0, b"p: PNG image (0x6800)\n", ["all written"]))
+
+    def test_lines_before_a_fifo_come_while_it_waits(self):
+        # The FIFO's writer waits for the line of the file named before it,
+        # on a terminal (lines go out as they are made), whatever the jobs;
+        # enough files before them that both fall in one worker's share.
+        import pty
+        files = [os.path.basename(self.make("f%02d.png" % i, PNG)).decode() for i in range(31)]
+        self.make("a.png", PNG)
+        fifo = os.path.join(self.dir, "p")
+        os.mkfifo(fifo)
+        for jobs in ("1", "2", "8"):
+            with self.subTest(jobs=jobs):
+                master, slave = pty.openpty()
+                proc = subprocess.Popen([BINARY, "-j", jobs] + files + ["a.png", "p"], cwd=self.dir, stdout=slave,
+                                        stderr=subprocess.DEVNULL)
+                os.close(slave)
+                self.addCleanup(proc.kill)
+                seen = b""
+                deadline = time.time() + 10
+                while b"a.png: PNG" not in seen and time.time() < deadline:
+                    ready = select.select([master], [], [], 0.5)[0]
+                    if ready:
+                        seen += os.read(master, 1024)
+                self.assertIn(b"a.png: PNG image (0x6800)", seen)
+                # More than the FIFO holds: the writer cannot be done before
+                # the tool's reading open (a writer let through by the
+                # library's open, done before the tool opens it again,
+                # would leave it nothing to read).
+                with open(fifo, "wb") as f:
+                    f.write(GIF + b"\0" * (256 << 10))
+                self.assertEqual(proc.wait(20), 0)
+                try:
+                    while True:
+                        chunk = os.read(master, 1024)
+                        if not chunk:
+                            break
+                        seen += chunk
+                except OSError:
+                    pass  # the terminal's other end closed with the tool
+                os.close(master)
+                self.assertIn(b"p: GIF image (0x6200)", seen)
+
     def test_fifo_met_by_a_walk_is_skipped_without_waiting(self):
         self.make("top/a.png", PNG)
         os.mkfifo(os.path.join(self.dir, "top", "p"))
@@ -683,15 +785,16 @@ DESCRIBED = [
 ]
 
 
-def opens_per_path(args, paths, cwd):
+def opens_per_path(args, paths, cwd, calls="open,openat,openat2"):
     """Runs the tool under strace; returns how many times each of `paths`
-    (as given, relative to `cwd`) was opened, by any thread."""
+    (as given, relative to `cwd`) was opened (or named in any of `calls`),
+    by any thread."""
     trace = os.path.join(cwd, "trace")
-    subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-e", "trace=open,openat,openat2", "-e",
+    subprocess.run(["strace", "-f", "-qq", "-s", "4096", "-e", "trace=" + calls, "-e",
                     "signal=none", "-o", trace, BINARY] + args, cwd=cwd, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=120, check=False)
     with open(trace, encoding="utf-8", errors="replace") as f:
-        opened = re.findall(r'open(?:at2?)?\((?:[^,]*, )?"([^"]*)"', f.read())
+        opened = re.findall(r'[a-z0-9]+\((?:[^,]*, )?"([^"]*)"', f.read())
     os.unlink(trace)
     # A path opened as given, in full, or by its name in an open folder.
     return {p: sum(o == p or o.endswith("/" + p) or o == os.path.basename(p) for o in opened) for p in paths}
@@ -795,6 +898,24 @@ class Description(Fixture):
                      ["--list", "0x6800,0x6100", "--mime"] + paths):
             with self.subTest(args=args[:4]):
                 self.assertEqual(opens_per_path(args, paths, self.dir), {p: 1 for p in paths})
+
+
+    def test_named_inputs_go_to_the_library_unmeasured(self):
+        if shutil.which("strace") is None:
+            self.skipTest("strace is absent")
+        if subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("strace cannot trace here")
+        # Named or listed, each path is looked up once, by the library's
+        # open: no stat before it, and one that cannot be opened keeps the
+        # reason the open gave.
+        paths = self.names + ["missing"]
+        self.make("list", "\n".join(paths).encode())
+        calls = "open,openat,openat2,stat,lstat,newfstatat,statx,access,faccessat,faccessat2"
+        for args in (paths, ["--files-from", "list"], ["-j", "4", "--json", "--files-from", "list"]):
+            with self.subTest(args=args[:4]):
+                self.assertEqual(opens_per_path(args, paths, self.dir, calls), {p: 1 for p in paths})
+        status, out, _ = run(["-b", "missing"], cwd=self.dir)
+        self.assertEqual((status, out), (2, b"cannot open (No such file or directory)\n"))
 
 
 def limited(nofile=None, nproc=None, address_space=None):
