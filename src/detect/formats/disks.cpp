@@ -194,19 +194,22 @@ bool DeviceTree(FormatProbe &p, FormatHit &) {
            h.be32(8) < total && h.be32(12) < total && h.be32(16) < total;
 }
 
+// The byte that two hexadecimal digits at `at` spell, or -1.
+int HexByte(const HeaderView &h, int64_t at) {
+    int v = 0;
+    for (int64_t i = at; i < at + 2; ++i) {
+        const int c = h.at(i);
+        if (!IsXDigit(c)) return -1;
+        v = v * 16 + (IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+}
+
 // Intel HEX: a first record ":" count, address, type 00 to 05, data and a
 // checksum that brings the record's sum to zero, then a line end.
 bool IntelHex(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.known();
-    auto hex = [&h](int64_t at) {
-        int v = 0;
-        for (int64_t i = at; i < at + 2; ++i) {
-            const int c = h.at(i);
-            if (!IsXDigit(c)) return -1;
-            v = v * 16 + (IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-        }
-        return v;
-    };
+    auto hex = [&h](int64_t at) { return HexByte(h, at); };
     const int count = hex(1), type = hex(7);
     if (count < 0 || type < 0 || type > 5) return false;
     int sum = 0;
@@ -223,15 +226,7 @@ bool IntelHex(FormatProbe &p, FormatHit &) {
 // and a checksum whose ones' complement sum holds, then a line end.
 bool Srecord(FormatProbe &p, FormatHit &) {
     const HeaderView h = p.known();
-    auto hex = [&h](int64_t at) {
-        int v = 0;
-        for (int64_t i = at; i < at + 2; ++i) {
-            const int c = h.at(i);
-            if (!IsXDigit(c)) return -1;
-            v = v * 16 + (IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-        }
-        return v;
-    };
+    auto hex = [&h](int64_t at) { return HexByte(h, at); };
     const int count = hex(2);
     if (count < 3) return false;
     int sum = 0;
